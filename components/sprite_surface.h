@@ -1,0 +1,69 @@
+// The sprite surface: the drawing control hosted on the saver window. It
+// opens a full-screen session of a fixed logical size, keeps sprites made of
+// bitmap frames, draws them with text, and shows each frame with a flip.
+//
+// Numbers are 32-bit integers; a sprite is the number CreateSprite returned;
+// colours are red + 256 * green + 65536 * blue; pixels count from the
+// top-left corner of the session, Y downward.
+//
+// While a session is open the window's message loop raises FrameDue once for
+// every frame (WindowEvents, platform/platform.h); input arrives there too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace gw {
+
+// Transparency modes of LoadSpriteFrame.
+inline constexpr std::int32_t kTransparentKey = -1;  // the top-left pixel's colour is see-through
+inline constexpr std::int32_t kOpaque = -2;          // drawn as it is
+
+// SetSpriteScale: the value at which a sprite is drawn at its picture's own
+// size. Larger values draw it larger, about its top-left corner.
+inline constexpr std::int32_t kScaleUnit = 256;
+
+class SpriteSurface {
+public:
+    virtual ~SpriteSurface() = default;
+
+    // Opens the full-screen session; false when it cannot be opened.
+    virtual bool OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
+                             const std::string& options) = 0;
+    virtual void CloseSession() = 0;
+
+    virtual std::int32_t CreateSprite() = 0;
+    // Frame numbers count from 1 in playing order. A missing or damaged file
+    // gives an empty frame that draws nothing.
+    virtual void LoadSpriteFrame(std::int32_t sprite, std::int32_t frame, const std::string& path,
+                                 std::int32_t transparency) = 0;
+
+    virtual void SetSpriteX(std::int32_t sprite, std::int32_t x) = 0;
+    virtual void SetSpriteY(std::int32_t sprite, std::int32_t y) = 0;
+    virtual std::int32_t GetSpriteX(std::int32_t sprite) = 0;
+    virtual std::int32_t GetSpriteY(std::int32_t sprite) = 0;
+    // X grows by dx at once.
+    virtual void MoveSpriteX(std::int32_t sprite, std::int32_t dx) = 0;
+    // Y shrinks by dy at once: a positive dy moves the sprite up.
+    virtual void MoveSpriteY(std::int32_t sprite, std::int32_t dy) = 0;
+
+    virtual void SetAnimation(std::int32_t sprite, std::int32_t on) = 0;
+    virtual void SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds) = 0;
+    // True once the frame delay has passed since the sprite's last step.
+    virtual bool FrameDelayElapsed(std::int32_t sprite) = 0;
+    // The next frame (after the last, frame 1); the delay starts again.
+    virtual void NextFrame(std::int32_t sprite) = 0;
+    virtual void SetSpriteScale(std::int32_t sprite, std::int32_t scale) = 0;
+
+    virtual void ClearScreen(std::int32_t colour) = 0;
+    virtual void DrawSprite(std::int32_t sprite) = 0;
+    // size: the character height in pixels.
+    virtual void SetFont(const std::string& face, std::int32_t size, std::int32_t weight,
+                         bool italic, bool underline, bool strikeout) = 0;
+    virtual void DrawText(const std::string& text, std::int32_t x, std::int32_t y,
+                          std::int32_t colour) = 0;
+    // Shows the frame built since ClearScreen.
+    virtual void Flip() = 0;
+};
+
+}  // namespace gw

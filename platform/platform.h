@@ -1,0 +1,208 @@
+// The narrow interface through which the portable core reaches the operating
+// system. Each back end (linux, windows, test) implements it; the core never
+// includes a system header of its own.
+//
+// The calls are shaped after the Win32 functions the saver was designed
+// around, but nothing here assumes Win32, X11 or SDL: a handle is an opaque
+// number, a style is a set of bits the back end maps as well as it can.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gw {
+
+class SpriteSurface;
+class MidiPlayer;
+class SetupView;
+
+// A window handle. Signed and 64 bits wide so that a Win32 HWND and an X11
+// window id both fit; 0 means "no window" (and the desktop where a parent is
+// expected).
+using WindowHandle = std::int64_t;
+
+struct Rect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
+// The three members of a display mode record that the display check reads.
+struct DisplayMode {
+    std::int16_t bitsPerPel = 0;
+    std::int32_t pelsWidth = 0;
+    std::int32_t pelsHeight = 0;
+};
+
+// The screen object: its size in twips and the twips per pixel of each axis.
+struct ScreenMetrics {
+    double widthTwips = 0;
+    double heightTwips = 0;
+    double twipsPerPixelX = 15;
+    double twipsPerPixelY = 15;
+};
+
+// A calendar date as the clock gives it.
+struct CalendarDate {
+    int year = 1970;
+    int month = 1;    // 1 ... 12
+    int day = 1;      // 1 ... 31
+    int weekday = 4;  // 0 = Sunday ... 6 = Saturday
+};
+
+// Window style bits and placement constants of the saver's windows.
+namespace style {
+inline constexpr std::int32_t kChild = 0x40000000;  // WS_CHILD
+}
+namespace placement {
+inline constexpr WindowHandle kTop = 0;       // HWND_TOP
+inline constexpr WindowHandle kTopmost = -1;  // HWND_TOPMOST
+inline constexpr std::uint32_t kNoZOrder = 0x4;
+inline constexpr std::uint32_t kNoActivate = 0x10;
+inline constexpr std::uint32_t kShowWindow = 0x40;
+}  // namespace placement
+
+// Message box icon and buttons, as flags (the Win32 MB_* values).
+namespace msgbox {
+inline constexpr std::uint32_t kOk = 0x0;
+inline constexpr std::uint32_t kIconCritical = 0x10;
+inline constexpr std::uint32_t kIconInformation = 0x40;
+}  // namespace msgbox
+
+// The windows of the program that the back end creates on request.
+enum class FormKind {
+    Saver,    // Form1: the full-screen saver window that hosts the controls
+    Preview,  // Preview: the picture-only window of the preview mode
+};
+
+using TimerId = int;
+
+// Receives the events of the saver window. The back end delivers them one at
+// a time from its message loop, never while another handler runs.
+class WindowEvents {
+public:
+    virtual ~WindowEvents() = default;
+    virtual void FrameDue() {}
+    virtual void MouseMoved() {}
+    virtual void MouseButton() {}
+    // keyCode: Windows virtual-key code (letters and digits as upper-case
+    // ASCII); shift: the shift state (bit 0 shift, bit 1 control, bit 2 alt).
+    virtual void KeyDown(std::int16_t keyCode, std::int16_t shift) { (void)keyCode; (void)shift; }
+    virtual void LostFocus() {}
+    virtual void Unload() {}
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // ---- command line ---------------------------------------------------
+    // The arguments the program was started with, joined by single blanks,
+    // without the program's own path.
+    virtual std::string CommandLine() = 0;
+
+    // ---- windows ------------------------------------------------------------
+    // Creates (loads) a window of the given kind; it starts invisible.
+    // `events` receives its input; it may be null.
+    virtual WindowHandle LoadForm(FormKind kind, WindowEvents* events) = 0;
+    // Destroys a window created by LoadForm (its Unload event is not raised
+    // by the back end; the core raises it itself).
+    virtual void UnloadForm(WindowHandle window) = 0;
+    virtual void SetWindowText(WindowHandle window, const std::string& text) = 0;
+    virtual void SetWindowVisible(WindowHandle window, bool visible) = 0;
+    // FindWindowA(NULL, title): a top-level window with exactly this title.
+    virtual WindowHandle FindWindowByTitle(const std::string& title) = 0;
+    virtual bool GetClientRect(WindowHandle window, Rect& rect) = 0;
+    virtual std::int32_t GetWindowStyle(WindowHandle window) = 0;
+    virtual void SetWindowStyle(WindowHandle window, std::int32_t style) = 0;
+    virtual void SetParent(WindowHandle child, WindowHandle parent) = 0;
+    virtual void SetOwner(WindowHandle window, WindowHandle owner) = 0;
+    virtual void SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y,
+                              int cx, int cy, std::uint32_t flags) = 0;
+    virtual WindowHandle GetDesktopWindow() = 0;
+    virtual bool GetWindowRect(WindowHandle window, Rect& rect) = 0;
+    // Moves the cursor's display count by one; returns the new count.
+    virtual int ShowCursor(bool show) = 0;
+    // SystemParametersInfoA(SPI_SCREENSAVERRUNNING, running, &old, 0).
+    virtual void SetScreenSaverRunning(bool running) = 0;
+    // The previous-instance test: true when another instance is running.
+    virtual bool PreviousInstance() = 0;
+    // PwdChangePasswordA("SCRSAVE", owner, 0, 0) where a provider exists.
+    virtual void ChangePassword(WindowHandle owner) = 0;
+
+    // ---- display ------------------------------------------------------------
+    virtual std::int32_t GetBitsPerPixel(WindowHandle window) = 0;
+    // EnumDisplaySettingsA(NULL, index, &mode): false once no mode has this number.
+    virtual bool EnumDisplayMode(std::int32_t index, DisplayMode& mode) = 0;
+    virtual ScreenMetrics Screen() = 0;
+
+    // ---- message box ----------------------------------------------------------
+    // Shows a modal message box and returns when the user has closed it.
+    virtual void MessageBox(const std::string& text, const std::string& title,
+                            std::uint32_t flags) = 0;
+
+    // ---- timers ---------------------------------------------------------------
+    // A timer of the given window. While enabled it calls onTick every
+    // interval; enabling a disabled timer starts its interval afresh.
+    virtual TimerId CreateTimer(std::uint32_t intervalMs, bool enabled,
+                                std::function<void()> onTick) = 0;
+    virtual void SetTimerEnabled(TimerId timer, bool enabled) = 0;
+    virtual bool TimerEnabled(TimerId timer) = 0;
+
+    // ---- time and chance ------------------------------------------------------
+    // Milliseconds since the system started, wrapping at 2^32.
+    virtual std::uint32_t GetTickCount() = 0;
+    // Seconds since local midnight, with the fraction of a second.
+    virtual double SecondsSinceMidnight() = 0;
+    virtual CalendarDate Today() = 0;
+    // Formats today's date with "dddd" (weekday name), "d" (day without a
+    // leading zero) or "mmm" (abbreviated month), in the user's language.
+    virtual std::string FormatDate(const std::string& pattern) = 0;
+    // The current time of day in the user's regional time format.
+    virtual std::string FormatTime() = 0;
+    // A uniform random number in [0, 1), from a generator never seeded.
+    virtual float Rnd() = 0;
+
+    // ---- files ----------------------------------------------------------------
+    // Maps a path of the saver's own form ("C:\\Corvantis\\Gravewaltz\\bg.bmp")
+    // onto a file of this machine; empty when the path cannot be mapped.
+    virtual std::string ResolvePath(const std::string& path) = 0;
+
+    // ---- settings store -------------------------------------------------------
+    virtual std::string GetSetting(const std::string& app, const std::string& section,
+                                   const std::string& key, const std::string& def) = 0;
+    virtual void SaveSetting(const std::string& app, const std::string& section,
+                             const std::string& key, const std::string& value) = 0;
+
+    // ---- hosted components ------------------------------------------------------
+    // The sprite surface and the MIDI player hosted on a saver window.
+    virtual std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle window) = 0;
+    virtual std::unique_ptr<MidiPlayer> CreateMidiPlayer(WindowHandle window) = 0;
+
+    // ---- settings dialog --------------------------------------------------------
+    // The view of the settings dialog; the portable dialog logic drives it.
+    virtual std::unique_ptr<SetupView> CreateSetupView() = 0;
+
+    // ---- preview --------------------------------------------------------------
+    // Gives the preview window its picture (a JPEG image), drawn unscaled at
+    // the top-left corner of its client area.
+    virtual void SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) = 0;
+
+    // ---- message loop -----------------------------------------------------------
+    // Delivers events and timer ticks one at a time until a window ends the
+    // program (the core throws ProgramExit) or no window of the program is
+    // left (for the preview, once its host is gone). Returns the exit status.
+    virtual int RunMessageLoop() = 0;
+};
+
+// Thrown by the core to end the program at once; caught by main.
+struct ProgramExit {
+    int status = 0;
+};
+
+}  // namespace gw

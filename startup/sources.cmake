@@ -1,0 +1,1 @@
+# Sources of the core's startup/ folder.

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the program and the tests need.
+# Safe to run again: when everything is present it does nothing.
+set -euo pipefail
+
+packages=(
+  # build and tests
+  cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  # Linux back end: window, drawing, text, pictures
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-liberation
+  # music
+  libfluidsynth-dev fluid-soundfont-gm
+  # settings store and dialog
+  libglib2.0-dev libgtk-3-dev
+  # artwork generator and preview picture
+  libcairo2-dev libjpeg-dev libpng-dev
+  # running headless and looking at it
+  xvfb xdotool x11-utils imagemagick sox
+)
+if [ "${GRAVEWALTZ_WINDOWS:-1}" = 1 ]; then
+  packages+=(g++-mingw-w64-x86-64 wine)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
