@@ -1,0 +1,87 @@
+// Shared declarations of the artwork generator: the catalogue of pictures,
+// the image writers and the small helpers every drawing uses.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace artgen {
+
+// The colour that stands for "nothing here" in every transparent picture.
+inline constexpr std::uint8_t kKeyR = 255, kKeyG = 0, kKeyB = 255;
+
+// One picture of the pack.
+struct Picture {
+    std::string file;   // file name in the asset folder
+    std::string set;    // set it belongs to (for the contact sheet)
+    int width = 0;
+    int height = 0;
+    bool keyed = true;  // drawn on the key colour (everything except the background)
+    std::function<void(cairo_t*)> draw;
+};
+
+// All 97 pictures of the scene, in a fixed order.
+std::vector<Picture> scenePictures();
+
+// 24-bit pixels, top row first, three bytes (R, G, B) per pixel.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+// Renders a picture: opaque pictures as they are, keyed ones flattened onto
+// the key colour with a dark rim under half-covered edge pixels.
+RgbImage render(const Picture& picture);
+// Renders into an ARGB surface (transparent around the figure); caller owns it.
+cairo_surface_t* renderArgb(const Picture& picture);
+RgbImage flattenKeyed(cairo_surface_t* argb);
+
+// Writers. Each returns false and fills `error` when the file cannot be written.
+bool writeBmp24(const std::string& path, const RgbImage& image, std::string& error);
+bool writeBmp8(const std::string& path, const RgbImage& image, std::string& error);
+bool writeIco(const std::string& path, cairo_surface_t* argb, std::string& error);
+bool writePng(const std::string& path, cairo_surface_t* surface, std::string& error);
+
+// 256-colour palette and indices for an image (median cut, then
+// error-diffusion onto the palette).
+struct PalettedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> palette;  // 256 × (R, G, B)
+    std::vector<std::uint8_t> index;    // width × height, top row first
+};
+PalettedImage quantize(const RgbImage& image);
+
+// Extra pictures of the settings dialog and the program.
+void drawBanner(cairo_t* cr);   // 617 × 69
+void drawIcon(cairo_t* cr);     // 64 × 64, transparent around the pumpkin
+inline constexpr int kBannerW = 617, kBannerH = 69, kIconSize = 64;
+
+// Contact sheet of every frame of every set, labelled.
+cairo_surface_t* contactSheet(const std::vector<Picture>& pictures);
+
+// ---- drawings (one function per picture kind) ---------------------------------
+void drawBackground(cairo_t* cr);                       // 1024 × 768
+void drawCalendar(cairo_t* cr);                         // kCalendarW × kCalendarH
+void drawTitle(cairo_t* cr);                            // kTitleW × kTitleH
+void drawSkeleton(cairo_t* cr, int dance, double t);    // kSkelW × kSkelH, dance 1..3
+void drawDancingGhost(cairo_t* cr, double t);           // kGhostW × kGhostH
+void drawFlyingGhost(cairo_t* cr, double t);
+void drawFlyingWitch(cairo_t* cr, double t);            // kWitchFlyW × kWitchFlyH
+void drawDancingWitch(cairo_t* cr, double t);           // kWitchW × kWitchH
+void drawScarecrow(cairo_t* cr, double t);              // kCrowW × kCrowH
+
+inline constexpr int kCalendarW = 120, kCalendarH = 110;
+inline constexpr int kTitleW = 288, kTitleH = 124;
+inline constexpr int kSkelW = 170, kSkelH = 300;
+inline constexpr int kGhostW = 160, kGhostH = 140;
+inline constexpr int kWitchFlyW = 300, kWitchFlyH = 180;
+inline constexpr int kWitchW = 300, kWitchH = 360;
+inline constexpr int kCrowW = 210, kCrowH = 450;
+
+}  // namespace artgen
