@@ -1,0 +1,729 @@
+// The settings dialog drawn with GTK 3.
+//
+// The dialog is laid out in twips, at 15 twips a pixel, exactly where its
+// design puts every control: the client area is one GtkFixed, each frame is
+// a GtkFixed of its own holding a GtkFrame (border and caption) with the
+// controls placed over it, so that a control's position counts from the
+// frame's outer corner as the layout gives it. Colours and fonts come from
+// one style sheet.
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/linux/linux_platform.h"
+#include "settings/setup_view.h"
+
+#ifndef GW_SETUP_ART_DIR
+#define GW_SETUP_ART_DIR ""
+#endif
+#ifndef GW_SETUP_INSTALLED_ART_DIR
+#define GW_SETUP_INSTALLED_ART_DIR ""
+#endif
+
+namespace gw {
+
+namespace {
+
+constexpr const char* kWindowTitle =
+    "Gravewaltz - a Halloween screen saver by the Gravewaltz developers";
+
+// The instructions in Text1, each line ended by a carriage return and a
+// line feed.
+constexpr const char* kKeyInstructions =
+    " While the screensaver is running:\r\n"
+    "Press the  \"Q\" key to stop the sound\r\n"
+    "Press the \"S\" key to start the sound\r\n";
+
+constexpr int kTwipsPerPixel = 15;
+// Twips to whole pixels, to the nearest.
+int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+
+constexpr int kClientWidthTwips = 9300;
+constexpr int kClientHeightTwips = 6900;
+
+constexpr const char* kStyleSheet = R"css(
+.gw-setup, .gw-setup fixed { background-color: #000000; }
+.gw-setup * {
+  font-family: "Liberation Sans"; font-size: 8pt; font-weight: normal;
+  text-shadow: none; -gtk-icon-shadow: none; box-shadow: none;
+}
+.gw-setup label { color: rgb(255, 128, 0); background: none; }
+.gw-setup .gw-bold, .gw-setup .gw-bold * {
+  font-family: Arial; font-size: 8.25pt; font-weight: bold;
+}
+.gw-setup .gw-small {
+  font-family: Arial; font-size: 6.75pt; font-weight: normal;
+}
+.gw-setup frame > border {
+  border: 1px solid #808080; border-radius: 0;
+}
+.gw-setup frame > label { padding: 0 2px; margin-left: 4px; }
+
+.gw-setup checkbutton { padding: 0; margin: 0; min-height: 0; background-color: #000000; }
+.gw-setup checkbutton > check {
+  min-width: 11px; min-height: 11px; margin: 0 4px 0 0; padding: 0;
+  border-radius: 0; border: 1px solid #808080;
+  background-image: none; background-color: #ffffff; color: #000000;
+}
+.gw-setup checkbutton > label { padding: 0; margin: 0; }
+.gw-setup checkbutton:focus > label { outline: 1px dotted rgb(255, 128, 0); }
+
+.gw-setup entry {
+  min-height: 0; min-width: 0; padding: 0 2px; margin: 0;
+  border: 1px solid #808080; border-radius: 0;
+  background-image: none; background-color: rgb(255, 128, 0); color: #000000;
+}
+.gw-setup entry selection { background-color: #000080; color: #ffffff; }
+.gw-setup entry#txtMouseS { background-color: #ffffff; color: #000000; }
+.gw-setup entry#txtMessage { padding-bottom: 32px; }
+
+.gw-setup textview, .gw-setup textview text {
+  background-color: rgb(255, 128, 0); color: #000000;
+}
+.gw-setup textview { border: 1px solid #808080; }
+
+.gw-setup combobox { min-height: 0; padding: 0; margin: 0; }
+.gw-setup combobox entry { border-right-width: 0; }
+.gw-setup combobox button {
+  min-height: 0; min-width: 0; padding: 0 1px; margin: 0;
+  border: 1px solid #808080; border-radius: 0;
+  background-image: none; background-color: rgb(212, 208, 200);
+}
+.gw-setup combobox arrow { color: #000000; min-width: 12px; min-height: 12px; }
+
+.gw-setup button {
+  min-height: 0; min-width: 0; padding: 0 2px; margin: 0;
+  border: 1px solid #404040; border-radius: 0;
+  background-image: none; background-color: rgb(212, 208, 200);
+}
+.gw-setup button:hover { background-color: rgb(226, 223, 216); }
+.gw-setup button:active { background-color: rgb(190, 186, 178); }
+.gw-setup button > label { color: #000000; }
+
+.gw-setup scrollbar {
+  -GtkScrollbar-has-backward-stepper: true;
+  -GtkScrollbar-has-forward-stepper: true;
+  background-color: rgb(236, 233, 216); border: 0; padding: 0; margin: 0;
+}
+.gw-setup scrollbar trough { min-height: 17px; border: 0; background-color: rgb(236, 233, 216); }
+.gw-setup scrollbar slider {
+  min-width: 17px; min-height: 15px; margin: 0; border-radius: 0;
+  border: 1px solid #808080; background-color: rgb(212, 208, 200);
+}
+.gw-setup scrollbar button {
+  min-width: 17px; min-height: 15px; padding: 0; border-radius: 0;
+  border: 1px solid #808080; background-color: rgb(212, 208, 200); color: #000000;
+}
+.gw-setup menu, .gw-setup menuitem { min-height: 0; }
+)css";
+
+// A picture of the build or the installation, or null. It is looked for
+// beside the program first, then in the build tree, then where it is
+// installed.
+GdkPixbuf* LoadArt(const char* name) {
+    std::vector<std::string> folders;
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+        std::string exe(self, static_cast<std::size_t>(length));
+        folders.push_back(exe.substr(0, exe.rfind('/')) + "/art");
+    }
+    folders.emplace_back(GW_SETUP_ART_DIR);
+    folders.emplace_back(GW_SETUP_INSTALLED_ART_DIR);
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        const std::string path = folder + "/" + name;
+        if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) continue;
+        GError* error = nullptr;
+        GdkPixbuf* picture = gdk_pixbuf_new_from_file(path.c_str(), &error);
+        if (picture != nullptr) return picture;
+        g_printerr("gravewaltz: cannot read %s: %s\n", path.c_str(), error->message);
+        g_error_free(error);
+    }
+    return nullptr;
+}
+
+// The icon drawn here when its picture is missing: an orange disc with a
+// dark face, on transparent ground.
+GdkPixbuf* DrawFallbackIcon() {
+    constexpr int kSize = 64;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1.0, 128.0 / 255.0, 0.0);
+    cairo_arc(cr, 32, 34, 26, 0, 2 * G_PI);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.1, 0.05, 0.0);
+    cairo_move_to(cr, 20, 28); cairo_line_to(cr, 27, 20); cairo_line_to(cr, 30, 30); cairo_close_path(cr);
+    cairo_move_to(cr, 44, 28); cairo_line_to(cr, 37, 20); cairo_line_to(cr, 34, 30); cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_arc(cr, 32, 38, 14, 0.15 * G_PI, 0.85 * G_PI);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    GdkPixbuf* icon = gdk_pixbuf_get_from_surface(surface, 0, 0, kSize, kSize);
+    cairo_surface_destroy(surface);
+    return icon;
+}
+
+class GtkSetupView final : public SetupView {
+public:
+    GtkSetupView();
+    ~GtkSetupView() override;
+    GtkSetupView(const GtkSetupView&) = delete;
+    GtkSetupView& operator=(const GtkSetupView&) = delete;
+
+    void SetEvents(SetupEvents* events) override { events_ = events; }
+    void SetChecked(SetupControl control, int index, bool checked) override;
+    bool Checked(SetupControl control, int index) override;
+    void SetText(SetupControl control, const std::string& text) override;
+    std::string Text(SetupControl control) override;
+    void SetItems(SetupControl control, const std::vector<std::string>& items) override;
+    void SetScrollRange(SetupControl control, int min, int max, int smallStep,
+                        int largeStep) override;
+    void SetScrollPosition(SetupControl control, int position) override;
+    int ScrollPosition(SetupControl control) override;
+    void RunModal() override;
+    void Close() override;
+    void MessageBox(const std::string& text, const std::string& title) override;
+
+private:
+    // What a signal handler needs to know of its control.
+    struct Binding {
+        GtkSetupView* view;
+        SetupControl control;
+        int index;
+    };
+
+    // While positive, the view itself is changing a control and no event
+    // is delivered.
+    class Quiet {
+    public:
+        explicit Quiet(GtkSetupView& view) : view_(view) { ++view_.quiet_; }
+        ~Quiet() { --view_.quiet_; }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+    private:
+        GtkSetupView& view_;
+    };
+
+    bool Delivering() const { return quiet_ == 0 && events_ != nullptr && running_; }
+    Binding* Bind(SetupControl control, int index);
+
+    // Builders; positions and sizes in twips, relative to the container.
+    GtkWidget* Place(GtkWidget* container, GtkWidget* widget, int left, int top, int width,
+                     int height);
+    GtkWidget* AddFrame(const char* caption, int left, int top, int width, int height);
+    GtkWidget* AddLabel(GtkWidget* frame, const char* caption, int left, int top, int width,
+                        int height, const char* styleClass = nullptr);
+    GtkWidget* AddCheck(GtkWidget* frame, SetupControl control, int index, const char* caption,
+                        int left, int top, int width, int height);
+    GtkWidget* AddEntry(GtkWidget* frame, SetupControl control, const char* name, int left,
+                        int top, int width, int height, bool bold);
+    void Build();
+    void BuildBanner();
+    void BuildButtonBar();
+
+    GtkWidget* Check(SetupControl control, int index);
+    GtkEntry* Entry(SetupControl control);
+
+    static void OnToggled(GtkToggleButton*, gpointer data);
+    static void OnClicked(GtkButton*, gpointer data);
+    static void OnEntryChanged(GtkEditable*, gpointer data);
+    static void OnComboChanged(GtkComboBox* combo, gpointer data);
+    static void OnScrollChanged(GtkRange*, gpointer data);
+    static gboolean OnScrollPressed(GtkWidget*, GdkEvent*, gpointer data);
+    static gboolean OnScrollReleased(GtkWidget*, GdkEvent*, gpointer data);
+    static gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data);
+    static gboolean OnDrawBanner(GtkWidget* widget, cairo_t* cr, gpointer data);
+    static gboolean OnDrawButtonBar(GtkWidget* widget, cairo_t* cr, gpointer data);
+
+    SetupEvents* events_ = nullptr;
+    int quiet_ = 0;
+    bool running_ = false;
+    bool closing_ = false;
+    bool scrollPressed_ = false;
+    bool scrollMovedWhilePressed_ = false;
+    GMainLoop* loop_ = nullptr;
+
+    GtkWidget* window_ = nullptr;
+    GtkWidget* client_ = nullptr;
+    GtkWidget* picture1_ = nullptr;
+    GtkWidget* picture2_ = nullptr;
+    GtkWidget* picture2Face_ = nullptr;
+    GdkPixbuf* banner_ = nullptr;
+    GdkPixbuf* icon_ = nullptr;
+    GtkCssProvider* css_ = nullptr;
+
+    std::map<std::pair<SetupControl, int>, GtkWidget*> checks_;
+    std::map<SetupControl, GtkWidget*> entries_;
+    GtkWidget* cboSoundOff_ = nullptr;
+    GtkWidget* hsbMouseS_ = nullptr;
+    GtkAdjustment* mouseS_ = nullptr;
+    GtkWidget* text1_ = nullptr;
+    GtkWidget* cmdAbout_ = nullptr;
+    GtkWidget* cmdOK_ = nullptr;
+
+    // The frames and the focusable controls of each, in focus order.
+    std::map<std::string, GtkWidget*> frames_;
+    std::vector<std::unique_ptr<Binding>> bindings_;
+};
+
+GtkSetupView::GtkSetupView() {
+    loop_ = g_main_loop_new(nullptr, FALSE);
+    css_ = gtk_css_provider_new();
+    GError* error = nullptr;
+    if (!gtk_css_provider_load_from_data(css_, kStyleSheet, -1, &error)) {
+        g_printerr("gravewaltz: settings dialog style: %s\n", error->message);
+        g_error_free(error);
+    }
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css_),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    banner_ = LoadArt("banner.png");
+    icon_ = LoadArt("icon.png");
+    if (icon_ == nullptr) icon_ = DrawFallbackIcon();
+    Build();
+}
+
+GtkSetupView::~GtkSetupView() {
+    events_ = nullptr;
+    if (window_ != nullptr) gtk_widget_destroy(window_);
+    if (banner_ != nullptr) g_object_unref(banner_);
+    if (icon_ != nullptr) g_object_unref(icon_);
+    gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(),
+                                                 GTK_STYLE_PROVIDER(css_));
+    g_object_unref(css_);
+    g_main_loop_unref(loop_);
+    // Let the window go from the display before the caller goes on.
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+GtkSetupView::Binding* GtkSetupView::Bind(SetupControl control, int index) {
+    bindings_.push_back(std::make_unique<Binding>(Binding{this, control, index}));
+    return bindings_.back().get();
+}
+
+GtkWidget* GtkSetupView::Place(GtkWidget* container, GtkWidget* widget, int left, int top,
+                               int width, int height) {
+    gtk_widget_set_size_request(widget, Px(width), Px(height));
+    gtk_fixed_put(GTK_FIXED(container), widget, Px(left), Px(top));
+    return widget;
+}
+
+GtkWidget* GtkSetupView::AddFrame(const char* caption, int left, int top, int width,
+                                  int height) {
+    GtkWidget* area = gtk_fixed_new();
+    Place(client_, area, left, top, width, height);
+    GtkWidget* frame = gtk_frame_new(nullptr);
+    GtkWidget* label = gtk_label_new(caption);
+    gtk_style_context_add_class(gtk_widget_get_style_context(label), "gw-bold");
+    gtk_frame_set_label_widget(GTK_FRAME(frame), label);
+    gtk_frame_set_label_align(GTK_FRAME(frame), 0.0f, 0.5f);
+    Place(area, frame, 0, 0, width, height);
+    return area;
+}
+
+GtkWidget* GtkSetupView::AddLabel(GtkWidget* frame, const char* caption, int left, int top,
+                                  int width, int height, const char* styleClass) {
+    GtkWidget* label = gtk_label_new(caption);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
+    // Clipped rather than widened when the text is longer than the box.
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    if (styleClass != nullptr) {
+        gtk_style_context_add_class(gtk_widget_get_style_context(label), styleClass);
+    }
+    return Place(frame, label, left, top, width, height);
+}
+
+GtkWidget* GtkSetupView::AddCheck(GtkWidget* frame, SetupControl control, int index,
+                                  const char* caption, int left, int top, int width, int height) {
+    GtkWidget* box = gtk_check_button_new_with_label(caption);
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(box));
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_widget_set_hexpand(label, TRUE);
+    g_signal_connect(box, "toggled", G_CALLBACK(OnToggled), Bind(control, index));
+    checks_[{control, index}] = box;
+    return Place(frame, box, left, top, width, height);
+}
+
+GtkWidget* GtkSetupView::AddEntry(GtkWidget* frame, SetupControl control, const char* name,
+                                  int left, int top, int width, int height, bool bold) {
+    GtkWidget* entry = gtk_entry_new();
+    gtk_widget_set_name(entry, name);
+    gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
+    gtk_entry_set_has_frame(GTK_ENTRY(entry), TRUE);
+    if (bold) gtk_style_context_add_class(gtk_widget_get_style_context(entry), "gw-bold");
+    g_signal_connect(entry, "changed", G_CALLBACK(OnEntryChanged), Bind(control, 0));
+    entries_[control] = entry;
+    return Place(frame, entry, left, top, width, height);
+}
+
+void GtkSetupView::Build() {
+    using C = SetupControl;
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_style_context_add_class(gtk_widget_get_style_context(window_), "gw-setup");
+    gtk_window_set_title(GTK_WINDOW(window_), kWindowTitle);
+    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+    gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
+    gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
+    if (icon_ != nullptr) gtk_window_set_icon(GTK_WINDOW(window_), icon_);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
+
+    client_ = gtk_fixed_new();
+    gtk_widget_set_size_request(client_, Px(kClientWidthTwips), Px(kClientHeightTwips));
+    gtk_container_add(GTK_CONTAINER(window_), client_);
+
+    BuildBanner();
+
+    // Show Message
+    GtkWidget* frame25 = AddFrame("Show Message", 75, 1170, 4770, 1785);
+    AddCheck(frame25, C::chkShowMessage, 0, "Show Message", 90, 180, 1455, 375);
+    AddLabel(frame25, "Font Size:", 2940, 285, 735, 210);
+    AddEntry(frame25, C::txtFontSizeMsg, "txtFontSizeMsg", 3705, 255, 495, 285, true);
+    AddLabel(frame25, "Type your message below:", 210, 600, 2250, 255);
+    AddEntry(frame25, C::txtMessage, "txtMessage", 180, 840, 4395, 765, false);
+    frames_["Frame25"] = frame25;
+
+    // Sound
+    GtkWidget* frame10 = AddFrame("Sound", 5325, 1170, 3750, 2025);
+    AddCheck(frame10, C::chkSound, 0, "Sound On", 120, 240, 1065, 255);
+    AddLabel(frame10, "Turn sound off after:", 345, 720, 1530, 255);
+    cboSoundOff_ = gtk_combo_box_text_new_with_entry();
+    gtk_widget_set_name(cboSoundOff_, "cboSoundOff");
+    gtk_style_context_add_class(gtk_widget_get_style_context(cboSoundOff_), "gw-bold");
+    GtkWidget* comboEntry = gtk_bin_get_child(GTK_BIN(cboSoundOff_));
+    gtk_entry_set_width_chars(GTK_ENTRY(comboEntry), 1);
+    gtk_style_context_add_class(gtk_widget_get_style_context(comboEntry), "gw-bold");
+    g_signal_connect(cboSoundOff_, "changed", G_CALLBACK(OnComboChanged),
+                     Bind(C::cboSoundOff, 0));
+    entries_[C::cboSoundOff] = comboEntry;
+    Place(frame10, cboSoundOff_, 1935, 660, 1710, 330);
+    text1_ = gtk_text_view_new();
+    gtk_widget_set_name(text1_, "Text1");
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text1_), GTK_WRAP_WORD);
+    gtk_text_view_set_left_margin(GTK_TEXT_VIEW(text1_), 2);
+    gtk_text_view_set_top_margin(GTK_TEXT_VIEW(text1_), 1);
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text1_)), kKeyInstructions, -1);
+    Place(frame10, text1_, 180, 1170, 3420, 750);
+    frames_["Frame10"] = frame10;
+
+    // Screensaver Settings
+    GtkWidget* settings = AddFrame("Screensaver Settings", 165, 3345, 2655, 2730);
+    AddCheck(settings, C::ChkText, 0, "Show Happy Halloween Text", 165, 315, 2430, 255);
+    AddCheck(settings, C::ChkSkel1, 0, "Show Skeleton # 1 Dancing", 165, 651, 2340, 195);
+    AddCheck(settings, C::ChkSkel2, 0, "Show Skeleton # 2 Dancing", 165, 927, 2340, 195);
+    AddCheck(settings, C::ChkSkel3, 0, "Show Skeleton # 3 Dancing", 165, 1203, 2340, 195);
+    AddCheck(settings, C::ChkGhost1, 0, "Show Ghost", 165, 1479, 1515, 195);
+    AddCheck(settings, C::ChkWitchDance, 0, "Show Witch Dancing", 165, 1755, 1875, 210);
+    AddCheck(settings, C::ChkWitchFly, 0, "Show Witch Flying", 165, 2046, 1680, 195);
+    AddCheck(settings, C::chkCrow, 0, "Show Scare Crow", 165, 2325, 1680, 225);
+    frames_["Spookreel"] = settings;
+
+    // MIDI Sounds
+    GtkWidget* frame2 = AddFrame("MIDI Sounds", 3000, 3360, 1935, 2715);
+    constexpr int kMidiTops[kMidiBoxes] = {330, 677, 1024, 1371, 1718, 2065, 2415};
+    for (int i = 0; i < kMidiBoxes; ++i) {
+        const std::string caption = "MIDI # " + std::to_string(i + 1);
+        AddCheck(frame2, C::chkMidi, i, caption.c_str(), 60, kMidiTops[i], 1740, 225);
+    }
+    frames_["Frame2"] = frame2;
+
+    // Mouse Sensitivity
+    GtkWidget* frame23 = AddFrame("Mouse Sensitivity", 5325, 3840, 3765, 855);
+    gtk_widget_set_tooltip_text(frame23, "Change the sensitivity of the mouse");
+    mouseS_ = gtk_adjustment_new(2, 0, 20, 1, 2, 0);
+    hsbMouseS_ = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, mouseS_);
+    gtk_widget_set_name(hsbMouseS_, "hsbMouseS");
+    gtk_widget_set_can_focus(hsbMouseS_, TRUE);
+    // Whole positions only, also while the thumb is dragged.
+    gtk_range_set_round_digits(GTK_RANGE(hsbMouseS_), 0);
+    Binding* scroll = Bind(C::hsbMouseS, 0);
+    g_signal_connect(hsbMouseS_, "value-changed", G_CALLBACK(OnScrollChanged), scroll);
+    g_signal_connect(hsbMouseS_, "button-press-event", G_CALLBACK(OnScrollPressed), scroll);
+    g_signal_connect(hsbMouseS_, "button-release-event", G_CALLBACK(OnScrollReleased), scroll);
+    Place(frame23, hsbMouseS_, 75, 300, 2970, 255);
+    AddEntry(frame23, C::txtMouseS, "txtMouseS", 3150, 285, 495, 285, true);
+    AddLabel(frame23, "Light Touch", 300, 555, 855, 195, "gw-small");
+    AddLabel(frame23, "HeavyTouch", 2100, 585, 870, 195, "gw-small");
+    frames_["Frame23"] = frame23;
+
+    // Calendar/Clock
+    GtkWidget* frame1 = AddFrame("Calendar/Clock", 5835, 5295, 2745, 750);
+    AddCheck(frame1, C::chkCalendar, 0, "Show", 930, 360, 750, 210);
+    frames_["Frame1"] = frame1;
+
+    BuildButtonBar();
+
+    // Focus order: the banner, the button bar and its buttons, then the
+    // frames' controls, each frame's in turn.
+    auto chain = [](GtkWidget* container, std::vector<GtkWidget*> widgets) {
+        GList* list = nullptr;
+        for (GtkWidget* w : widgets) list = g_list_append(list, w);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_container_set_focus_chain(GTK_CONTAINER(container), list);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        g_list_free(list);
+    };
+    chain(client_, {picture1_, picture2_, frame2, settings, frame10, frame1, frame23, frame25});
+    chain(picture2_, {picture2Face_, cmdAbout_, cmdOK_});
+    std::vector<GtkWidget*> midi;
+    for (int i = kMidiBoxes - 1; i >= 0; --i) midi.push_back(Check(C::chkMidi, i));
+    chain(frame2, midi);
+    chain(settings, {Check(C::chkCrow, 0), Check(C::ChkWitchFly, 0), Check(C::ChkWitchDance, 0),
+                     Check(C::ChkGhost1, 0), Check(C::ChkSkel3, 0), Check(C::ChkSkel2, 0),
+                     Check(C::ChkSkel1, 0), Check(C::ChkText, 0)});
+    chain(frame10, {Check(C::chkSound, 0), cboSoundOff_, text1_});
+    chain(frame1, {Check(C::chkCalendar, 0)});
+    chain(frame23, {hsbMouseS_, entries_[C::txtMouseS]});
+    chain(frame25, {Check(C::chkShowMessage, 0), entries_[C::txtMessage],
+                    entries_[C::txtFontSizeMsg]});
+}
+
+void GtkSetupView::BuildBanner() {
+    picture1_ = gtk_drawing_area_new();
+    gtk_widget_set_name(picture1_, "Picture1");
+    gtk_widget_set_can_focus(picture1_, TRUE);
+    g_signal_connect(picture1_, "draw", G_CALLBACK(OnDrawBanner), this);
+    Place(client_, picture1_, 0, 0, kClientWidthTwips, 1065);
+}
+
+void GtkSetupView::BuildButtonBar() {
+    constexpr int kTop = 6315;
+    constexpr int kHeight = 585;
+    picture2_ = gtk_fixed_new();
+    gtk_widget_set_name(picture2_, "Picture2");
+    Place(client_, picture2_, 0, kTop, kClientWidthTwips, kHeight);
+    // The bar's face: drawn behind the buttons, and the bar's own stop in
+    // the focus order.
+    picture2Face_ = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(picture2Face_, TRUE);
+    g_signal_connect(picture2Face_, "draw", G_CALLBACK(OnDrawButtonBar), nullptr);
+    Place(picture2_, picture2Face_, 0, 0, kClientWidthTwips, kHeight);
+
+    cmdAbout_ = gtk_button_new_with_mnemonic("_About");
+    gtk_widget_set_name(cmdAbout_, "cmdAbout");
+    g_signal_connect(cmdAbout_, "clicked", G_CALLBACK(OnClicked), Bind(SetupControl::cmdAbout, 0));
+    Place(picture2_, cmdAbout_, 6900, 90, 795, 375);
+
+    cmdOK_ = gtk_button_new_with_mnemonic("_OK");
+    gtk_widget_set_name(cmdOK_, "cmdOK");
+    gtk_style_context_add_class(gtk_widget_get_style_context(cmdOK_), "gw-bold");
+    gtk_widget_set_tooltip_text(cmdOK_, "Exit");
+    g_signal_connect(cmdOK_, "clicked", G_CALLBACK(OnClicked), Bind(SetupControl::cmdOK, 0));
+    Place(picture2_, cmdOK_, 8325, 90, 855, 375);
+}
+
+GtkWidget* GtkSetupView::Check(SetupControl control, int index) {
+    auto it = checks_.find({control, index});
+    return it == checks_.end() ? nullptr : it->second;
+}
+
+GtkEntry* GtkSetupView::Entry(SetupControl control) {
+    auto it = entries_.find(control);
+    return it == entries_.end() ? nullptr : GTK_ENTRY(it->second);
+}
+
+void GtkSetupView::SetChecked(SetupControl control, int index, bool checked) {
+    GtkWidget* box = Check(control, index);
+    if (box == nullptr) return;
+    Quiet quiet(*this);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box), checked);
+}
+
+bool GtkSetupView::Checked(SetupControl control, int index) {
+    GtkWidget* box = Check(control, index);
+    return box != nullptr && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(box));
+}
+
+void GtkSetupView::SetText(SetupControl control, const std::string& text) {
+    GtkEntry* entry = Entry(control);
+    if (entry == nullptr) return;
+    Quiet quiet(*this);
+    gtk_entry_set_text(entry, text.c_str());
+}
+
+std::string GtkSetupView::Text(SetupControl control) {
+    GtkEntry* entry = Entry(control);
+    return entry == nullptr ? std::string() : std::string(gtk_entry_get_text(entry));
+}
+
+void GtkSetupView::SetItems(SetupControl control, const std::vector<std::string>& items) {
+    if (control != SetupControl::cboSoundOff) return;
+    Quiet quiet(*this);
+    GtkComboBoxText* combo = GTK_COMBO_BOX_TEXT(cboSoundOff_);
+    const std::string text = Text(control);
+    gtk_combo_box_text_remove_all(combo);
+    for (const std::string& item : items) gtk_combo_box_text_append_text(combo, item.c_str());
+    gtk_entry_set_text(Entry(control), text.c_str());
+}
+
+void GtkSetupView::SetScrollRange(SetupControl control, int min, int max, int smallStep,
+                                  int largeStep) {
+    if (control != SetupControl::hsbMouseS) return;
+    Quiet quiet(*this);
+    gtk_adjustment_configure(mouseS_, gtk_adjustment_get_value(mouseS_), min, max, smallStep,
+                             largeStep, 0);
+}
+
+void GtkSetupView::SetScrollPosition(SetupControl control, int position) {
+    if (control != SetupControl::hsbMouseS) return;
+    Quiet quiet(*this);
+    gtk_adjustment_set_value(mouseS_, position);
+}
+
+int GtkSetupView::ScrollPosition(SetupControl control) {
+    if (control != SetupControl::hsbMouseS) return 0;
+    return static_cast<int>(std::lround(gtk_adjustment_get_value(mouseS_)));
+}
+
+void GtkSetupView::RunModal() {
+    if (closing_) return;
+    gtk_widget_show_all(window_);
+    gtk_window_present(GTK_WINDOW(window_));
+    gtk_widget_grab_focus(picture1_);
+    running_ = true;
+    g_main_loop_run(loop_);
+    running_ = false;
+    gtk_widget_hide(window_);
+}
+
+void GtkSetupView::Close() {
+    closing_ = true;
+    if (g_main_loop_is_running(loop_)) g_main_loop_quit(loop_);
+}
+
+void GtkSetupView::MessageBox(const std::string& text, const std::string& title) {
+    GtkWidget* box = gtk_message_dialog_new(
+        GTK_WINDOW(window_), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+    if (icon_ != nullptr) gtk_window_set_icon(GTK_WINDOW(box), icon_);
+    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER_ON_PARENT);
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+}
+
+void GtkSetupView::OnToggled(GtkToggleButton*, gpointer data) {
+    auto* b = static_cast<Binding*>(data);
+    if (b->view->Delivering()) b->view->events_->Clicked(b->control, b->index);
+}
+
+void GtkSetupView::OnClicked(GtkButton*, gpointer data) {
+    auto* b = static_cast<Binding*>(data);
+    if (b->view->Delivering()) b->view->events_->Clicked(b->control, b->index);
+}
+
+void GtkSetupView::OnEntryChanged(GtkEditable*, gpointer data) {
+    auto* b = static_cast<Binding*>(data);
+    if (b->view->Delivering()) b->view->events_->TextChanged(b->control);
+}
+
+void GtkSetupView::OnComboChanged(GtkComboBox* combo, gpointer data) {
+    auto* b = static_cast<Binding*>(data);
+    // An item chosen from the list has an index; typed text has none.
+    const int item = gtk_combo_box_get_active(combo);
+    if (item >= 0 && b->view->Delivering()) b->view->events_->ItemChosen(b->control, item);
+}
+
+void GtkSetupView::OnScrollChanged(GtkRange*, gpointer data) {
+    auto* b = static_cast<Binding*>(data);
+    if (b->view->scrollPressed_) b->view->scrollMovedWhilePressed_ = true;
+    if (b->view->Delivering()) b->view->events_->ScrollChanged(b->control);
+}
+
+gboolean GtkSetupView::OnScrollPressed(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* b = static_cast<Binding*>(data);
+    b->view->scrollPressed_ = true;
+    b->view->scrollMovedWhilePressed_ = false;
+    return FALSE;
+}
+
+gboolean GtkSetupView::OnScrollReleased(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* b = static_cast<Binding*>(data);
+    GtkSetupView* view = b->view;
+    const bool moved = view->scrollMovedWhilePressed_;
+    view->scrollPressed_ = false;
+    view->scrollMovedWhilePressed_ = false;
+    // The bar reports its final position once more when the thumb is let
+    // go, after the range itself has finished with the release.
+    if (moved) {
+        g_idle_add(
+            [](gpointer p) -> gboolean {
+                auto* bound = static_cast<Binding*>(p);
+                if (bound->view->Delivering()) bound->view->events_->ScrollChanged(bound->control);
+                return G_SOURCE_REMOVE;
+            },
+            b);
+    }
+    return FALSE;
+}
+
+gboolean GtkSetupView::OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<GtkSetupView*>(data)->Close();
+    return TRUE;  // hidden by RunModal, destroyed with the view
+}
+
+gboolean GtkSetupView::OnDrawBanner(GtkWidget* widget, cairo_t* cr, gpointer data) {
+    auto* view = static_cast<GtkSetupView*>(data);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    if (view->banner_ != nullptr) {
+        gdk_cairo_set_source_pixbuf(cr, view->banner_, 0, 0);
+        cairo_paint(cr);
+        return TRUE;
+    }
+    // No banner picture: the product name in orange on black.
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, "Gravewaltz");
+    PangoFontDescription* font = pango_font_description_from_string("Liberation Sans Bold 28");
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    int textWidth = 0;
+    int textHeight = 0;
+    pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
+    cairo_set_source_rgb(cr, 1.0, 128.0 / 255.0, 0.0);
+    cairo_move_to(cr, (width - textWidth) / 2.0, (height - textHeight) / 2.0);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    return TRUE;
+}
+
+gboolean GtkSetupView::OnDrawButtonBar(GtkWidget* widget, cairo_t* cr, gpointer) {
+    const double width = gtk_widget_get_allocated_width(widget);
+    const double height = gtk_widget_get_allocated_height(widget);
+    cairo_set_source_rgb(cr, 212.0 / 255.0, 208.0 / 255.0, 200.0 / 255.0);
+    cairo_paint(cr);
+    // A raised edge along the top, as a bar of buttons has.
+    cairo_set_line_width(cr, 1);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_move_to(cr, 0, 0.5);
+    cairo_line_to(cr, width, 0.5);
+    cairo_stroke(cr);
+    cairo_set_source_rgb(cr, 128.0 / 255.0, 128.0 / 255.0, 128.0 / 255.0);
+    cairo_move_to(cr, 0, height - 0.5);
+    cairo_line_to(cr, width, height - 0.5);
+    cairo_stroke(cr);
+    return TRUE;
+}
+
+}  // namespace
+
+std::unique_ptr<SetupView> CreateGtkSetupView() {
+    if (!gtk_init_check(nullptr, nullptr)) {
+        throw std::runtime_error("The settings dialog needs a display, and none can be opened.");
+    }
+    return std::make_unique<GtkSetupView>();
+}
+
+}  // namespace gw

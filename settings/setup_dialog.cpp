@@ -1,0 +1,229 @@
+#include "settings/setup_dialog.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+#include "settings/settings_store.h"
+
+namespace gw {
+
+namespace {
+
+// The key under which a check box keeps its state; empty for a control
+// that is not a check box.
+std::string CheckKey(SetupControl control, int index) {
+    switch (control) {
+        case SetupControl::chkShowMessage: return "ShowMsg";
+        case SetupControl::chkSound: return "Sound";
+        case SetupControl::chkMidi: return "MIDI" + std::to_string(index + 1);
+        case SetupControl::chkCalendar: return "Calendar";
+        case SetupControl::ChkText: return "ShowText";
+        case SetupControl::ChkSkel1: return "ShowSkel1";
+        case SetupControl::ChkSkel2: return "ShowSkel2";
+        case SetupControl::ChkSkel3: return "ShowSkel3";
+        case SetupControl::ChkGhost1: return "ShowGhost1";
+        case SetupControl::ChkWitchDance: return "ShowWitchDance";
+        case SetupControl::ChkWitchFly: return "ShowWitchFly";
+        case SetupControl::chkCrow: return "ShowCrow";
+        default: return {};
+    }
+}
+
+enum class StepKind { Check, Text, SoundOff, MouseSen };
+
+struct Step {
+    StepKind kind;
+    SetupControl control;
+    int index;
+    std::string key;
+};
+
+// The load steps, in the order they run.
+std::vector<Step> LoadSteps() {
+    using C = SetupControl;
+    auto check = [](C c, int i = 0) { return Step{StepKind::Check, c, i, CheckKey(c, i)}; };
+    std::vector<Step> steps = {
+        check(C::chkShowMessage),
+        {StepKind::Text, C::txtMessage, 0, "Message"},
+        {StepKind::Text, C::txtFontSizeMsg, 0, "FontSize"},
+        check(C::chkSound),
+        {StepKind::SoundOff, C::cboSoundOff, 0, "SoundOff"},
+    };
+    for (int i = 0; i < kMidiBoxes; ++i) steps.push_back(check(C::chkMidi, i));
+    steps.push_back(check(C::chkCalendar));
+    steps.push_back({StepKind::MouseSen, C::hsbMouseS, 0, "MouseSen"});
+    for (C c : {C::ChkText, C::ChkSkel1, C::ChkSkel2, C::ChkSkel3, C::ChkGhost1,
+                C::ChkWitchDance, C::ChkWitchFly, C::chkCrow}) {
+        steps.push_back(check(c));
+    }
+    return steps;
+}
+
+// Every read names the default "1" (the seven MIDI keys name the number 1,
+// which is the same text).
+constexpr const char* kReadDefault = "1";
+
+}  // namespace
+
+struct Setup::Loaded {
+    struct Value {
+        Step step;
+        std::string text;       // as stored
+        std::int16_t number = 0;  // check boxes and the scroll bar
+    };
+    std::vector<Value> values;
+};
+
+Setup::Setup(Platform& platform, SetupView& view) : platform_(platform), view_(view) {}
+
+Setup::~Setup() { view_.SetEvents(nullptr); }
+
+void Setup::Show() {
+    // The controls' state before loading: boxes cleared, texts empty, the
+    // scroll bar at its start, the sound-off choice "Never".
+    std::vector<std::string> items(kSoundOffChoices.begin(), kSoundOffChoices.end());
+    view_.SetItems(SetupControl::cboSoundOff, items);
+    view_.SetText(SetupControl::cboSoundOff, kSoundOffChoices[0]);
+    view_.SetScrollRange(SetupControl::hsbMouseS, kMouseSenMin, kMouseSenMax, kMouseSenSmallStep,
+                         kMouseSenLargeStep);
+    view_.SetScrollPosition(SetupControl::hsbMouseS, kMouseSenStart);
+    view_.SetText(SetupControl::txtMouseS, "");
+    view_.SetText(SetupControl::txtMessage, "");
+    view_.SetText(SetupControl::txtFontSizeMsg, "");
+    for (const Step& step : LoadSteps()) {
+        if (step.kind == StepKind::Check) view_.SetChecked(step.control, step.index, false);
+    }
+
+    // Everything is converted before the first value is written back, so
+    // that a value the dialog cannot take leaves the store untouched.
+    Loaded loaded;
+    try {
+        loaded = Read();
+    } catch (const ConversionError& error) {
+        platform_.MessageBox(std::string(error.what()) + " The settings dialog cannot open.",
+                             kSetupTitle, msgbox::kOk | msgbox::kIconCritical);
+        return;
+    }
+
+    view_.SetEvents(this);
+    Apply(loaded);
+    view_.RunModal();
+    view_.SetEvents(nullptr);
+}
+
+Setup::Loaded Setup::Read() {
+    Loaded loaded;
+    for (const Step& step : LoadSteps()) {
+        Loaded::Value value{step, ReadSetting(platform_, step.key, kReadDefault), 0};
+        switch (step.kind) {
+            case StepKind::Check:
+            case StepKind::MouseSen:
+                value.number = ToInteger(value.text, step.key);
+                break;
+            case StepKind::SoundOff: {
+                double minutes = 0;
+                if (!ReadNumber(value.text, minutes)) {
+                    throw ConversionError("The stored value of " + step.key + " (\"" + value.text +
+                                          "\") is not a number.");
+                }
+                if (minutes == 0) value.text = kSoundOffChoices[0];
+                break;
+            }
+            case StepKind::Text:
+                break;
+        }
+        loaded.values.push_back(std::move(value));
+    }
+    return loaded;
+}
+
+void Setup::Apply(const Loaded& loaded) {
+    for (const Loaded::Value& value : loaded.values) {
+        const Step& step = value.step;
+        switch (step.kind) {
+            case StepKind::Check:
+                // A box is ticked by 1 alone, the value every switch of the
+                // saver is on for. Any other number (a hand-edited "2", say)
+                // shows a cleared box, which equals the state before loading,
+                // so the stored text is kept until the user clicks the box.
+                if (value.number == 1) {
+                    view_.SetChecked(step.control, step.index, true);
+                    Clicked(step.control, step.index);
+                }
+                break;
+            case StepKind::Text:
+                if (!value.text.empty()) {
+                    view_.SetText(step.control, value.text);
+                    TextChanged(step.control);
+                }
+                break;
+            case StepKind::SoundOff:
+                // Choosing an item is what stores SoundOff; filling the text
+                // does not.
+                view_.SetText(step.control, value.text);
+                break;
+            case StepKind::MouseSen: {
+                // A value outside the bar's range is shown at the nearer end
+                // but not written back: the user has not chosen that position,
+                // and the saver goes on using the stored number until they do.
+                const int position = std::clamp<int>(value.number, kMouseSenMin, kMouseSenMax);
+                view_.SetScrollPosition(step.control, position);
+                if (position == value.number && position != kMouseSenStart) {
+                    ScrollChanged(step.control);
+                } else {
+                    view_.SetText(SetupControl::txtMouseS, std::to_string(position));
+                }
+                break;
+            }
+        }
+    }
+}
+
+void Setup::Clicked(SetupControl control, int index) {
+    switch (control) {
+        case SetupControl::cmdOK:
+            view_.Close();
+            return;
+        case SetupControl::cmdAbout:
+            view_.MessageBox(kAboutText, kSetupTitle);
+            return;
+        default:
+            StoreCheck(control, index);
+            return;
+    }
+}
+
+void Setup::StoreCheck(SetupControl control, int index) {
+    if (control == SetupControl::chkMidi && (index < 0 || index >= kMidiBoxes)) return;
+    const std::string key = CheckKey(control, index);
+    if (key.empty()) return;
+    WriteSetting(platform_, key, view_.Checked(control, index) ? "1" : "0");
+}
+
+void Setup::TextChanged(SetupControl control) {
+    // The texts are stored whole and as typed: the font size is not checked,
+    // and may be empty or not a number.
+    if (control == SetupControl::txtMessage) {
+        WriteSetting(platform_, "Message", view_.Text(control));
+    } else if (control == SetupControl::txtFontSizeMsg) {
+        WriteSetting(platform_, "FontSize", view_.Text(control));
+    }
+    // txtMouseS and the combo box's edit field store nothing.
+}
+
+void Setup::ScrollChanged(SetupControl control) {
+    if (control != SetupControl::hsbMouseS) return;
+    const std::string position = std::to_string(view_.ScrollPosition(control));
+    view_.SetText(SetupControl::txtMouseS, position);
+    WriteSetting(platform_, "MouseSen", position);
+}
+
+void Setup::ItemChosen(SetupControl control, int item) {
+    if (control != SetupControl::cboSoundOff) return;
+    if (item < 0 || item >= static_cast<int>(kSoundOffChoices.size())) return;
+    WriteSetting(platform_, "SoundOff", item == 0 ? "0" : kSoundOffChoices[static_cast<std::size_t>(item)]);
+}
+
+}  // namespace gw

@@ -1,0 +1,76 @@
+// The settings dialog of the configure mode: fills every control from the
+// settings store when it loads and writes each change back the moment the
+// user makes it. There is no Apply and no Cancel; OK only closes.
+//
+//     auto view = platform.CreateSetupView();
+//     Setup setup(platform, *view);
+//     setup.Show();   // returns when the dialog has closed
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "settings/setup_view.h"
+
+namespace gw {
+
+class Platform;
+
+// The choices of the sound-off list, in minutes; "Never" stores "0".
+inline constexpr std::array<const char*, 20> kSoundOffChoices = {
+    "Never", "1",  "2",  "3",   "4",   "5",   "10",  "15",  "20",  "30",
+    "45",    "60", "90", "120", "180", "240", "300", "360", "420", "480",
+};
+
+// The mouse-sensitivity scroll bar. The lower end is 0 rather than 2 so
+// that the two values below 2, which the saver treats differently (1: the
+// first move ends it; 0: moving the mouse never does), can be chosen, and
+// so that the read default "1" of a missing MouseSen is shown as it is.
+inline constexpr int kMouseSenMin = 0;
+inline constexpr int kMouseSenMax = 20;
+inline constexpr int kMouseSenSmallStep = 1;
+inline constexpr int kMouseSenLargeStep = 2;
+// The bar's position before the dialog loads.
+inline constexpr int kMouseSenStart = 2;
+
+// The title of the dialog's message boxes, and the About box's text.
+inline constexpr const char* kSetupTitle = "Gravewaltz";
+inline constexpr const char* kAboutText =
+    "Gravewaltz v 1.1\nMade by the Gravewaltz developers";
+
+class Setup : private SetupEvents {
+public:
+    Setup(Platform& platform, SetupView& view);
+    ~Setup() override;
+    Setup(const Setup&) = delete;
+    Setup& operator=(const Setup&) = delete;
+
+    // Loads the controls from the store and shows the dialog modally until
+    // it is closed. A stored value that a control cannot take is reported
+    // in a message box and the dialog is not shown; the store is then left
+    // exactly as it was.
+    void Show();
+
+private:
+    struct Loaded;
+
+    // Reads and converts every value the dialog shows; throws
+    // ConversionError before anything has been written.
+    Loaded Read();
+    // Fills the controls; a value that differs from the control's state
+    // before loading runs its change handling, which stores it.
+    void Apply(const Loaded& loaded);
+
+    // SetupEvents
+    void Clicked(SetupControl control, int index) override;
+    void TextChanged(SetupControl control) override;
+    void ScrollChanged(SetupControl control) override;
+    void ItemChosen(SetupControl control, int item) override;
+
+    void StoreCheck(SetupControl control, int index);
+
+    Platform& platform_;
+    SetupView& view_;
+};
+
+}  // namespace gw
