@@ -1,0 +1,714 @@
+// The MIDI player of the Linux back end. See fluid_midi_player.h.
+//
+// Why SDL's audio and not FluidSynth's own audio drivers: the program
+// already runs on SDL for its window and input, and SDL's audio layer
+// speaks PulseAudio, PipeWire and ALSA and picks whichever the desktop
+// has, with the same environment knobs (SDL_AUDIODRIVER) as the rest of the
+// program. FluidSynth's drivers would be a second audio stack with its own
+// choice of back end ("audio.driver") and its own rendering thread that we
+// could not share with the WAV output. With SDL, the synthesizer is just a
+// sample source: the device callback pulls blocks from it, and the WAV
+// writer pulls the very same blocks from its own clock-paced thread.
+//
+// Threads: Play, Stop and IsPlaying come from the user-interface thread;
+// rendering (and with it the file player, which FluidSynth drives from the
+// synthesizer's sample clock) runs in the SDL audio thread or in the WAV
+// thread. One mutex serializes the two sides around every engine call. It
+// does what SDL_LockAudioDevice would do for the device, and the same lock
+// serves the WAV thread, which has no SDL device to lock.
+
+#include "platform/linux/fluid_midi_player.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/linux/linux_platform.h"
+
+namespace gw {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// FluidSynth's player adds about this much after the last event before it
+// reports the end (it lets the last notes ring out).
+constexpr auto kPlayerTail = std::chrono::seconds(3);
+// Beyond its own length and the tail, a tune that still "plays" means the
+// output has stalled (a suspended sound server, say): the clock ends it.
+constexpr auto kStallMargin = std::chrono::seconds(10);
+// FluidSynth's default gain of 0.2 is quiet next to other programs; the
+// loudest of the tunes peaks well below full scale at this level.
+constexpr double kGain = 0.7;
+// Frames per block, for the device (about 23 ms of latency) and the WAV writer.
+constexpr int kBlockFrames = 1024;
+// A tune larger than this is not a tune.
+constexpr std::size_t kMaxTuneBytes = 16u << 20;
+
+void Complain(const std::string& line) {
+    std::fprintf(stderr, "gravewaltz: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+// ---- FluidSynth's log --------------------------------------------------------
+// FluidSynth writes its own errors to stderr. The player reports every fault
+// in one line of its own, so FluidSynth's messages are kept (the last error,
+// to quote) instead of printed.
+std::mutex g_fluidLogMutex;
+std::string g_fluidLastError;
+
+void FluidLog(int level, const char* message, void*) {
+    if (level <= FLUID_ERR && message) {
+        std::lock_guard lock(g_fluidLogMutex);
+        g_fluidLastError = message;
+    }
+}
+
+void QuietFluidLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+            fluid_set_log_function(level, FluidLog, nullptr);
+        }
+    });
+}
+
+std::string TakeFluidError() {
+    std::lock_guard lock(g_fluidLogMutex);
+    std::string e;
+    e.swap(g_fluidLastError);
+    return e;
+}
+
+// ---- ALSA's log ------------------------------------------------------------------
+// When SDL falls back to ALSA on a machine without a sound card, libasound
+// prints a dozen lines of its configuration errors. It is the same library
+// SDL loads, so a quiet error handler installed here silences it.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
+
+void QuietAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+
+class AlsaQuiet {
+public:
+    AlsaQuiet() {
+        lib_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!lib_) return;
+        set_ = reinterpret_cast<AlsaSetErrorHandler>(dlsym(lib_, "snd_lib_error_set_handler"));
+        if (set_) set_(QuietAlsaHandler);
+    }
+    ~AlsaQuiet() {
+        if (set_) set_(nullptr);
+        if (lib_) dlclose(lib_);
+    }
+    AlsaQuiet(const AlsaQuiet&) = delete;
+    AlsaQuiet& operator=(const AlsaQuiet&) = delete;
+
+private:
+    void* lib_ = nullptr;
+    AlsaSetErrorHandler set_ = nullptr;
+};
+
+// ---- Standard MIDI File reading ------------------------------------------------
+
+std::uint32_t Be32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           std::uint32_t(p[3]);
+}
+std::uint16_t Be16(const std::uint8_t* p) { return std::uint16_t((p[0] << 8) | p[1]); }
+
+// A variable-length quantity of at most four bytes; false when it runs past
+// `end` or is longer.
+bool ReadVlq(const std::vector<std::uint8_t>& b, std::size_t& p, std::size_t end, std::uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (p >= end) return false;
+        std::uint8_t c = b[p++];
+        value = (value << 7) | (c & 0x7Fu);
+        if (!(c & 0x80)) return true;
+    }
+    return false;
+}
+
+bool ReadWholeFile(const std::string& file, std::vector<std::uint8_t>& bytes, std::string& error) {
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = std::string("cannot be opened (") + std::strerror(errno ? errno : ENOENT) + ")";
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0) {
+        error = "cannot be read";
+        return false;
+    }
+    if (std::size_t(size) > kMaxTuneBytes) {
+        error = "is too large for a MIDI file";
+        return false;
+    }
+    in.seekg(0, std::ios::beg);
+    bytes.resize(std::size_t(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        error = "cannot be read";
+        return false;
+    }
+    return true;
+}
+
+// ---- WAV output --------------------------------------------------------------------
+// Renders the music in real time into a 16-bit stereo WAV file. The header's
+// sizes are brought up to date after every block, so the file stays valid
+// however the program ends.
+class WavWriter {
+public:
+    using Source = std::function<void(std::int16_t* out, int frames)>;
+
+    static std::unique_ptr<WavWriter> Open(const std::string& path, Source source, std::string& error) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) {
+            error = "cannot write the audio file " + path + " (" + std::strerror(errno) + ")";
+            return nullptr;
+        }
+        std::unique_ptr<WavWriter> w(new WavWriter(f, std::move(source)));
+        if (!w->WriteHeader()) {
+            error = "cannot write the audio file " + path + " (" + std::strerror(errno) + ")";
+            return nullptr;
+        }
+        w->thread_ = std::thread([raw = w.get()] { raw->Run(); });
+        return w;
+    }
+
+    ~WavWriter() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        WriteHeader();
+        std::fclose(file_);
+    }
+
+    WavWriter(const WavWriter&) = delete;
+    WavWriter& operator=(const WavWriter&) = delete;
+
+private:
+    WavWriter(std::FILE* f, Source source) : file_(f), source_(std::move(source)) {}
+
+    static void Put16(std::uint8_t* p, std::uint32_t v) {
+        p[0] = std::uint8_t(v);
+        p[1] = std::uint8_t(v >> 8);
+    }
+    static void Put32(std::uint8_t* p, std::uint32_t v) {
+        Put16(p, v);
+        Put16(p + 2, v >> 16);
+    }
+
+    // Writes the 44-byte header for the data written so far and returns to
+    // the end of the file.
+    bool WriteHeader() {
+        std::uint8_t h[44];
+        std::memcpy(h, "RIFF", 4);
+        Put32(h + 4, 36 + dataBytes_);
+        std::memcpy(h + 8, "WAVEfmt ", 8);
+        Put32(h + 16, 16);
+        Put16(h + 20, 1);  // PCM
+        Put16(h + 22, kChannels);
+        Put32(h + 24, kSampleRate);
+        Put32(h + 28, kSampleRate * kChannels * 2);
+        Put16(h + 32, kChannels * 2);
+        Put16(h + 34, 16);
+        std::memcpy(h + 36, "data", 4);
+        Put32(h + 40, dataBytes_);
+        bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, sizeof h, 1, file_) == 1;
+        ok = std::fseek(file_, 0, SEEK_END) == 0 && ok;
+        return std::fflush(file_) == 0 && ok;
+    }
+
+    void Run() {
+        std::vector<std::int16_t> block(std::size_t(kBlockFrames) * kChannels);
+        auto start = Clock::now();
+        std::uint64_t frames = 0;
+        bool failed = false;
+        for (;;) {
+            auto due = start + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(double(frames) / kSampleRate));
+            {
+                std::unique_lock lock(mutex_);
+                if (wake_.wait_until(lock, due, [this] { return quit_; })) return;
+            }
+            // After a long stall (a stopped process) carry on from now
+            // rather than render the missed time in one burst.
+            if (Clock::now() - due > std::chrono::seconds(1)) {
+                start = Clock::now();
+                frames = 0;
+            }
+            source_(block.data(), kBlockFrames);
+            frames += kBlockFrames;
+            if (failed) continue;
+            std::size_t bytes = block.size() * sizeof(std::int16_t);
+            // Data first, then the sizes: if the program ends in between,
+            // the header is one block short, which is still a valid file.
+            if (std::fwrite(block.data(), bytes, 1, file_) != 1 ||
+                (dataBytes_ += std::uint32_t(bytes), !WriteHeader())) {
+                Complain(std::string("the audio file cannot be written any more (") + std::strerror(errno) + ")");
+                failed = true;
+            }
+            if (dataBytes_ > 0xFFFF0000u - bytes) failed = true;  // a WAV file ends at 4 GB
+        }
+    }
+
+    std::FILE* file_;
+    Source source_;
+    std::uint32_t dataBytes_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool quit_ = false;
+};
+
+// ---- the player -------------------------------------------------------------------
+
+class FluidMidiPlayer final : public MidiPlayer {
+public:
+    FluidMidiPlayer(Platform& platform, const FluidPlayerOptions& options) : platform_(platform) {
+        std::string why;
+        engine_ = FluidEngine::Create(options.soundfont, why);
+        if (!options.audioFile.empty()) {
+            // The WAV file is written even without a soundfont (it then
+            // holds silence), so that it always shows what was heard.
+            std::string wavWhy;
+            wav_ = WavWriter::Open(
+                options.audioFile, [this](std::int16_t* out, int frames) { RenderS16(out, frames); }, wavWhy);
+            if (!wav_) {
+                if (why.empty()) why = wavWhy;
+                engine_.reset();
+            }
+        } else if (engine_) {
+            if (!options.useDevice) {
+                why = "no sound device is to be used";
+                engine_.reset();
+            } else if (!OpenDevice(why)) {
+                engine_.reset();
+            }
+        }
+        if (!engine_) Complain("music is silent: " + why);
+    }
+
+    ~FluidMidiPlayer() override {
+        wav_.reset();
+        if (device_) {
+            SDL_CloseAudioDevice(device_);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        alsaQuiet_.reset();
+    }
+
+    void Play(const std::string& path, std::int32_t from, std::int32_t repeat) override {
+        // The saver always passes 0 and -1: from the start, once. Other
+        // values are accepted and mean the same.
+        (void)from;
+        (void)repeat;
+        Stop();
+        std::string file = platform_.ResolvePath(path);
+        if (file.empty()) {
+            Report(path, "is not in the asset folder");
+            return;
+        }
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!ReadWholeFile(file, bytes, error)) {
+            Report(file, error);
+            return;
+        }
+        SmfInfo info = ReadSmfInfo(bytes);
+        if (!info.ok) {
+            Report(file, "is not a playable MIDI file: " + info.error);
+            return;
+        }
+        if (!fluid_is_midifile(file.c_str())) {
+            Report(file, "is not a MIDI file");
+            return;
+        }
+        auto now = Clock::now();
+        auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(info.seconds));
+        if (engine_) {
+            bool started;
+            {
+                std::lock_guard lock(mutex_);
+                started = engine_->Start(bytes);
+            }
+            if (!started) {
+                std::string why = TakeFluidError();
+                Report(file, "was refused by the synthesizer" + (why.empty() ? "" : ": " + why));
+                return;
+            }
+            ends_ = now + length + kPlayerTail + kStallMargin;
+        } else {
+            ends_ = now + length;
+        }
+        playing_ = true;
+    }
+
+    void Stop() override {
+        playing_ = false;
+        if (engine_) {
+            std::lock_guard lock(mutex_);
+            engine_->Stop();
+        }
+    }
+
+    bool IsPlaying() override {
+        if (!playing_) return false;
+        bool timeUp = Clock::now() >= ends_;
+        if (!engine_) {
+            playing_ = !timeUp;
+            return playing_;
+        }
+        std::lock_guard lock(mutex_);
+        playing_ = engine_->Playing();
+        if (playing_ && timeUp) {
+            if (!stallReported_) Complain("the sound output has stalled; the tune was ended by the clock");
+            stallReported_ = true;
+            engine_->Stop();
+            playing_ = false;
+        }
+        return playing_;
+    }
+
+private:
+    bool OpenDevice(std::string& why) {
+        alsaQuiet_ = std::make_unique<AlsaQuiet>();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            why = std::string("no sound system (") + SDL_GetError() + ")";
+            return false;
+        }
+        SDL_AudioSpec want{};
+        SDL_AudioSpec have{};
+        want.freq = kSampleRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = kChannels;
+        want.samples = kBlockFrames;
+        want.callback = &FluidMidiPlayer::AudioCallback;
+        want.userdata = this;
+        // No changes allowed: SDL converts to whatever the device takes.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!device_) {
+            why = std::string("no sound device (") + SDL_GetError() + ")";
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    static void SDLCALL AudioCallback(void* userdata, Uint8* stream, int len) {
+        auto* self = static_cast<FluidMidiPlayer*>(userdata);
+        std::lock_guard lock(self->mutex_);
+        self->engine_->RenderFloat(reinterpret_cast<float*>(stream),
+                                   len / int(sizeof(float) * kChannels));
+    }
+
+    void RenderS16(std::int16_t* out, int frames) {
+        std::lock_guard lock(mutex_);
+        if (engine_) {
+            engine_->RenderS16(out, frames);
+        } else {
+            std::fill(out, out + std::ptrdiff_t(frames) * kChannels, std::int16_t(0));
+        }
+    }
+
+    // One line per faulty file, the first time it is met: the playlist
+    // tries it again on every round.
+    void Report(const std::string& file, const std::string& why) {
+        if (reported_.insert(file).second) Complain("music file " + file + " " + why);
+    }
+
+    Platform& platform_;
+    std::mutex mutex_;  // serializes engine_ calls between the UI and the rendering thread
+    std::unique_ptr<FluidEngine> engine_;  // null: silent, the clock stands in
+    std::unique_ptr<AlsaQuiet> alsaQuiet_;
+    SDL_AudioDeviceID device_ = 0;
+    std::unique_ptr<WavWriter> wav_;
+    // User-interface thread only.
+    bool playing_ = false;
+    Clock::time_point ends_{};
+    bool stallReported_ = false;
+    std::set<std::string> reported_;
+};
+
+}  // namespace
+
+// ---- ReadSmfInfo ----------------------------------------------------------------------
+
+SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
+    SmfInfo info;
+    auto fail = [&info](std::string why) {
+        info.ok = false;
+        info.error = std::move(why);
+        return info;
+    };
+    if (b.empty()) return fail("the file is empty");
+    if (b.size() < 4 || std::memcmp(b.data(), "MThd", 4) != 0) return fail("no MThd header");
+    if (b.size() < 14) return fail("the header is cut short");
+    std::uint32_t headerLength = Be32(&b[4]);
+    if (headerLength < 6 || headerLength > b.size() - 8) return fail("bad header length");
+    info.format = Be16(&b[8]);
+    info.tracks = Be16(&b[10]);
+    std::uint16_t division = Be16(&b[12]);
+    if (info.format > 2) return fail("unknown format " + std::to_string(info.format));
+    if (info.tracks == 0) return fail("no tracks");
+    if (division == 0) return fail("zero time division");
+
+    struct TempoChange {
+        std::uint64_t tick;
+        std::uint32_t microsPerQuarter;
+    };
+    std::vector<TempoChange> tempos;
+    std::uint64_t lastTick = 0;
+
+    std::size_t pos = 8 + std::size_t(headerLength);
+    for (int t = 0; t < info.tracks; ++t) {
+        std::string where = "track " + std::to_string(t + 1) + " of " + std::to_string(info.tracks);
+        // Chunks other than MTrk are skipped, as the format asks.
+        std::size_t len = 0;
+        for (;;) {
+            if (pos + 8 > b.size()) return fail(where + " is missing");
+            len = Be32(&b[pos + 4]);
+            if (len > b.size() - pos - 8) return fail(where + " is cut short");
+            if (std::memcmp(&b[pos], "MTrk", 4) == 0) break;
+            pos += 8 + len;
+        }
+        std::size_t p = pos + 8;
+        std::size_t end = p + len;
+        pos = end;
+        std::uint64_t tick = 0;
+        std::uint8_t running = 0;
+        while (p < end) {
+            std::uint32_t delta = 0;
+            if (!ReadVlq(b, p, end, delta)) return fail(where + " has a bad delta time");
+            tick += delta;
+            if (p >= end) return fail(where + " ends inside an event");
+            std::uint8_t status = b[p];
+            if (status & 0x80) {
+                ++p;
+            } else if (running) {
+                status = running;
+            } else {
+                return fail(where + " has data without a status byte");
+            }
+            if (status == 0xFF) {
+                if (p >= end) return fail(where + " ends inside an event");
+                std::uint8_t type = b[p++];
+                std::uint32_t n = 0;
+                if (!ReadVlq(b, p, end, n) || n > end - p) return fail(where + " ends inside an event");
+                if (type == 0x51 && n == 3) {
+                    std::uint32_t us = (std::uint32_t(b[p]) << 16) | (std::uint32_t(b[p + 1]) << 8) | b[p + 2];
+                    if (us > 0) tempos.push_back({tick, us});
+                }
+                p += n;
+                running = 0;
+                if (type == 0x2F) break;  // end of track
+            } else if (status == 0xF0 || status == 0xF7) {
+                std::uint32_t n = 0;
+                if (!ReadVlq(b, p, end, n) || n > end - p) return fail(where + " ends inside an event");
+                p += n;
+                running = 0;
+            } else if (status >= 0xF0) {
+                return fail(where + " has a stray system message");
+            } else {
+                running = status;
+                std::size_t n = ((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0) ? 1 : 2;
+                if (n > end - p) return fail(where + " ends inside an event");
+                p += n;
+            }
+        }
+        lastTick = std::max(lastTick, tick);
+    }
+
+    if (division & 0x8000) {
+        // SMPTE time: frames a second (29 stands for 29.97) times ticks a frame.
+        int fps = -int(std::int8_t(division >> 8));
+        int perFrame = division & 0xFF;
+        double rate = (fps == 29 ? 29.97 : double(fps)) * perFrame;
+        if (rate <= 0) return fail("bad SMPTE time division");
+        info.seconds = double(lastTick) / rate;
+    } else {
+        std::stable_sort(tempos.begin(), tempos.end(),
+                         [](const TempoChange& a, const TempoChange& c) { return a.tick < c.tick; });
+        double seconds = 0;
+        std::uint64_t at = 0;
+        double us = 500000;  // 120 beats a minute until told otherwise
+        for (const TempoChange& change : tempos) {
+            if (change.tick >= lastTick) break;
+            seconds += double(change.tick - at) * us / 1e6 / division;
+            at = change.tick;
+            us = change.microsPerQuarter;
+        }
+        seconds += double(lastTick - at) * us / 1e6 / division;
+        info.seconds = seconds;
+    }
+    info.ok = true;
+    return info;
+}
+
+// ---- soundfont and options ----------------------------------------------------------------
+
+std::string FindSoundfont() {
+    if (const char* env = std::getenv("GRAVEWALTZ_SOUNDFONT"); env && *env) return env;
+    // Debian's default General MIDI soundfont (an alternatives link), then
+    // the FluidR3 font it normally points to, then other distributions' names.
+    for (const char* candidate : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                                  "/usr/share/soundfonts/default.sf2", "/usr/share/soundfonts/FluidR3_GM.sf2"}) {
+        if (access(candidate, R_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+FluidPlayerOptions FluidPlayerOptionsFromEnvironment() {
+    FluidPlayerOptions options;
+    options.soundfont = FindSoundfont();
+    if (const char* env = std::getenv("GRAVEWALTZ_AUDIO_FILE"); env && *env) options.audioFile = env;
+    return options;
+}
+
+// ---- FluidEngine ----------------------------------------------------------------------------
+
+std::unique_ptr<FluidEngine> FluidEngine::Create(const std::string& soundfont, std::string& error,
+                                                 bool dynamicSamples) {
+    QuietFluidLog();
+    if (soundfont.empty()) {
+        error = "no General MIDI soundfont is installed (package fluid-soundfont-gm; or set GRAVEWALTZ_SOUNDFONT)";
+        return nullptr;
+    }
+    if (access(soundfont.c_str(), R_OK) != 0) {
+        error = "soundfont " + soundfont + " cannot be read (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    if (!fluid_is_soundfont(soundfont.c_str())) {
+        error = "soundfont " + soundfont + " is not a SoundFont 2 file";
+        return nullptr;
+    }
+    std::unique_ptr<FluidEngine> e(new FluidEngine);
+    e->settings_ = new_fluid_settings();
+    if (!e->settings_) {
+        error = "the synthesizer cannot be set up";
+        return nullptr;
+    }
+    fluid_settings_setnum(e->settings_, "synth.sample-rate", kSampleRate);
+    fluid_settings_setnum(e->settings_, "synth.gain", kGain);
+    // Only the samples of the instruments a tune selects are read into
+    // memory: some 40 MB instead of the whole 140 MB font.
+    fluid_settings_setint(e->settings_, "synth.dynamic-sample-loading", dynamicSamples ? 1 : 0);
+    // The file player runs off the synthesizer's sample clock, that is in
+    // whichever thread renders, not in a timer thread of its own.
+    fluid_settings_setstr(e->settings_, "player.timing-source", "sample");
+    e->synth_ = new_fluid_synth(e->settings_);
+    if (!e->synth_) {
+        std::string why = TakeFluidError();
+        error = "the synthesizer cannot be started" + (why.empty() ? "" : " (" + why + ")");
+        return nullptr;
+    }
+    if (fluid_synth_sfload(e->synth_, soundfont.c_str(), 1) == FLUID_FAILED) {
+        std::string why = TakeFluidError();
+        error = "soundfont " + soundfont + " cannot be loaded" + (why.empty() ? "" : " (" + why + ")");
+        return nullptr;
+    }
+    return e;
+}
+
+FluidEngine::~FluidEngine() {
+    DropPlayer();
+    if (synth_) delete_fluid_synth(synth_);
+    if (settings_) delete_fluid_settings(settings_);
+}
+
+void FluidEngine::DropPlayer() {
+    if (!player_) return;
+    fluid_player_stop(player_);
+    delete_fluid_player(player_);
+    player_ = nullptr;
+}
+
+bool FluidEngine::Start(const std::vector<std::uint8_t>& smf) {
+    Stop();
+    dirty_ = true;
+    player_ = new_fluid_player(synth_);
+    if (!player_) return false;
+    if (fluid_player_add_mem(player_, smf.data(), smf.size()) != FLUID_OK ||
+        fluid_player_play(player_) != FLUID_OK) {
+        DropPlayer();
+        return false;
+    }
+    return true;
+}
+
+void FluidEngine::Stop() {
+    if (!dirty_) return;
+    DropPlayer();
+    // Controllers, programs and effects back to their power-on state, then
+    // every voice off at once, so that nothing of this tune hangs on. In
+    // this order: the reset alone lets the voices ring out their release,
+    // and a reset after the cut would bring that release back.
+    fluid_synth_system_reset(synth_);
+    fluid_synth_all_sounds_off(synth_, -1);
+    dirty_ = false;
+}
+
+bool FluidEngine::Playing() {
+    if (!player_) return false;
+    switch (fluid_player_get_status(player_)) {
+        case FLUID_PLAYER_READY:
+        case FLUID_PLAYER_PLAYING:
+        case FLUID_PLAYER_STOPPING:
+            return true;
+        case FLUID_PLAYER_DONE:
+        default:
+            DropPlayer();
+            return false;
+    }
+}
+
+void FluidEngine::RenderFloat(float* out, int frames) {
+    fluid_synth_write_float(synth_, frames, out, 0, kChannels, out, 1, kChannels);
+}
+
+void FluidEngine::RenderS16(std::int16_t* out, int frames) {
+    // Rendered as float and rounded here: FluidSynth's own 16-bit output
+    // adds dither, which would turn the silence between tunes into hiss.
+    floats_.resize(std::size_t(frames) * kChannels);
+    RenderFloat(floats_.data(), frames);
+    for (std::size_t i = 0; i < floats_.size(); ++i) {
+        float v = std::clamp(floats_[i] * 32768.0f, -32768.0f, 32767.0f);
+        out[i] = std::int16_t(std::lrint(v));
+    }
+}
+
+// ---- factories ------------------------------------------------------------------------------
+
+std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(Platform& platform, const FluidPlayerOptions& options) {
+    return std::make_unique<FluidMidiPlayer>(platform, options);
+}
+
+std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(Platform& platform) {
+    return CreateFluidMidiPlayer(platform, FluidPlayerOptionsFromEnvironment());
+}
+
+}  // namespace gw

@@ -1,0 +1,97 @@
+// The Linux MIDI player: FluidSynth renders the tunes with a General MIDI
+// soundfont, SDL's audio device (or a WAV file) carries the sound out.
+//
+// Pieces, from the bottom up:
+//   ReadSmfInfo  - a small Standard MIDI File reader: checks the header and
+//                  tracks and computes the playing time from the tempo map;
+//   FluidEngine  - synthesizer + soundfont + fluid_player, without output;
+//                  its calls must be serialized by the owner;
+//   CreateFluidMidiPlayer (linux_platform.h) - the MidiPlayer the saver uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/midi_player.h"
+#include "platform/platform.h"
+
+typedef struct _fluid_hashtable_t fluid_settings_t;
+typedef struct _fluid_synth_t fluid_synth_t;
+typedef struct _fluid_player_t fluid_player_t;
+
+namespace gw {
+
+// What the player needs to know of a MIDI file before it is handed over.
+struct SmfInfo {
+    bool ok = false;
+    std::string error;     // why the file cannot be played, when !ok
+    int format = 0;        // 0, 1 or 2
+    int tracks = 0;
+    double seconds = 0;    // time from the start to the last event
+};
+
+// Checks a whole file held in memory.
+SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& bytes);
+
+// The soundfont the player uses: $GRAVEWALTZ_SOUNDFONT when set (even when it
+// names a missing file), else the system's default General MIDI soundfont.
+// Empty when none is installed.
+std::string FindSoundfont();
+
+// Output format of the player, for the sound device and the WAV file alike.
+inline constexpr int kSampleRate = 44100;
+inline constexpr int kChannels = 2;
+
+// Synthesizer, soundfont and file player. Not thread-safe: the owner
+// serializes every call, rendering included.
+class FluidEngine {
+public:
+    // Loads the soundfont (samples on demand). Null with `error` set when
+    // the synthesizer cannot be made or the soundfont cannot be loaded.
+    // `dynamicSamples` false reads every sample at once (for comparison).
+    static std::unique_ptr<FluidEngine> Create(const std::string& soundfont, std::string& error,
+                                               bool dynamicSamples = true);
+    ~FluidEngine();
+    FluidEngine(const FluidEngine&) = delete;
+    FluidEngine& operator=(const FluidEngine&) = delete;
+
+    // Starts a checked MIDI file from its start, ending whatever played.
+    bool Start(const std::vector<std::uint8_t>& smf);
+    // Ends the file at once: the player is dropped and every voice cut.
+    void Stop();
+    // True while the file player has not reached its end; a finished player
+    // is dropped here.
+    bool Playing();
+
+    // Renders interleaved stereo frames; this is also what moves the file
+    // player on, so the sequencing runs in the rendering thread.
+    void RenderFloat(float* out, int frames);
+    void RenderS16(std::int16_t* out, int frames);
+
+private:
+    FluidEngine() = default;
+    void DropPlayer();
+
+    fluid_settings_t* settings_ = nullptr;
+    fluid_synth_t* synth_ = nullptr;
+    fluid_player_t* player_ = nullptr;
+    bool dirty_ = false;  // a tune was started since the last reset
+    std::vector<float> floats_;
+};
+
+// Options of the player, normally taken from the environment.
+struct FluidPlayerOptions {
+    std::string soundfont;   // empty: no soundfont, silent
+    std::string audioFile;   // non-empty: write the music to this WAV file
+    bool useDevice = true;   // false: never open a sound device (silent)
+};
+
+// Options from the environment: GRAVEWALTZ_SOUNDFONT, GRAVEWALTZ_AUDIO_FILE.
+FluidPlayerOptions FluidPlayerOptionsFromEnvironment();
+
+std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(Platform& platform, const FluidPlayerOptions& options);
+
+}  // namespace gw

@@ -1,0 +1,4 @@
+# The MIDI player: FluidSynth through SDL's audio device, or into a WAV file.
+target_sources(gw_platform_linux PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/fluid_midi_player.cpp)
+target_link_libraries(gw_platform_linux PRIVATE ${CMAKE_DL_LIBS})

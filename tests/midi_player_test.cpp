@@ -1,0 +1,612 @@
+// The Linux MIDI player: the MIDI file reader, playing into a WAV file (no
+// sound device needed), the faults a tune can have, and the silent mode.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/linux/fluid_midi_player.h"
+#include "platform/linux/linux_platform.h"
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+// ---- a tiny writer of Standard MIDI Files --------------------------------------------
+
+void Vlq(Bytes& out, std::uint32_t v) {
+    std::uint8_t tmp[4];
+    int n = 0;
+    do {
+        tmp[n++] = std::uint8_t(v & 0x7F);
+        v >>= 7;
+    } while (v && n < 4);
+    while (n > 1) out.push_back(std::uint8_t(tmp[--n] | 0x80));
+    out.push_back(tmp[0]);
+}
+
+class Track {
+public:
+    Track& Ev(std::uint32_t delta, std::initializer_list<std::uint8_t> bytes) {
+        Vlq(data_, delta);
+        data_.insert(data_.end(), bytes);
+        return *this;
+    }
+    Track& Tempo(std::uint32_t delta, std::uint32_t microsPerQuarter) {
+        return Ev(delta, {0xFF, 0x51, 0x03, std::uint8_t(microsPerQuarter >> 16),
+                          std::uint8_t(microsPerQuarter >> 8), std::uint8_t(microsPerQuarter)});
+    }
+    Track& End(std::uint32_t delta = 0) { return Ev(delta, {0xFF, 0x2F, 0x00}); }
+    const Bytes& data() const { return data_; }
+
+private:
+    Bytes data_;
+};
+
+void Put32(Bytes& out, std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
+}
+void Put16(Bytes& out, std::uint16_t v) {
+    out.push_back(std::uint8_t(v >> 8));
+    out.push_back(std::uint8_t(v));
+}
+
+Bytes Smf(std::uint16_t format, std::uint16_t division, const std::vector<Track>& tracks) {
+    Bytes out = {'M', 'T', 'h', 'd'};
+    Put32(out, 6);
+    Put16(out, format);
+    Put16(out, std::uint16_t(tracks.size()));
+    Put16(out, division);
+    for (const Track& t : tracks) {
+        out.insert(out.end(), {'M', 'T', 'r', 'k'});
+        Put32(out, std::uint32_t(t.data().size()));
+        out.insert(out.end(), t.data().begin(), t.data().end());
+    }
+    return out;
+}
+
+// A loud chord on a piano held for `seconds` at the default 120 beats a
+// minute (480 ticks a quarter, so 960 ticks a second).
+Bytes Chord(double seconds) {
+    auto ticks = std::uint32_t(seconds * 960);
+    Track t;
+    t.Ev(0, {0xC0, 0x00}).Ev(0, {0x90, 60, 127}).Ev(0, {0x90, 64, 127}).Ev(0, {0x90, 67, 127});
+    t.Ev(ticks, {0x80, 60, 0}).Ev(0, {0x80, 64, 0}).Ev(0, {0x80, 67, 0}).End();
+    return Smf(0, 480, {t});
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// ---- reading the tempo map and the faults ---------------------------------------------
+
+struct SmfCase {
+    const char* name;
+    Bytes bytes;
+    bool ok;
+    double seconds;  // when ok
+};
+
+std::vector<SmfCase> SmfCases() {
+    std::vector<SmfCase> cases;
+    cases.push_back({"one second at the default tempo", Chord(1.0), true, 1.0});
+    {
+        // 480 ticks at 120 bpm, then 480 ticks at 240 bpm.
+        Track t;
+        t.Ev(0, {0x90, 60, 100}).Ev(480, {0x80, 60, 0}).Tempo(0, 250000).Ev(480, {0x90, 60, 0}).End();
+        cases.push_back({"tempo change halfway", Smf(0, 480, {t}), true, 0.75});
+    }
+    {
+        // Format 1: tempo track (60 bpm), the notes in the second track; the
+        // tempo change comes after the first quarter.
+        Track tempo;
+        tempo.Tempo(0, 1000000).Tempo(96, 500000).End();
+        Track notes;
+        notes.Ev(0, {0x91, 50, 90}).Ev(192, {0x81, 50, 0}).End();
+        cases.push_back({"format 1, tempo map in its own track", Smf(1, 96, {tempo, notes}), true, 1.5});
+    }
+    {
+        // Running status (note-offs as note-ons of velocity 0), sysex and a text event.
+        Track t;
+        t.Ev(0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+        t.Ev(0, {0xFF, 0x01, 0x03, 'a', 'b', 'c'});
+        t.Ev(0, {0x90, 60, 100}).Ev(0, {62, 100}).Ev(240, {60, 0}).Ev(240, {62, 0}).End();
+        cases.push_back({"running status, sysex, meta text", Smf(0, 480, {t}), true, 0.5});
+    }
+    {
+        // SMPTE: 25 frames of 40 ticks, 1000 ticks a second.
+        Track t;
+        t.Ev(0, {0x90, 60, 100}).Ev(1500, {0x80, 60, 0}).End();
+        cases.push_back({"SMPTE time division", Smf(0, std::uint16_t(0xE728), {t}), true, 1.5});
+    }
+    {
+        Bytes b = Chord(0.5);
+        Bytes extra = {'X', 'f', 'I', 'n', 0, 0, 0, 2, 1, 2};
+        b.insert(b.begin() + 14, extra.begin(), extra.end());
+        cases.push_back({"unknown chunk before the track", b, true, 0.5});
+    }
+
+    cases.push_back({"empty file", {}, false, 0});
+    std::string text = "this is not a tune at all, just text\n";
+    cases.push_back({"text file", Bytes(text.begin(), text.end()), false, 0});
+    cases.push_back({"only the magic", {'M', 'T', 'h', 'd'}, false, 0});
+    {
+        Bytes b = Chord(1.0);
+        b[7] = 0;  // header length 0
+        cases.push_back({"header length zero", b, false, 0});
+    }
+    {
+        Bytes b = Chord(1.0);
+        b[7] = 0xF0;  // header longer than the file
+        cases.push_back({"header length past the end", b, false, 0});
+    }
+    {
+        Bytes b = Chord(1.0);
+        b.resize(b.size() - 6);
+        cases.push_back({"track cut short", b, false, 0});
+    }
+    {
+        Bytes b = Chord(1.0);
+        b[11] = 2;  // two tracks announced, one present
+        cases.push_back({"track missing", b, false, 0});
+    }
+    {
+        Bytes b = Chord(1.0);
+        b[9] = 3;
+        cases.push_back({"format 3", b, false, 0});
+    }
+    {
+        Bytes b = Chord(1.0);
+        b[12] = b[13] = 0;
+        cases.push_back({"zero division", b, false, 0});
+    }
+    {
+        Track t;
+        t.Ev(0, {60, 100}).End();
+        cases.push_back({"data byte before any status", Smf(0, 480, {t}), false, 0});
+    }
+    {
+        Track t;
+        t.Ev(0, {0x90, 60, 100});
+        Bytes raw = t.data();
+        raw.insert(raw.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0x7F});  // five-byte delta
+        Bytes b = Smf(0, 480, {});
+        b[11] = 1;
+        b.insert(b.end(), {'M', 'T', 'r', 'k'});
+        Put32(b, std::uint32_t(raw.size()));
+        b.insert(b.end(), raw.begin(), raw.end());
+        cases.push_back({"overlong delta time", b, false, 0});
+    }
+    {
+        Track t;
+        t.Ev(0, {0xFF, 0x01, 0x40, 'x'});  // text event longer than the track
+        cases.push_back({"meta event past the track end", Smf(0, 480, {t}), false, 0});
+    }
+    return cases;
+}
+
+TEST(SmfReader, LengthsAndFaults) {
+    for (const SmfCase& c : SmfCases()) {
+        SCOPED_TRACE(c.name);
+        SmfInfo info = ReadSmfInfo(c.bytes);
+        EXPECT_EQ(info.ok, c.ok) << info.error;
+        if (c.ok) {
+            EXPECT_NEAR(info.seconds, c.seconds, 1e-9);
+        } else {
+            EXPECT_FALSE(info.error.empty());
+        }
+    }
+}
+
+// ---- a platform that only resolves paths ---------------------------------------------------
+
+// Maps the saver's "C:\Corvantis\Gravewaltz\name" onto `folder`/name, takes
+// other paths as they are, and maps "C:\elsewhere\..." onto nothing.
+class PathOnlyPlatform : public Platform {
+public:
+    explicit PathOnlyPlatform(fs::path folder) : folder_(std::move(folder)) {}
+
+    std::string ResolvePath(const std::string& path) override {
+        const std::string prefix = "C:\\Corvantis\\Gravewaltz\\";
+        if (path.rfind(prefix, 0) == 0) return (folder_ / path.substr(prefix.size())).string();
+        if (path.rfind("C:\\", 0) == 0) return {};
+        return path;
+    }
+
+    std::string CommandLine() override { return {}; }
+    WindowHandle LoadForm(FormKind, WindowEvents*) override { return 0; }
+    void UnloadForm(WindowHandle) override {}
+    void SetWindowText(WindowHandle, const std::string&) override {}
+    void SetWindowVisible(WindowHandle, bool) override {}
+    WindowHandle FindWindowByTitle(const std::string&) override { return 0; }
+    bool GetClientRect(WindowHandle, Rect&) override { return false; }
+    std::int32_t GetWindowStyle(WindowHandle) override { return 0; }
+    void SetWindowStyle(WindowHandle, std::int32_t) override {}
+    void SetParent(WindowHandle, WindowHandle) override {}
+    void SetOwner(WindowHandle, WindowHandle) override {}
+    void SetWindowPos(WindowHandle, WindowHandle, int, int, int, int, std::uint32_t) override {}
+    WindowHandle GetDesktopWindow() override { return 0; }
+    bool GetWindowRect(WindowHandle, Rect&) override { return false; }
+    int ShowCursor(bool) override { return 0; }
+    void SetScreenSaverRunning(bool) override {}
+    bool PreviousInstance() override { return false; }
+    void ChangePassword(WindowHandle) override {}
+    std::int32_t GetBitsPerPixel(WindowHandle) override { return 32; }
+    bool EnumDisplayMode(std::int32_t, DisplayMode&) override { return false; }
+    ScreenMetrics Screen() override { return {}; }
+    void MessageBox(const std::string&, const std::string&, std::uint32_t) override {}
+    TimerId CreateTimer(std::uint32_t, bool, std::function<void()>) override { return 0; }
+    void SetTimerEnabled(TimerId, bool) override {}
+    bool TimerEnabled(TimerId) override { return false; }
+    std::uint32_t GetTickCount() override { return 0; }
+    double SecondsSinceMidnight() override { return 0; }
+    CalendarDate Today() override { return {}; }
+    std::string FormatDate(const std::string&) override { return {}; }
+    std::string FormatTime() override { return {}; }
+    float Rnd() override { return 0; }
+    std::string GetSetting(const std::string&, const std::string&, const std::string&,
+                           const std::string& def) override {
+        return def;
+    }
+    void SaveSetting(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+    // The player never asks for components; aborting keeps their types
+    // incomplete here.
+    std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle) override { std::abort(); }
+    std::unique_ptr<MidiPlayer> CreateMidiPlayer(WindowHandle) override { std::abort(); }
+    std::unique_ptr<SetupView> CreateSetupView() override { std::abort(); }
+    void SetPreviewPicture(WindowHandle, const std::vector<std::uint8_t>&) override {}
+    int RunMessageLoop() override { return 0; }
+
+private:
+    fs::path folder_;
+};
+
+// ---- reading the WAV file back ----------------------------------------------------------------
+
+struct Wav {
+    bool valid = false;
+    std::vector<std::int16_t> samples;  // interleaved stereo
+
+    double Seconds() const { return double(samples.size()) / (2.0 * kSampleRate); }
+    // Peak magnitude between two times.
+    int Peak(double from, double to) const {
+        auto a = std::size_t(std::max(0.0, from) * kSampleRate) * 2;
+        auto b = std::min(samples.size(), std::size_t(std::max(0.0, to) * kSampleRate) * 2);
+        int peak = 0;
+        for (std::size_t i = a; i < b; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+        return peak;
+    }
+    // Time of the first sample above `level`, or -1.
+    double FirstAbove(int level) const {
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (std::abs(int(samples[i])) > level) return double(i / 2) / kSampleRate;
+        }
+        return -1;
+    }
+};
+
+std::uint32_t Le32(const Bytes& b, std::size_t at) {
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
+}
+std::uint16_t Le16(const Bytes& b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
+
+// Reads a 16-bit stereo 44.1 kHz PCM WAV whose header sizes agree with the
+// file; the data may be followed by at most one block not yet counted.
+Wav ReadWav(const fs::path& path) {
+    Wav wav;
+    Bytes b = ReadFile(path);
+    if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+        std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt " ||
+        std::string(b.begin() + 36, b.begin() + 40) != "data") {
+        return wav;
+    }
+    std::uint32_t data = Le32(b, 40);
+    if (Le32(b, 4) != 36 + data || Le16(b, 20) != 1 || Le16(b, 22) != 2 || Le32(b, 24) != 44100 ||
+        Le16(b, 34) != 16 || 44 + std::size_t(data) > b.size() || b.size() - 44 - data > 1024 * 4) {
+        return wav;
+    }
+    wav.samples.resize(data / 2);
+    std::memcpy(wav.samples.data(), b.data() + 44, data);
+    wav.valid = true;
+    return wav;
+}
+
+// ---- the player --------------------------------------------------------------------------------
+
+class MidiPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("gw_midi_test_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        platform_ = std::make_unique<PathOnlyPlatform>(dir_);
+        wavPath_ = dir_ / "out.wav";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    bool HaveSoundfont() const { return !FindSoundfont().empty(); }
+
+    FluidPlayerOptions WavOptions() const {
+        FluidPlayerOptions o;
+        o.soundfont = FindSoundfont();
+        o.audioFile = wavPath_.string();
+        return o;
+    }
+
+    std::string Fixture(const std::string& name, const Bytes& bytes) {
+        WriteFile(dir_ / name, bytes);
+        return "C:\\Corvantis\\Gravewaltz\\" + name;
+    }
+
+    // Polls IsPlaying every 50 ms until it reads false; the time it took,
+    // or `limit` when it never did.
+    static std::chrono::duration<double> TimeUntilSilent(MidiPlayer& player, std::chrono::seconds limit) {
+        auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < limit) {
+            if (!player.IsPlaying()) return std::chrono::steady_clock::now() - start;
+            std::this_thread::sleep_for(50ms);
+        }
+        return limit;
+    }
+
+    static int Lines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
+
+    fs::path dir_;
+    fs::path wavPath_;
+    std::unique_ptr<PathOnlyPlatform> platform_;
+};
+
+TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
+    if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    std::string tune = Fixture("chord.mid", Chord(1.0));
+    testing::internal::CaptureStderr();
+    auto player = CreateFluidMidiPlayer(*platform_, WavOptions());
+    EXPECT_FALSE(player->IsPlaying()) << "before anything was played";
+    std::this_thread::sleep_for(300ms);  // silence before the tune
+    player->Play(tune, 0, -1);
+    EXPECT_TRUE(player->IsPlaying());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(player->IsPlaying()) << "halfway through";
+
+    // The header is kept valid while the file grows.
+    Wav during = ReadWav(wavPath_);
+    ASSERT_TRUE(during.valid);
+    EXPECT_GT(during.Seconds(), 0.6);
+
+    // FluidSynth lets the last notes ring for about three seconds.
+    auto took = TimeUntilSilent(*player, 10s);
+    EXPECT_GT(took.count(), 0.3);
+    EXPECT_LT(took.count(), 5.0);
+    EXPECT_FALSE(player->IsPlaying());
+    player.reset();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    Wav wav = ReadWav(wavPath_);
+    ASSERT_TRUE(wav.valid);
+    EXPECT_EQ(wav.Peak(0, 0.25), 0) << "silence before Play";
+    double onset = wav.FirstAbove(300);
+    EXPECT_GT(onset, 0.25);
+    EXPECT_LT(onset, 0.45) << "Play sounds at once";
+    EXPECT_GT(wav.Peak(onset, onset + 0.9), 3000) << "the chord is heard";
+    EXPECT_LT(wav.Peak(0, wav.Seconds()), 32767) << "no clipping";
+}
+
+TEST_F(MidiPlayerTest, StopCutsTheSoundAndRepeatsHarmlessly) {
+    if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    std::string tune = Fixture("long.mid", Chord(30.0));
+    testing::internal::CaptureStderr();
+    auto player = CreateFluidMidiPlayer(*platform_, WavOptions());
+    player->Stop();  // before anything was played
+    player->Stop();
+    EXPECT_FALSE(player->IsPlaying());
+
+    player->Play(tune, 0, -1);
+    EXPECT_TRUE(player->IsPlaying());
+    std::this_thread::sleep_for(400ms);
+    player->Stop();
+    EXPECT_FALSE(player->IsPlaying());
+    player->Stop();
+    player->Stop();
+    EXPECT_FALSE(player->IsPlaying());
+    std::this_thread::sleep_for(500ms);
+
+    // And it plays again after a stop.
+    player->Play(tune, 0, -1);
+    EXPECT_TRUE(player->IsPlaying());
+    std::this_thread::sleep_for(300ms);
+    player->Stop();
+    player.reset();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    Wav wav = ReadWav(wavPath_);
+    ASSERT_TRUE(wav.valid);
+    double onset = wav.FirstAbove(300);
+    ASSERT_GT(onset, 0);
+    EXPECT_GT(wav.Peak(onset, onset + 0.3), 3000);
+    // Stop came about 0.4 s after the onset; from 0.1 s later up to the
+    // second Play nothing is heard: no release of the chord, and of the
+    // reverb no more than a trace below -50 dB.
+    EXPECT_LT(wav.Peak(onset + 0.5, onset + 0.85), 100) << "sound after Stop";
+    double second = -1;
+    for (std::size_t i = std::size_t((onset + 0.6) * kSampleRate) * 2; i < wav.samples.size(); ++i) {
+        if (std::abs(int(wav.samples[i])) > 300) {
+            second = double(i / 2) / kSampleRate;
+            break;
+        }
+    }
+    EXPECT_GT(second, onset + 0.8) << "the second Play is heard";
+}
+
+// Files the player must refuse: IsPlaying reads false at once, one line on
+// stderr names the file, and the player goes on working.
+TEST_F(MidiPlayerTest, RefusesBadFilesWithOneLineEach) {
+    if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    Bytes truncated = Chord(1.0);
+    truncated.resize(20);
+    std::string text = "MThx not a midi file";
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* mentions;
+    } cases[] = {
+        {"missing file", "C:\\Corvantis\\Gravewaltz\\nothere.mid", "nothere.mid"},
+        {"path outside the asset folder", "C:\\elsewhere\\midi1.mid", "elsewhere"},
+        {"garbage", Fixture("garbage.mid", Bytes(text.begin(), text.end())), "garbage.mid"},
+        {"empty file", Fixture("empty.mid", {}), "empty.mid"},
+        {"MThd then cut short", Fixture("cut.mid", truncated), "cut.mid"},
+        {"a folder", Fixture("folder.mid", {}), "folder.mid"},
+    };
+    fs::remove(dir_ / "folder.mid");
+    fs::create_directory(dir_ / "folder.mid");
+
+    auto player = CreateFluidMidiPlayer(*platform_, WavOptions());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        player->Play(c.path, 0, -1);
+        EXPECT_FALSE(player->IsPlaying());
+        player->Play(c.path, 0, -1);  // the playlist's next round: no second line
+        EXPECT_FALSE(player->IsPlaying());
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Lines(err), 1) << err;
+        EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
+    }
+    player->Play(Fixture("good.mid", Chord(1.0)), 0, -1);
+    EXPECT_TRUE(player->IsPlaying()) << "a good file still plays";
+    player->Stop();
+}
+
+// Without a soundfont the player runs on its clock: one line says why, and
+// IsPlaying turns false once the file's time has passed.
+TEST_F(MidiPlayerTest, WithoutSoundfontRunsSilentlyOnTheClock) {
+    std::string tune = Fixture("chord.mid", Chord(1.0));
+    ::setenv("GRAVEWALTZ_SOUNDFONT", (dir_ / "missing.sf2").c_str(), 1);
+    ::setenv("GRAVEWALTZ_AUDIO_FILE", wavPath_.c_str(), 1);
+    testing::internal::CaptureStderr();
+    auto player = CreateFluidMidiPlayer(*platform_);
+    ::unsetenv("GRAVEWALTZ_SOUNDFONT");
+    ::unsetenv("GRAVEWALTZ_AUDIO_FILE");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("missing.sf2"), std::string::npos) << err;
+
+    EXPECT_FALSE(player->IsPlaying());
+    player->Play(tune, 0, -1);
+    EXPECT_TRUE(player->IsPlaying());
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(player->IsPlaying());
+    auto took = TimeUntilSilent(*player, 5s);
+    EXPECT_LT(took.count(), 0.7);
+    player->Play(tune, 0, -1);
+    player->Stop();
+    EXPECT_FALSE(player->IsPlaying());
+    player.reset();
+
+    Wav wav = ReadWav(wavPath_);
+    ASSERT_TRUE(wav.valid);
+    EXPECT_GT(wav.Seconds(), 1.0);
+    EXPECT_EQ(wav.Peak(0, wav.Seconds()), 0);
+}
+
+// The sound device path: SDL's dummy driver stands in for a sound card (it
+// pulls audio at the real rate), and a driver that does not exist stands
+// for a machine without sound.
+TEST_F(MidiPlayerTest, SoundDeviceOrSilence) {
+    if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    std::string tune = Fixture("chord.mid", Chord(0.5));
+    FluidPlayerOptions options;
+    options.soundfont = FindSoundfont();
+    struct Case {
+        const char* driver;
+        int lines;
+    } cases[] = {{"dummy", 0}, {"no_such_driver", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver);
+        ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+        testing::internal::CaptureStderr();
+        auto player = CreateFluidMidiPlayer(*platform_, options);
+        player->Play(tune, 0, -1);
+        EXPECT_TRUE(player->IsPlaying());
+        auto took = TimeUntilSilent(*player, 10s);
+        EXPECT_LT(took.count(), 5.0);
+        EXPECT_GT(took.count(), 0.3);
+        player->Stop();
+        player.reset();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Lines(err), c.lines) << err;
+        ::unsetenv("SDL_AUDIODRIVER");
+    }
+}
+
+// ---- the real tunes ---------------------------------------------------------------------------
+
+TEST(RealTunes, ReadRenderAndEndNearTheirLength) {
+    fs::path folder = GW_ASSET_DIR;
+    std::vector<fs::path> tunes;
+    for (int n = 1; n <= 7; ++n) {
+        fs::path p = folder / ("midi" + std::to_string(n) + ".mid");
+        if (fs::exists(p)) tunes.push_back(p);
+    }
+    if (tunes.empty()) GTEST_SKIP() << "the tunes have not been generated in " << folder;
+    std::string soundfont = FindSoundfont();
+    if (soundfont.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    std::string error;
+    auto engine = FluidEngine::Create(soundfont, error);
+    ASSERT_TRUE(engine) << error;
+
+    for (const fs::path& p : tunes) {
+        SCOPED_TRACE(p.filename().string());
+        Bytes bytes = ReadFile(p);
+        SmfInfo info = ReadSmfInfo(bytes);
+        ASSERT_TRUE(info.ok) << info.error;
+        EXPECT_GT(info.seconds, 5.0);
+        EXPECT_LT(info.seconds, 900.0);
+
+        // Render offline until the player ends, as fast as it goes.
+        ASSERT_TRUE(engine->Start(bytes));
+        std::vector<std::int16_t> block(1024 * 2);
+        std::uint64_t frames = 0;
+        int peak = 0;
+        const std::uint64_t limit = std::uint64_t((info.seconds + 30) * kSampleRate);
+        while (engine->Playing() && frames < limit) {
+            engine->RenderS16(block.data(), 1024);
+            frames += 1024;
+            for (std::int16_t s : block) peak = std::max(peak, std::abs(int(s)));
+        }
+        engine->Stop();
+        double rendered = double(frames) / kSampleRate;
+        EXPECT_GT(rendered, info.seconds) << "ended before its last event";
+        EXPECT_LT(rendered, info.seconds + 6.0) << "went on past its end";
+        EXPECT_GT(peak, 3000) << "too quiet";
+        EXPECT_LT(peak, 32767) << "clips";
+        std::printf("  %s: %.1f s by the reader, %.1f s rendered, peak %d\n", p.filename().c_str(), info.seconds,
+                    rendered, peak);
+    }
+}
+
+}  // namespace
+}  // namespace gw
