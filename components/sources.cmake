@@ -1,1 +1,5 @@
 # Sources of the core's components/ folder.
+target_sources(gw_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/sprite_book.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/composing_surface.cpp
+)

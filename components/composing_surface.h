@@ -1,0 +1,115 @@
+// A sprite surface that composes every frame through a Renderer and shows
+// only what changed.
+//
+// The caller still clears and draws the whole scene each frame. The surface
+// only records those calls; at Flip it compares the frame's list of draws
+// with the list of the frame before, recomposes the parts of the back buffer
+// that differ (replaying, clipped to each part, every draw that touches it)
+// and presents just those parts. A frame equal to the one before presents
+// nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "components/renderer.h"
+#include "components/sprite_book.h"
+#include "components/sprite_surface.h"
+
+namespace gw {
+
+class ComposingSurface : public SpriteSurface {
+public:
+    // Maps a path of the saver's own form onto a file of this machine; an
+    // empty result means the file cannot be had.
+    using PathResolver = std::function<std::string(const std::string&)>;
+
+    ComposingSurface(std::unique_ptr<Renderer> renderer, PathResolver resolve,
+                     SpriteBook::TickSource ticks);
+    ~ComposingSurface() override;
+
+    bool OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
+                     const std::string& options) override;
+    void CloseSession() override;
+
+    std::int32_t CreateSprite() override;
+    void LoadSpriteFrame(std::int32_t sprite, std::int32_t frame, const std::string& path,
+                         std::int32_t transparency) override;
+
+    void SetSpriteX(std::int32_t sprite, std::int32_t x) override;
+    void SetSpriteY(std::int32_t sprite, std::int32_t y) override;
+    std::int32_t GetSpriteX(std::int32_t sprite) override;
+    std::int32_t GetSpriteY(std::int32_t sprite) override;
+    void MoveSpriteX(std::int32_t sprite, std::int32_t dx) override;
+    void MoveSpriteY(std::int32_t sprite, std::int32_t dy) override;
+
+    void SetAnimation(std::int32_t sprite, std::int32_t on) override;
+    void SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds) override;
+    bool FrameDelayElapsed(std::int32_t sprite) override;
+    void NextFrame(std::int32_t sprite) override;
+    void SetSpriteScale(std::int32_t sprite, std::int32_t scale) override;
+
+    void ClearScreen(std::int32_t colour) override;
+    void DrawSprite(std::int32_t sprite) override;
+    void SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic,
+                 bool underline, bool strikeout) override;
+    void DrawText(const std::string& text, std::int32_t x, std::int32_t y,
+                  std::int32_t colour) override;
+    void Flip() override;
+
+    // ---- for tests, benchmarks and the preview picture ---------------------
+    bool SessionOpen() const { return open_; }
+    Renderer& GetRenderer() { return *renderer_; }
+    const SpriteBook& Book() const { return book_; }
+    // The parts the last Flip presented.
+    const std::vector<Box>& LastPresented() const { return lastPresented_; }
+    // Makes the next Flip recompose and present the whole frame.
+    void InvalidateAll() { havePrevious_ = false; }
+
+private:
+    struct DrawItem {
+        enum class Kind { Fill, Picture, Text };
+        Kind kind = Kind::Fill;
+        std::uint32_t colour = 0;
+        PictureId picture = kNoPicture;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t scale = 0;
+        FontId font = kNoFont;
+        std::string text;
+        Box bounds;  // inside the back buffer, never empty
+        friend bool operator==(const DrawItem&, const DrawItem&) = default;
+    };
+
+    void Record(DrawItem item);
+    std::vector<Box> Damage() const;
+    void Replay(const DrawItem& item);
+
+    std::unique_ptr<Renderer> renderer_;
+    PathResolver resolve_;
+    SpriteBook book_;
+    bool open_ = false;
+    Box screen_;
+
+    FontId font_ = kNoFont;
+    std::map<std::pair<FontId, std::string>, PictureSize> textSizes_;
+    std::set<std::string> reportedPaths_;
+
+    std::vector<DrawItem> current_;
+    std::vector<DrawItem> previous_;
+    bool havePrevious_ = false;
+    std::vector<Box> lastPresented_;
+};
+
+// Joins damaged boxes into a few boxes inside `screen`: boxes that overlap,
+// or whose joint box wastes little, become one; many boxes become their
+// joint box. Every pixel of the input stays covered.
+std::vector<Box> MergeDamage(std::vector<Box> boxes, const Box& screen);
+
+}  // namespace gw

@@ -1,0 +1,105 @@
+// What the composing sprite surface needs of a drawing back end: a back
+// buffer to compose into, pictures, fonts, and a way to show parts of the
+// back buffer. The back buffer keeps what was composed into it between
+// frames; the composer redraws only the parts that change and then presents
+// exactly those parts.
+//
+// All coordinates are pixels of the back buffer, X to the right and Y
+// downward. Colours are red + 256 * green + 65536 * blue.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "components/sprite_book.h"
+
+namespace gw {
+
+// A rectangle given by its top-left corner and its size; empty when either
+// side is 0 or less.
+struct Box {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+
+    bool Empty() const { return w <= 0 || h <= 0; }
+    std::int64_t Right() const { return std::int64_t{x} + w; }
+    std::int64_t Bottom() const { return std::int64_t{y} + h; }
+    std::int64_t Area() const { return Empty() ? 0 : std::int64_t{w} * h; }
+    bool Intersects(const Box& o) const {
+        return !Empty() && !o.Empty() && x < o.Right() && o.x < Right() && y < o.Bottom() &&
+               o.y < Bottom();
+    }
+    friend bool operator==(const Box&, const Box&) = default;
+};
+
+// The part of a that lies inside b (empty when they do not meet).
+Box Intersect(const Box& a, const Box& b);
+// The smallest box holding both (an empty box adds nothing).
+Box Union(const Box& a, const Box& b);
+
+struct PictureSize {
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+};
+
+// A font as the renderer knows it; 0 stands for "no font" (texts draw nothing).
+using FontId = std::int32_t;
+inline constexpr FontId kNoFont = 0;
+
+struct FontSpec {
+    std::string face;
+    std::int32_t pixelHeight = 12;  // the character height
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // Opens the back buffer (and whatever shows it). False when it cannot.
+    virtual bool Open(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel) = 0;
+    // Releases the back buffer, every picture and every font.
+    virtual void Close() = 0;
+
+    // Loads a picture file (a path of this machine). colourKey: the colour of
+    // the top-left pixel is see-through; otherwise the picture is opaque.
+    // Gives kNoPicture and a one-line reason in `error` when it cannot.
+    virtual PictureId LoadPicture(const std::string& path, bool colourKey, std::string& error) = 0;
+    virtual PictureSize SizeOf(PictureId picture) = 0;
+
+    // Limits the drawing calls below to a part of the back buffer.
+    virtual void SetClip(const Box& clip) = 0;
+    virtual void FillRect(const Box& box, std::uint32_t colour) = 0;
+    // Draws the picture with its top-left corner at x, y; `scale` in units
+    // of kScaleUnit, about the top-left corner.
+    virtual void DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) = 0;
+
+    // The same spec gives the same id; kNoFont when no font can be had.
+    virtual FontId SelectFont(const FontSpec& spec) = 0;
+    // The box the text covers when drawn at 0, 0 (already clean UTF-8).
+    virtual PictureSize MeasureText(FontId font, std::string_view text) = 0;
+    virtual void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y,
+                          std::uint32_t colour) = 0;
+
+    // Shows these parts of the back buffer (an empty list shows nothing).
+    virtual void Present(const std::vector<Box>& parts) = 0;
+};
+
+// Turns any byte string into UTF-8 fit to draw: invalid sequences become
+// U+FFFD, control characters are dropped, and at most maxCodePoints remain.
+std::string SanitizeText(std::string_view text, std::size_t maxCodePoints);
+
+// The scaled size of a picture side: side * scale / kScaleUnit, never
+// negative, clamped to the 32-bit range.
+std::int32_t ScaledSide(std::int32_t side, std::int32_t scale);
+
+}  // namespace gw

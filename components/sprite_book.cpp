@@ -1,0 +1,144 @@
+#include "components/sprite_book.h"
+
+#include <limits>
+#include <utility>
+
+#include "components/sprite_surface.h"
+
+namespace gw {
+
+namespace {
+
+// Positions wrap like the 32-bit registers they stand for instead of
+// overflowing into undefined behaviour.
+std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+}  // namespace
+
+SpriteBook::SpriteBook(TickSource ticks) : ticks_(std::move(ticks)) {
+    if (!ticks_) ticks_ = [] { return std::uint32_t{0}; };
+}
+
+std::int32_t SpriteBook::CreateSprite() {
+    if (sprites_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return 0;
+    Sprite sprite;
+    sprite.scale = kScaleUnit;
+    sprite.lastStep = ticks_();
+    sprites_.push_back(std::move(sprite));
+    return static_cast<std::int32_t>(sprites_.size());
+}
+
+bool SpriteBook::Exists(std::int32_t sprite) const { return Find(sprite) != nullptr; }
+
+void SpriteBook::Clear() { sprites_.clear(); }
+
+SpriteBook::Sprite* SpriteBook::Find(std::int32_t sprite) {
+    if (sprite < 1 || static_cast<std::size_t>(sprite) > sprites_.size()) return nullptr;
+    return &sprites_[static_cast<std::size_t>(sprite) - 1];
+}
+
+const SpriteBook::Sprite* SpriteBook::Find(std::int32_t sprite) const {
+    if (sprite < 1 || static_cast<std::size_t>(sprite) > sprites_.size()) return nullptr;
+    return &sprites_[static_cast<std::size_t>(sprite) - 1];
+}
+
+void SpriteBook::SetFrame(std::int32_t sprite, std::int32_t frame, PictureId picture) {
+    Sprite* s = Find(sprite);
+    if (s == nullptr || frame < 1) return;
+    s->frames[frame] = picture;
+}
+
+std::int32_t SpriteBook::CurrentFrame(std::int32_t sprite) const {
+    const Sprite* s = Find(sprite);
+    return s == nullptr ? 0 : s->current;
+}
+
+PictureId SpriteBook::CurrentPicture(std::int32_t sprite) const {
+    const Sprite* s = Find(sprite);
+    if (s == nullptr) return kNoPicture;
+    auto it = s->frames.find(s->current);
+    return it == s->frames.end() ? kNoPicture : it->second;
+}
+
+std::int32_t SpriteBook::FrameCount(std::int32_t sprite) const {
+    const Sprite* s = Find(sprite);
+    return s == nullptr ? 0 : static_cast<std::int32_t>(s->frames.size());
+}
+
+void SpriteBook::SetX(std::int32_t sprite, std::int32_t x) {
+    if (Sprite* s = Find(sprite)) s->x = x;
+}
+
+void SpriteBook::SetY(std::int32_t sprite, std::int32_t y) {
+    if (Sprite* s = Find(sprite)) s->y = y;
+}
+
+std::int32_t SpriteBook::X(std::int32_t sprite) const {
+    const Sprite* s = Find(sprite);
+    return s == nullptr ? 0 : s->x;
+}
+
+std::int32_t SpriteBook::Y(std::int32_t sprite) const {
+    const Sprite* s = Find(sprite);
+    return s == nullptr ? 0 : s->y;
+}
+
+void SpriteBook::MoveX(std::int32_t sprite, std::int32_t dx) {
+    if (Sprite* s = Find(sprite)) s->x = WrapAdd(s->x, dx);
+}
+
+void SpriteBook::MoveY(std::int32_t sprite, std::int32_t dy) {
+    if (Sprite* s = Find(sprite)) s->y = WrapSub(s->y, dy);
+}
+
+void SpriteBook::SetAnimation(std::int32_t sprite, bool on) {
+    Sprite* s = Find(sprite);
+    if (s == nullptr) return;
+    if (on && !s->animated) s->lastStep = ticks_();
+    s->animated = on;
+}
+
+bool SpriteBook::Animated(std::int32_t sprite) const {
+    const Sprite* s = Find(sprite);
+    return s != nullptr && s->animated;
+}
+
+void SpriteBook::SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds) {
+    if (Sprite* s = Find(sprite)) s->delay = milliseconds < 0 ? 0u : static_cast<std::uint32_t>(milliseconds);
+}
+
+bool SpriteBook::FrameDelayElapsed(std::int32_t sprite) const {
+    const Sprite* s = Find(sprite);
+    if (s == nullptr || !s->animated) return false;
+    // Unsigned subtraction stays right across the wrap of the tick count.
+    return static_cast<std::uint32_t>(ticks_() - s->lastStep) >= s->delay;
+}
+
+void SpriteBook::NextFrame(std::int32_t sprite) {
+    Sprite* s = Find(sprite);
+    if (s == nullptr) return;
+    auto next = s->frames.upper_bound(s->current);
+    if (next != s->frames.end()) {
+        s->current = next->first;
+    } else {
+        s->current = s->frames.empty() ? 1 : s->frames.begin()->first;
+    }
+    s->lastStep = ticks_();
+}
+
+void SpriteBook::SetScale(std::int32_t sprite, std::int32_t scale) {
+    if (Sprite* s = Find(sprite)) s->scale = scale;
+}
+
+std::int32_t SpriteBook::Scale(std::int32_t sprite) const {
+    const Sprite* s = Find(sprite);
+    return s == nullptr ? 0 : s->scale;
+}
+
+}  // namespace gw

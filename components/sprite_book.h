@@ -1,0 +1,83 @@
+// The bookkeeping of the sprite surface, free of any drawing: which sprites
+// exist, which picture each frame shows, where a sprite stands, its scale and
+// the pacing of its frame steps.
+//
+// Sprites are numbered from 1 in the order CreateSprite makes them. A number
+// that names no sprite is harmless everywhere: setters do nothing, getters
+// give 0, FrameDelayElapsed gives false.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace gw {
+
+// A picture as the renderer knows it; 0 stands for an empty frame.
+using PictureId = std::int32_t;
+inline constexpr PictureId kNoPicture = 0;
+
+class SpriteBook {
+public:
+    // Milliseconds of a clock that wraps at 2^32 (the platform's tick count).
+    using TickSource = std::function<std::uint32_t()>;
+
+    explicit SpriteBook(TickSource ticks);
+
+    std::int32_t CreateSprite();
+    bool Exists(std::int32_t sprite) const;
+    // Forgets every sprite; numbering starts again at 1.
+    void Clear();
+
+    // Stores the picture of one frame (replacing one stored earlier under the
+    // same number). Frame numbers below 1 are ignored.
+    void SetFrame(std::int32_t sprite, std::int32_t frame, PictureId picture);
+    // The frame number shown now (1 for a new sprite) and its picture, which
+    // is kNoPicture when nothing was stored under that number.
+    std::int32_t CurrentFrame(std::int32_t sprite) const;
+    PictureId CurrentPicture(std::int32_t sprite) const;
+    std::int32_t FrameCount(std::int32_t sprite) const;
+
+    void SetX(std::int32_t sprite, std::int32_t x);
+    void SetY(std::int32_t sprite, std::int32_t y);
+    std::int32_t X(std::int32_t sprite) const;
+    std::int32_t Y(std::int32_t sprite) const;
+    void MoveX(std::int32_t sprite, std::int32_t dx);
+    // A positive dy moves the sprite up: Y shrinks by dy.
+    void MoveY(std::int32_t sprite, std::int32_t dy);
+
+    // While animation is off the sprite takes no timed frame steps:
+    // FrameDelayElapsed stays false. Switching it on starts the delay afresh.
+    void SetAnimation(std::int32_t sprite, bool on);
+    bool Animated(std::int32_t sprite) const;
+    // A negative delay counts as 0 (every query elapses).
+    void SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds);
+    bool FrameDelayElapsed(std::int32_t sprite) const;
+    // The frame with the next higher number; after the last, the first. The
+    // delay starts again.
+    void NextFrame(std::int32_t sprite);
+
+    void SetScale(std::int32_t sprite, std::int32_t scale);
+    std::int32_t Scale(std::int32_t sprite) const;
+
+private:
+    struct Sprite {
+        std::map<std::int32_t, PictureId> frames;
+        std::int32_t current = 1;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        bool animated = false;
+        std::uint32_t delay = 0;
+        std::uint32_t lastStep = 0;
+        std::int32_t scale = 256;
+    };
+
+    Sprite* Find(std::int32_t sprite);
+    const Sprite* Find(std::int32_t sprite) const;
+
+    TickSource ticks_;
+    std::vector<Sprite> sprites_;
+};
+
+}  // namespace gw

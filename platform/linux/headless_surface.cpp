@@ -1,0 +1,37 @@
+#include "platform/linux/headless_surface.h"
+
+#include <utility>
+
+#include "platform/linux/sdl_renderer.h"
+#include "platform/platform.h"
+
+namespace gw {
+
+HeadlessSurface::HeadlessSurface(std::unique_ptr<SdlRenderer> renderer, PathResolver resolve,
+                                 SpriteBook::TickSource ticks)
+    : ComposingSurface(std::move(renderer), std::move(resolve), std::move(ticks)),
+      sdl_(static_cast<SdlRenderer*>(&GetRenderer())) {}
+
+HeadlessSurface::~HeadlessSurface() = default;
+
+std::int32_t HeadlessSurface::ReadPixel(std::int32_t x, std::int32_t y) const { return sdl_->ReadPixel(x, y); }
+
+bool HeadlessSurface::SavePng(const std::string& path) const { return sdl_->SavePng(path); }
+
+bool HeadlessSurface::SaveJpeg(const std::string& path, int quality) const {
+    return sdl_->SaveJpeg(path, quality);
+}
+
+std::unique_ptr<HeadlessSurface> CreateHeadlessSurface(Platform& platform) {
+    return CreateHeadlessSurface([&platform](const std::string& path) { return platform.ResolvePath(path); },
+                                 [&platform] { return platform.GetTickCount(); });
+}
+
+std::unique_ptr<HeadlessSurface> CreateHeadlessSurface(ComposingSurface::PathResolver resolve,
+                                                       SpriteBook::TickSource ticks) {
+    if (!resolve) resolve = [](const std::string& path) { return path; };
+    return std::make_unique<HeadlessSurface>(std::make_unique<SdlRenderer>(), std::move(resolve),
+                                             std::move(ticks));
+}
+
+}  // namespace gw

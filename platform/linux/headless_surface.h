@@ -1,0 +1,43 @@
+// A sprite surface without any window: the same SDL compositing as the saver
+// window's, into a back buffer that stays in memory. For tests, screenshots,
+// benchmarks and the preview picture; it needs no display and no SDL video.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/composing_surface.h"
+
+namespace gw {
+
+class Platform;
+class SdlRenderer;
+
+class HeadlessSurface : public ComposingSurface {
+public:
+    HeadlessSurface(std::unique_ptr<SdlRenderer> renderer, PathResolver resolve,
+                    SpriteBook::TickSource ticks);
+    ~HeadlessSurface() override;
+
+    // The colour (red + 256 * green + 65536 * blue) of a pixel of the frame
+    // last flipped; -1 outside the session or while none is open.
+    std::int32_t ReadPixel(std::int32_t x, std::int32_t y) const;
+    // Writes the frame last flipped as a PNG (or JPEG) file.
+    bool SavePng(const std::string& path) const;
+    bool SaveJpeg(const std::string& path, int quality) const;
+
+private:
+    SdlRenderer* sdl_;
+};
+
+// Paths and ticks come from the platform.
+std::unique_ptr<HeadlessSurface> CreateHeadlessSurface(Platform& platform);
+// Paths are mapped by `resolve` (null: used as they are); ticks come from
+// `ticks` (null: a clock that stands at 0).
+std::unique_ptr<HeadlessSurface> CreateHeadlessSurface(ComposingSurface::PathResolver resolve,
+                                                       SpriteBook::TickSource ticks);
+
+}  // namespace gw

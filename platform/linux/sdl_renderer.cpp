@@ -1,0 +1,758 @@
+#include "platform/linux/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "components/composing_surface.h"
+#include "components/sprite_surface.h"
+#include "platform/linux/linux_platform.h"
+
+namespace gw {
+
+namespace {
+
+constexpr std::int32_t kMaxPictureSide = 8192;
+constexpr std::streamoff kMaxPictureFile = 256 * 1024 * 1024;
+// Scaled copies larger than this many pixels a side are not kept; such a
+// picture is stretched straight into the back buffer instead.
+constexpr std::int32_t kMaxScaledSide = 16384;
+
+std::uint32_t ReadLe32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
+           (std::uint32_t{b[at + 3]} << 24);
+}
+
+std::uint16_t ReadLe16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// Checks what a BMP file's headers claim before SDL decodes it, so that a
+// damaged or hostile header never makes the decoder allocate a huge picture.
+// Returns an empty string when the file looks sound.
+std::string CheckBmpHeader(const std::vector<std::uint8_t>& file) {
+    if (file.size() < 26) return "too short to be a BMP picture";
+    if (file[0] != 'B' || file[1] != 'M') return "not a BMP picture";
+    const std::uint32_t dataOffset = ReadLe32(file, 10);
+    const std::uint32_t infoSize = ReadLe32(file, 14);
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t bpp = 0;
+    std::uint32_t compression = 0;
+    if (infoSize == 12) {
+        width = ReadLe16(file, 18);
+        height = static_cast<std::int16_t>(ReadLe16(file, 20));
+        bpp = ReadLe16(file, 24);
+    } else if (infoSize >= 40) {
+        if (file.size() < 14 + 40) return "is truncated";
+        width = static_cast<std::int32_t>(ReadLe32(file, 18));
+        height = static_cast<std::int32_t>(ReadLe32(file, 22));
+        bpp = ReadLe16(file, 28);
+        compression = ReadLe32(file, 30);
+    } else {
+        return "has an unknown BMP header";
+    }
+    const std::int64_t rows = height < 0 ? -height : height;
+    if (width <= 0 || rows == 0 || width > kMaxPictureSide || rows > kMaxPictureSide) {
+        return "claims an absurd size of " + std::to_string(width) + " x " + std::to_string(height);
+    }
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
+        return "has an unsupported depth of " + std::to_string(bpp) + " bits";
+    }
+    if (dataOffset >= file.size()) return "is truncated";
+    // BI_RGB and BI_BITFIELDS keep every row in full; the run-length
+    // encodings are checked by the decoder as it reads.
+    if (compression == 0 || compression == 3 || compression == 6) {
+        const std::int64_t rowBytes = ((width * bpp + 31) / 32) * 4;
+        if (std::int64_t{dataOffset} + rowBytes * rows > static_cast<std::int64_t>(file.size())) {
+            return "is truncated";
+        }
+    }
+    return {};
+}
+
+SDL_Color ToSdlColour(std::uint32_t colour) {
+    return SDL_Color{static_cast<Uint8>(colour & 0xFF), static_cast<Uint8>((colour >> 8) & 0xFF),
+                     static_cast<Uint8>((colour >> 16) & 0xFF), 255};
+}
+
+SDL_Rect ToSdlRect(const Box& b) { return SDL_Rect{b.x, b.y, b.w, b.h}; }
+
+// The colour of one pixel of any surface, as red + 256 * green + 65536 * blue.
+std::int32_t PixelColour(SDL_Surface* surface, int x, int y) {
+    SDL_Surface* one = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (one == nullptr) return -1;
+    SDL_Rect from{x, y, 1, 1};
+    // Copy the pixel as it is, whatever key or blending the surface carries.
+    Uint32 key = 0;
+    const bool keyed = SDL_GetColorKey(surface, &key) == 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(surface, &blend);
+    if (keyed) SDL_SetColorKey(surface, SDL_FALSE, 0);
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(surface, &from, one, nullptr);
+    if (keyed) SDL_SetColorKey(surface, SDL_TRUE, key);
+    SDL_SetSurfaceBlendMode(surface, blend);
+    const Uint32 argb = *static_cast<const Uint32*>(one->pixels);
+    SDL_FreeSurface(one);
+    const Uint32 r = (argb >> 16) & 0xFF;
+    const Uint32 g = (argb >> 8) & 0xFF;
+    const Uint32 b = argb & 0xFF;
+    return static_cast<std::int32_t>(r | (g << 8) | (b << 16));
+}
+
+int SdlEventWatch(void* userdata, SDL_Event* event) {
+    auto* renderer = static_cast<SdlRenderer*>(userdata);
+    if (event->type == SDL_WINDOWEVENT && event->window.windowID == renderer->WindowId()) {
+        switch (event->window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            renderer->WindowChanged();
+            break;
+        default:
+            break;
+        }
+    } else if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
+        renderer->WindowChanged();
+    }
+    return 0;
+}
+
+// Where the back buffer lands in a window of the given size: as large as
+// fits with its own aspect, centred, the rest black.
+SDL_Rect Letterbox(int windowW, int windowH, int bufferW, int bufferH) {
+    if (windowW <= 0 || windowH <= 0) return SDL_Rect{0, 0, 0, 0};
+    const std::int64_t byWidth = std::int64_t{windowW} * bufferH;
+    const std::int64_t byHeight = std::int64_t{windowH} * bufferW;
+    int w = windowW;
+    int h = windowH;
+    if (byWidth > byHeight) {
+        w = static_cast<int>(byHeight / bufferH);  // pillarbox
+    } else {
+        h = static_cast<int>(byWidth / bufferW);  // letterbox
+    }
+    return SDL_Rect{(windowW - w) / 2, (windowH - h) / 2, w, h};
+}
+
+}  // namespace
+
+PresentMode PresentModeFromEnvironment() {
+    const char* value = std::getenv("GRAVEWALTZ_RENDERER");
+    if (value == nullptr || *value == '\0') return PresentMode::Surface;
+    const std::string name = value;
+    if (name == "surface") return PresentMode::Surface;
+    if (name == "accelerated") return PresentMode::Accelerated;
+    if (name == "software") return PresentMode::Software;
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        std::fprintf(stderr,
+                     "gravewaltz: GRAVEWALTZ_RENDERER=%s is not one of surface, accelerated, "
+                     "software; using surface\n",
+                     value);
+    }
+    return PresentMode::Surface;
+}
+
+// ---- pictures, fonts, texts -------------------------------------------------
+
+struct SdlRenderer::Picture {
+    SDL_Surface* surface = nullptr;  // in the back buffer's format, keyed when asked
+    bool keyed = false;
+    Uint32 key = 0;
+    std::int32_t scaledAt = 0;  // the scale of `scaled`, 0 when none is kept
+    SDL_Surface* scaled = nullptr;
+
+    ~Picture() {
+        if (scaled != nullptr) SDL_FreeSurface(scaled);
+        if (surface != nullptr) SDL_FreeSurface(surface);
+    }
+};
+
+struct SdlRenderer::Font {
+    FontSpec spec;
+    TTF_Font* font = nullptr;
+    ~Font() {
+        if (font != nullptr) TTF_CloseFont(font);
+    }
+};
+
+struct SdlRenderer::TextImage {
+    SDL_Surface* surface = nullptr;
+    std::uint64_t lastUsed = 0;
+};
+
+// ---- presenters ----------------------------------------------------------------
+
+class SdlRenderer::Presenter {
+public:
+    virtual ~Presenter() = default;
+    // Shows the parts of the back buffer; `full` when the whole window must
+    // be drawn again (first frame, new size, exposed).
+    virtual void Present(SDL_Surface* back, const std::vector<Box>& parts, bool full) = 0;
+};
+
+// Scales the changed parts into SDL's window surface by a nearest-pixel map
+// of the whole buffer, so that a part drawn alone gives exactly the pixels a
+// full present would.
+class SdlRenderer::SurfacePresenter : public Presenter {
+public:
+    explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+    ~SurfacePresenter() override {
+        if (staging_ != nullptr) SDL_FreeSurface(staging_);
+    }
+
+    void Present(SDL_Surface* back, const std::vector<Box>& parts, bool full) override {
+        SDL_Surface* target = SDL_GetWindowSurface(window_);
+        if (target == nullptr) {
+            if (!reported_) {
+                reported_ = true;
+                std::fprintf(stderr, "gravewaltz: no window surface: %s\n", SDL_GetError());
+            }
+            return;
+        }
+        if (target->w != targetW_ || target->h != targetH_ || target != lastTarget_) {
+            full = true;
+            targetW_ = target->w;
+            targetH_ = target->h;
+            lastTarget_ = target;
+            place_ = Letterbox(target->w, target->h, back->w, back->h);
+            BuildMaps(back);
+        }
+        std::vector<Box> todo = parts;
+        if (full) {
+            SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+            todo.assign(1, Box{0, 0, back->w, back->h});
+        }
+        if (todo.empty() || place_.w <= 0 || place_.h <= 0) return;
+
+        std::vector<SDL_Rect> updated;
+        if (place_.w == back->w && place_.h == back->h) {
+            for (const Box& part : todo) {
+                SDL_Rect from = ToSdlRect(part);
+                SDL_Rect to{part.x + place_.x, part.y + place_.y, part.w, part.h};
+                SDL_BlitSurface(back, &from, target, &to);
+                updated.push_back(SDL_Rect{part.x + place_.x, part.y + place_.y, part.w, part.h});
+            }
+        } else {
+            // Bring the parts into the window's format first, then stretch.
+            SDL_Surface* source = back;
+            if (back->format->format != target->format->format || target->format->BytesPerPixel != 4) {
+                if (staging_ == nullptr || staging_->format->format != target->format->format ||
+                    staging_->w != back->w || staging_->h != back->h) {
+                    if (staging_ != nullptr) SDL_FreeSurface(staging_);
+                    staging_ = SDL_CreateRGBSurfaceWithFormat(0, back->w, back->h, 32,
+                                                              target->format->format);
+                    if (staging_ == nullptr) return;
+                    todo.assign(1, Box{0, 0, back->w, back->h});
+                }
+                for (const Box& part : todo) {
+                    SDL_Rect from = ToSdlRect(part);
+                    SDL_Rect to = from;
+                    SDL_BlitSurface(back, &from, staging_, &to);
+                }
+                source = staging_;
+            }
+            if (source->format->BytesPerPixel != 4) {
+                // Unusual window format: let SDL stretch the whole frame.
+                SDL_Rect to = place_;
+                SDL_BlitScaled(source, nullptr, target, &to);
+                updated.push_back(place_);
+            } else {
+                for (const Box& part : todo) updated.push_back(Stretch(source, target, part));
+            }
+        }
+        SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
+    }
+
+private:
+    void BuildMaps(SDL_Surface* back) {
+        xMap_.resize(static_cast<std::size_t>(std::max(place_.w, 0)));
+        yMap_.resize(static_cast<std::size_t>(std::max(place_.h, 0)));
+        for (int i = 0; i < place_.w; ++i) {
+            xMap_[static_cast<std::size_t>(i)] =
+                static_cast<int>((std::int64_t{2 * i + 1} * back->w) / (2 * std::int64_t{place_.w}));
+        }
+        for (int i = 0; i < place_.h; ++i) {
+            yMap_[static_cast<std::size_t>(i)] =
+                static_cast<int>((std::int64_t{2 * i + 1} * back->h) / (2 * std::int64_t{place_.h}));
+        }
+    }
+
+    // The window pixels whose source pixel lies in `part`, copied through the
+    // maps; returns the window rectangle written.
+    SDL_Rect Stretch(SDL_Surface* source, SDL_Surface* target, const Box& part) {
+        const auto first = [](const std::vector<int>& map, int value) {
+            return static_cast<int>(std::lower_bound(map.begin(), map.end(), value) - map.begin());
+        };
+        const int x0 = first(xMap_, part.x);
+        const int x1 = first(xMap_, part.x + part.w);
+        const int y0 = first(yMap_, part.y);
+        const int y1 = first(yMap_, part.y + part.h);
+        if (x1 <= x0 || y1 <= y0) return SDL_Rect{0, 0, 0, 0};
+        const bool lock = SDL_MUSTLOCK(target);
+        if (lock) SDL_LockSurface(target);
+        auto* const dstBase = static_cast<std::uint8_t*>(target->pixels);
+        const auto* const srcBase = static_cast<const std::uint8_t*>(source->pixels);
+        int lastRow = -1;
+        std::uint32_t* previous = nullptr;
+        for (int y = y0; y < y1; ++y) {
+            auto* dst = reinterpret_cast<std::uint32_t*>(
+                dstBase + static_cast<std::ptrdiff_t>(y + place_.y) * target->pitch) + place_.x;
+            const int sy = yMap_[static_cast<std::size_t>(y)];
+            if (sy == lastRow && previous != nullptr) {
+                std::memcpy(dst + x0, previous + x0, static_cast<std::size_t>(x1 - x0) * 4);
+            } else {
+                const auto* src = reinterpret_cast<const std::uint32_t*>(
+                    srcBase + static_cast<std::ptrdiff_t>(sy) * source->pitch);
+                for (int x = x0; x < x1; ++x) dst[x] = src[xMap_[static_cast<std::size_t>(x)]];
+            }
+            lastRow = sy;
+            previous = dst;
+        }
+        if (lock) SDL_UnlockSurface(target);
+        return SDL_Rect{x0 + place_.x, y0 + place_.y, x1 - x0, y1 - y0};
+    }
+
+    SDL_Window* window_;
+    SDL_Surface* staging_ = nullptr;
+    SDL_Surface* lastTarget_ = nullptr;
+    int targetW_ = -1;
+    int targetH_ = -1;
+    SDL_Rect place_{0, 0, 0, 0};
+    std::vector<int> xMap_;
+    std::vector<int> yMap_;
+    bool reported_ = false;
+};
+
+// Uploads the changed parts into a streaming texture and lets an
+// SDL_Renderer draw it, letterboxed, over the whole window.
+class SdlRenderer::TexturePresenter : public Presenter {
+public:
+    static std::unique_ptr<TexturePresenter> Create(SDL_Window* window, bool accelerated, int w, int h,
+                                                    std::string& error) {
+        const Uint32 flags = accelerated ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
+        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+        if (renderer == nullptr) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+        SDL_RenderSetLogicalSize(renderer, w, h);
+        SDL_Texture* texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (texture == nullptr) {
+            error = SDL_GetError();
+            SDL_DestroyRenderer(renderer);
+            return nullptr;
+        }
+        return std::unique_ptr<TexturePresenter>(new TexturePresenter(renderer, texture));
+    }
+
+    ~TexturePresenter() override {
+        if (staging_ != nullptr) SDL_FreeSurface(staging_);
+        SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+    }
+
+    void Present(SDL_Surface* back, const std::vector<Box>& parts, bool full) override {
+        std::vector<Box> todo = parts;
+        if (full) todo.assign(1, Box{0, 0, back->w, back->h});
+        if (todo.empty()) return;
+        SDL_Surface* source = back;
+        if (back->format->format != SDL_PIXELFORMAT_RGB888) {
+            if (staging_ == nullptr || staging_->w != back->w || staging_->h != back->h) {
+                if (staging_ != nullptr) SDL_FreeSurface(staging_);
+                staging_ = SDL_CreateRGBSurfaceWithFormat(0, back->w, back->h, 32, SDL_PIXELFORMAT_RGB888);
+                if (staging_ == nullptr) return;
+            }
+            for (const Box& part : todo) {
+                SDL_Rect from = ToSdlRect(part);
+                SDL_Rect to = from;
+                SDL_BlitSurface(back, &from, staging_, &to);
+            }
+            source = staging_;
+        }
+        for (const Box& part : todo) {
+            const SDL_Rect rect = ToSdlRect(part);
+            const auto* pixels = static_cast<const std::uint8_t*>(source->pixels) +
+                                 static_cast<std::ptrdiff_t>(part.y) * source->pitch + part.x * 4;
+            SDL_UpdateTexture(texture_, &rect, pixels, source->pitch);
+        }
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+private:
+    TexturePresenter(SDL_Renderer* renderer, SDL_Texture* texture)
+        : renderer_(renderer), texture_(texture) {}
+
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_;
+    SDL_Surface* staging_ = nullptr;
+};
+
+// ---- the renderer -----------------------------------------------------------------
+
+SdlRenderer::SdlRenderer(LinuxPlatform& platform, WindowHandle window, PresentMode mode)
+    : platform_(&platform), window_(window), mode_(mode) {
+    ttfReady_ = TTF_Init() == 0;
+}
+
+SdlRenderer::SdlRenderer() { ttfReady_ = TTF_Init() == 0; }
+
+SdlRenderer::~SdlRenderer() {
+    Close();
+    if (ttfReady_) TTF_Quit();
+}
+
+bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel) {
+    Close();
+    Uint32 format = 0;
+    switch (bitsPerPixel) {
+    case 15: format = SDL_PIXELFORMAT_RGB555; break;
+    case 16: format = SDL_PIXELFORMAT_RGB565; break;
+    case 24: format = SDL_PIXELFORMAT_BGR24; break;
+    case 32: format = SDL_PIXELFORMAT_RGB888; break;
+    default: return false;
+    }
+    SDL_Window* window = nullptr;
+    if (mode_ != PresentMode::Headless) {
+        if (platform_ == nullptr) return false;
+        window = platform_->SdlWindowOf(window_);
+        if (window == nullptr) return false;
+    }
+    back_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
+    if (back_ == nullptr) {
+        std::fprintf(stderr, "gravewaltz: cannot make a %dx%d back buffer: %s\n", width, height,
+                     SDL_GetError());
+        return false;
+    }
+    SDL_FillRect(back_, nullptr, SDL_MapRGB(back_->format, 0, 0, 0));
+    fullPresentDue_ = true;
+    if (window == nullptr) return true;
+
+    // Full screen over the desktop as it is; the display's mode never changes.
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (mode_ == PresentMode::Surface) {
+        presenter_ = std::make_unique<SurfacePresenter>(window);
+        if (SDL_GetWindowSurface(window) == nullptr) {
+            std::fprintf(stderr, "gravewaltz: cannot draw into the window: %s\n", SDL_GetError());
+            Close();
+            return false;
+        }
+    } else {
+        std::string error;
+        presenter_ = TexturePresenter::Create(window, mode_ == PresentMode::Accelerated, width, height, error);
+        if (presenter_ == nullptr) {
+            std::fprintf(stderr, "gravewaltz: cannot create a renderer for the window: %s\n", error.c_str());
+            Close();
+            return false;
+        }
+    }
+    windowId_ = SDL_GetWindowID(window);
+    SDL_AddEventWatch(SdlEventWatch, this);
+    watching_ = true;
+    platform_->SetFrameSource(window_, true);
+    return true;
+}
+
+void SdlRenderer::Close() {
+    const bool wasOpen = back_ != nullptr;
+    if (watching_) {
+        SDL_DelEventWatch(SdlEventWatch, this);
+        watching_ = false;
+    }
+    if (wasOpen && presenter_ != nullptr && platform_ != nullptr) platform_->SetFrameSource(window_, false);
+    presenter_.reset();
+    ReleaseAll();
+    if (back_ != nullptr) {
+        SDL_FreeSurface(back_);
+        back_ = nullptr;
+    }
+}
+
+void SdlRenderer::ReleaseAll() {
+    for (auto& [key, image] : texts_) SDL_FreeSurface(image.surface);
+    texts_.clear();
+    pictures_.clear();
+    fonts_.clear();
+}
+
+SdlRenderer::Picture* SdlRenderer::FindPicture(PictureId picture) {
+    if (picture < 1 || static_cast<std::size_t>(picture) > pictures_.size()) return nullptr;
+    return pictures_[static_cast<std::size_t>(picture) - 1].get();
+}
+
+PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return kNoPicture;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    if (length < 0 || length > kMaxPictureFile) {
+        error = "file too large";
+        return kNoPicture;
+    }
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) {
+        error = "cannot read " + path;
+        return kNoPicture;
+    }
+    error = CheckBmpHeader(bytes);
+    if (!error.empty()) return kNoPicture;
+
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* decoded = rw == nullptr ? nullptr : SDL_LoadBMP_RW(rw, 1);
+    if (decoded == nullptr) {
+        error = std::string("cannot be decoded: ") + SDL_GetError();
+        return kNoPicture;
+    }
+    const Uint32 format =
+        back_ != nullptr ? back_->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(decoded, format, 0);
+    if (surface == nullptr) {
+        error = std::string("cannot be converted: ") + SDL_GetError();
+        SDL_FreeSurface(decoded);
+        return kNoPicture;
+    }
+    auto picture = std::make_unique<Picture>();
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    if (colourKey) {
+        const std::int32_t corner = PixelColour(decoded, 0, 0);
+        const SDL_Color c = ToSdlColour(static_cast<std::uint32_t>(std::max(corner, 0)));
+        picture->key = SDL_MapRGB(surface->format, c.r, c.g, c.b);
+        picture->keyed = true;
+        SDL_SetColorKey(surface, SDL_TRUE, picture->key);
+    }
+    SDL_FreeSurface(decoded);
+    picture->surface = surface;
+    pictures_.push_back(std::move(picture));
+    error.clear();
+    return static_cast<PictureId>(pictures_.size());
+}
+
+PictureSize SdlRenderer::SizeOf(PictureId picture) {
+    const Picture* p = FindPicture(picture);
+    if (p == nullptr) return {};
+    return PictureSize{p->surface->w, p->surface->h};
+}
+
+void SdlRenderer::SetClip(const Box& clip) {
+    if (back_ == nullptr) return;
+    const SDL_Rect rect = ToSdlRect(clip);
+    SDL_SetClipRect(back_, &rect);
+}
+
+void SdlRenderer::FillRect(const Box& box, std::uint32_t colour) {
+    if (back_ == nullptr) return;
+    const SDL_Color c = ToSdlColour(colour);
+    const Box inside = Intersect(box, Box{0, 0, back_->w, back_->h});
+    if (inside.Empty()) return;
+    const SDL_Rect rect = ToSdlRect(inside);
+    SDL_FillRect(back_, &rect, SDL_MapRGB(back_->format, c.r, c.g, c.b));
+}
+
+void SdlRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) {
+    Picture* p = FindPicture(picture);
+    if (back_ == nullptr || p == nullptr) return;
+    const std::int32_t w = ScaledSide(p->surface->w, scale);
+    const std::int32_t h = ScaledSide(p->surface->h, scale);
+    if (w <= 0 || h <= 0) return;
+    // Nothing of it can land inside the buffer: leave it.
+    if (!Box{x, y, w, h}.Intersects(Box{0, 0, back_->w, back_->h})) return;
+    SDL_Surface* source = p->surface;
+    if (scale != kScaleUnit) {
+        if (w > kMaxScaledSide || h > kMaxScaledSide) {
+            SDL_Rect to{x, y, w, h};
+            SDL_BlitScaled(p->surface, nullptr, back_, &to);
+            return;
+        }
+        if (p->scaledAt != scale || p->scaled == nullptr) {
+            if (p->scaled != nullptr) SDL_FreeSurface(p->scaled);
+            p->scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, p->surface->format->BitsPerPixel,
+                                                       p->surface->format->format);
+            p->scaledAt = 0;
+            if (p->scaled == nullptr) return;
+            // Stretch the plain pixels, key colour included, then key the copy.
+            if (p->keyed) SDL_SetColorKey(p->surface, SDL_FALSE, 0);
+            SDL_BlitScaled(p->surface, nullptr, p->scaled, nullptr);
+            if (p->keyed) {
+                SDL_SetColorKey(p->surface, SDL_TRUE, p->key);
+                SDL_SetColorKey(p->scaled, SDL_TRUE, p->key);
+            }
+            SDL_SetSurfaceBlendMode(p->scaled, SDL_BLENDMODE_NONE);
+            p->scaledAt = scale;
+        }
+        source = p->scaled;
+    }
+    SDL_Rect to{x, y, 0, 0};
+    SDL_BlitSurface(source, nullptr, back_, &to);
+}
+
+std::string SdlRenderer::FontFile(const std::string& face) {
+    auto it = fontFiles_.find(face);
+    if (it != fontFiles_.end()) return it->second;
+    std::string file;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(face.c_str()));
+    if (pattern != nullptr) {
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        if (match != nullptr) {
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch && name != nullptr) {
+                file = reinterpret_cast<const char*>(name);
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    fontFiles_[face] = file;
+    return file;
+}
+
+FontId SdlRenderer::SelectFont(const FontSpec& spec) {
+    for (std::size_t i = 0; i < fonts_.size(); ++i) {
+        if (fonts_[i]->spec == spec) return fonts_[i]->font != nullptr ? static_cast<FontId>(i + 1) : kNoFont;
+    }
+    auto font = std::make_unique<Font>();
+    font->spec = spec;
+    if (ttfReady_) {
+        const std::string file = FontFile(spec.face.empty() ? std::string("sans-serif") : spec.face);
+        // At SDL_ttf's 72 dots an inch a point is a pixel: the size is the
+        // em height, which is the character height.
+        if (!file.empty()) font->font = TTF_OpenFont(file.c_str(), spec.pixelHeight);
+        if (font->font != nullptr) {
+            int style = TTF_STYLE_NORMAL;
+            if (spec.bold) style |= TTF_STYLE_BOLD;
+            if (spec.italic) style |= TTF_STYLE_ITALIC;
+            if (spec.underline) style |= TTF_STYLE_UNDERLINE;
+            if (spec.strikeout) style |= TTF_STYLE_STRIKETHROUGH;
+            TTF_SetFontStyle(font->font, style);
+        }
+    }
+    if (font->font == nullptr && !fontMissingReported_) {
+        fontMissingReported_ = true;
+        std::fprintf(stderr, "gravewaltz: no font for \"%s\" at %d pixels; texts are not drawn\n",
+                     spec.face.c_str(), spec.pixelHeight);
+    }
+    const bool usable = font->font != nullptr;
+    fonts_.push_back(std::move(font));
+    return usable ? static_cast<FontId>(fonts_.size()) : kNoFont;
+}
+
+std::string SdlRenderer::Visible(TTF_Font* font, std::string_view text) const {
+    // Beyond twice the buffer's width nothing of a text can be seen from any
+    // position that shows its start; cut there, keeping one more character
+    // for the one cut in half.
+    const int limit = back_ != nullptr ? back_->w * 2 : 4096;
+    std::string all(text);
+    int extent = 0;
+    int count = 0;
+    if (TTF_MeasureUTF8(font, all.c_str(), limit, &extent, &count) != 0) return all;
+    std::size_t at = 0;
+    int seen = 0;
+    while (at < all.size() && seen <= count) {
+        const auto lead = static_cast<unsigned char>(all[at]);
+        at += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        ++seen;
+    }
+    if (at < all.size()) all.resize(at);
+    return all;
+}
+
+PictureSize SdlRenderer::MeasureText(FontId font, std::string_view text) {
+    if (font < 1 || static_cast<std::size_t>(font) > fonts_.size()) return {};
+    TTF_Font* f = fonts_[static_cast<std::size_t>(font) - 1]->font;
+    if (f == nullptr || text.empty()) return {};
+    const std::string visible = Visible(f, text);
+    int w = 0;
+    int h = 0;
+    if (TTF_SizeUTF8(f, visible.c_str(), &w, &h) != 0) return {};
+    return PictureSize{w, h};
+}
+
+SDL_Surface* SdlRenderer::TextSurface(FontId font, std::string_view text, std::uint32_t colour) {
+    if (font < 1 || static_cast<std::size_t>(font) > fonts_.size()) return nullptr;
+    TTF_Font* f = fonts_[static_cast<std::size_t>(font) - 1]->font;
+    if (f == nullptr || text.empty()) return nullptr;
+    auto key = std::make_tuple(font, std::string(text), colour);
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        const std::string visible = Visible(f, text);
+        SDL_Surface* image = TTF_RenderUTF8_Blended(f, visible.c_str(), ToSdlColour(colour));
+        if (image == nullptr) return nullptr;
+        SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
+        it = texts_.emplace(std::move(key), TextImage{image, presents_}).first;
+    }
+    it->second.lastUsed = presents_;
+    return it->second.surface;
+}
+
+void SdlRenderer::DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y,
+                           std::uint32_t colour) {
+    if (back_ == nullptr) return;
+    SDL_Surface* image = TextSurface(font, text, colour);
+    if (image == nullptr) return;
+    SDL_Rect to{x, y, 0, 0};
+    SDL_BlitSurface(image, nullptr, back_, &to);
+}
+
+void SdlRenderer::Present(const std::vector<Box>& parts) {
+    ++presents_;
+    // Texts not drawn for a few frames (an old clock reading) are let go.
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (presents_ - it->second.lastUsed > 8) {
+            SDL_FreeSurface(it->second.surface);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (back_ == nullptr || presenter_ == nullptr) return;
+    const bool full = fullPresentDue_;
+    fullPresentDue_ = false;
+    presenter_->Present(back_, parts, full);
+}
+
+std::int32_t SdlRenderer::ReadPixel(std::int32_t x, std::int32_t y) const {
+    if (back_ == nullptr || x < 0 || y < 0 || x >= back_->w || y >= back_->h) return -1;
+    return PixelColour(back_, x, y);
+}
+
+bool SdlRenderer::SavePng(const std::string& path) const {
+    return back_ != nullptr && IMG_SavePNG(back_, path.c_str()) == 0;
+}
+
+bool SdlRenderer::SaveJpeg(const std::string& path, int quality) const {
+    return back_ != nullptr && IMG_SaveJPG(back_, path.c_str(), quality) == 0;
+}
+
+// ---- the factory of the Linux back end ---------------------------------------------
+
+std::unique_ptr<SpriteSurface> CreateSdlSpriteSurface(LinuxPlatform& platform, WindowHandle window) {
+    auto renderer = std::make_unique<SdlRenderer>(platform, window, PresentModeFromEnvironment());
+    return std::make_unique<ComposingSurface>(
+        std::move(renderer), [&platform](const std::string& path) { return platform.ResolvePath(path); },
+        [&platform] { return platform.GetTickCount(); });
+}
+
+}  // namespace gw

@@ -1,0 +1,115 @@
+// The SDL drawing back end of the sprite surface.
+//
+// Everything is composed in software into a back buffer, an SDL_Surface of
+// the session's depth (16, 24 or 32 bits per pixel). Pictures are BMP files
+// decoded by SDL and kept in the back buffer's format; texts are rendered by
+// SDL_ttf with the face that fontconfig picks for the name asked for.
+//
+// How the back buffer reaches the screen is the present mode:
+//  - Surface: SDL's window surface; only the changed parts are scaled into
+//    it and updated. No OpenGL, so no software GL threads under Xvfb.
+//  - Accelerated / Software: an SDL_Renderer with a streaming texture; the
+//    changed parts are uploaded and the whole texture is drawn.
+//  - Headless: no window at all; the back buffer is the result (tests,
+//    benchmarks, screenshots, the preview picture).
+// The environment variable GRAVEWALTZ_RENDERER (surface, accelerated or
+// software) chooses among the window modes; surface is the default.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "components/renderer.h"
+#include "platform/platform.h"
+
+struct SDL_Surface;
+struct _TTF_Font;
+
+namespace gw {
+
+class LinuxPlatform;
+
+enum class PresentMode { Headless, Surface, Accelerated, Software };
+
+// The window mode named by GRAVEWALTZ_RENDERER; Surface when it is unset or
+// names nothing known (an unknown name is reported once on stderr).
+PresentMode PresentModeFromEnvironment();
+
+class SdlRenderer : public Renderer {
+public:
+    // A renderer that draws into the saver window `window` of `platform`.
+    SdlRenderer(LinuxPlatform& platform, WindowHandle window, PresentMode mode);
+    // A renderer without any window.
+    SdlRenderer();
+    ~SdlRenderer() override;
+
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    bool Open(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel) override;
+    void Close() override;
+    PictureId LoadPicture(const std::string& path, bool colourKey, std::string& error) override;
+    PictureSize SizeOf(PictureId picture) override;
+    void SetClip(const Box& clip) override;
+    void FillRect(const Box& box, std::uint32_t colour) override;
+    void DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) override;
+    FontId SelectFont(const FontSpec& spec) override;
+    PictureSize MeasureText(FontId font, std::string_view text) override;
+    void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y,
+                  std::uint32_t colour) override;
+    void Present(const std::vector<Box>& parts) override;
+
+    // The back buffer (null while closed). Between frames it holds the frame
+    // last presented.
+    SDL_Surface* BackBuffer() const { return back_; }
+    PresentMode Mode() const { return mode_; }
+    // The colour (red + 256 * green + 65536 * blue) of a pixel of the back
+    // buffer; -1 outside it or while closed.
+    std::int32_t ReadPixel(std::int32_t x, std::int32_t y) const;
+    bool SavePng(const std::string& path) const;
+    bool SaveJpeg(const std::string& path, int quality) const;
+
+    // Called from SDL's event watch: the window needs a full present.
+    void WindowChanged() { fullPresentDue_ = true; }
+    std::uint32_t WindowId() const { return windowId_; }
+
+private:
+    struct Picture;
+    struct Font;
+    struct TextImage;
+    class Presenter;
+    class SurfacePresenter;
+    class TexturePresenter;
+
+    Picture* FindPicture(PictureId picture);
+    // The text cut to what can be seen, and its rendered image.
+    std::string Visible(_TTF_Font* font, std::string_view text) const;
+    SDL_Surface* TextSurface(FontId font, std::string_view text, std::uint32_t colour);
+    std::string FontFile(const std::string& face);
+    void ReleaseAll();
+
+    LinuxPlatform* platform_ = nullptr;
+    WindowHandle window_ = 0;
+    PresentMode mode_ = PresentMode::Headless;
+    std::uint32_t windowId_ = 0;
+    bool watching_ = false;
+    bool fullPresentDue_ = true;
+    bool ttfReady_ = false;
+
+    SDL_Surface* back_ = nullptr;
+    std::unique_ptr<Presenter> presenter_;
+    std::vector<std::unique_ptr<Picture>> pictures_;
+    std::vector<std::unique_ptr<Font>> fonts_;
+    std::map<std::string, std::string> fontFiles_;
+    std::map<std::tuple<FontId, std::string, std::uint32_t>, TextImage> texts_;
+    std::uint64_t presents_ = 0;
+    bool fontMissingReported_ = false;
+};
+
+}  // namespace gw

@@ -1,0 +1,6 @@
+# The sprite surface of the Linux back end: SDL compositing into the saver
+# window, and the same without a window for tests, benchmarks and pictures.
+target_sources(gw_platform_linux PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/sdl_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/headless_surface.cpp
+)

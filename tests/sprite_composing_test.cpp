@@ -1,0 +1,295 @@
+// The composing surface against a renderer that only records what it is
+// asked to do: which parts get recomposed and presented from frame to frame.
+#include "components/composing_surface.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace gw {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::string Describe(const Box& b) {
+    return std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.w) + "x" +
+           std::to_string(b.h);
+}
+
+class RecordingRenderer : public Renderer {
+public:
+    // Picture files this renderer "has", by path, with their sizes.
+    std::map<std::string, PictureSize> files;
+    std::vector<std::string> log;
+    std::vector<std::vector<Box>> presents;
+    std::vector<std::string> pictureNames;
+
+    bool Open(std::int32_t, std::int32_t, std::int32_t) override { return true; }
+    void Close() override { log.push_back("close"); }
+    PictureId LoadPicture(const std::string& path, bool, std::string& error) override {
+        auto it = files.find(path);
+        if (it == files.end()) {
+            error = "no such file";
+            return kNoPicture;
+        }
+        pictureNames.push_back(path);
+        sizes.push_back(it->second);
+        return static_cast<PictureId>(sizes.size());
+    }
+    PictureSize SizeOf(PictureId p) override {
+        return p >= 1 && static_cast<std::size_t>(p) <= sizes.size() ? sizes[static_cast<std::size_t>(p) - 1]
+                                                                     : PictureSize{};
+    }
+    void SetClip(const Box& clip) override { log.push_back("clip " + Describe(clip)); }
+    void FillRect(const Box&, std::uint32_t colour) override { log.push_back("fill " + std::to_string(colour)); }
+    void DrawPicture(PictureId p, std::int32_t x, std::int32_t y, std::int32_t scale) override {
+        log.push_back("picture " + pictureNames[static_cast<std::size_t>(p) - 1] + " at " + std::to_string(x) +
+                      "," + std::to_string(y) + " scale " + std::to_string(scale));
+    }
+    FontId SelectFont(const FontSpec& spec) override { return spec.pixelHeight; }
+    // Every character is 10 pixels wide; the line is as high as the font.
+    PictureSize MeasureText(FontId font, std::string_view text) override {
+        ++measures;
+        return PictureSize{static_cast<std::int32_t>(text.size()) * 10, font};
+    }
+    void DrawText(FontId, std::string_view text, std::int32_t x, std::int32_t y, std::uint32_t) override {
+        log.push_back("text " + std::string(text) + " at " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void Present(const std::vector<Box>& parts) override { presents.push_back(parts); }
+
+    int measures = 0;
+
+private:
+    std::vector<PictureSize> sizes;
+};
+
+class ComposingSurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto renderer = std::make_unique<RecordingRenderer>();
+        r = renderer.get();
+        r->files = {{"bg", {1024, 768}}, {"ghost", {100, 80}}, {"skel1", {60, 120}},
+                    {"skel2", {60, 120}}, {"title", {200, 50}}};
+        surface = std::make_unique<ComposingSurface>(std::move(renderer),
+                                                     [](const std::string& p) { return p; },
+                                                     [this] { return now; });
+        ASSERT_TRUE(surface->OpenSession(1024, 768, 32, ""));
+        bg = Make("bg", 0, 0);
+        ghost = Make("ghost", 475, 300);
+        skel = Make("skel1", 50, 450);
+    }
+
+    std::int32_t Make(const std::string& file, std::int32_t x, std::int32_t y) {
+        const std::int32_t s = surface->CreateSprite();
+        surface->LoadSpriteFrame(s, 1, file, kTransparentKey);
+        surface->SetSpriteX(s, x);
+        surface->SetSpriteY(s, y);
+        return s;
+    }
+
+    // One frame as the saver draws it: everything, back to front.
+    void Frame(std::int32_t clear = 0, const std::string& clock = "") {
+        surface->ClearScreen(clear);
+        surface->DrawSprite(bg);
+        if (!clock.empty()) {
+            surface->SetFont("Arial", 14, 30, false, false, false);
+            surface->DrawText(clock, 9, 18, 0xFF0000);
+        }
+        surface->DrawSprite(ghost);
+        surface->DrawSprite(skel);
+        r->log.clear();
+        surface->Flip();
+    }
+
+    std::uint32_t now = 0;
+    RecordingRenderer* r = nullptr;
+    std::unique_ptr<ComposingSurface> surface;
+    std::int32_t bg = 0, ghost = 0, skel = 0;
+};
+
+TEST_F(ComposingSurfaceTest, FirstFrameIsPresentedWhole) {
+    Frame();
+    ASSERT_EQ(r->presents.size(), 1u);
+    EXPECT_THAT(r->presents[0], ElementsAre(Box{0, 0, 1024, 768}));
+}
+
+TEST_F(ComposingSurfaceTest, UnchangedFrameDrawsAndPresentsNothing) {
+    Frame();
+    Frame();
+    ASSERT_EQ(r->presents.size(), 2u);
+    EXPECT_THAT(r->presents[1], IsEmpty());
+    EXPECT_THAT(r->log, ElementsAre("clip 0,0 1024x768"));
+}
+
+TEST_F(ComposingSurfaceTest, MovedSpritePresentsTheUnionOfOldAndNewPlace) {
+    Frame();
+    surface->MoveSpriteX(ghost, 1);
+    surface->MoveSpriteY(ghost, 1);  // up
+    Frame();
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{475, 299, 101, 81}));
+    // Only what touches that part is drawn again, back to front, clipped to it.
+    EXPECT_THAT(r->log, ElementsAre("clip 475,299 101x81", "fill 0", "picture bg at 0,0 scale 256",
+                                    "picture ghost at 476,299 scale 256", "clip 0,0 1024x768"));
+}
+
+TEST_F(ComposingSurfaceTest, SpritesFarApartArePresentedAsSeparateParts) {
+    Frame();
+    surface->MoveSpriteX(ghost, 2);
+    surface->MoveSpriteX(skel, -2);
+    Frame();
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{475, 300, 102, 80}, Box{48, 450, 62, 120}));
+}
+
+TEST_F(ComposingSurfaceTest, ClearColourChangeRedrawsTheWholeFrame) {
+    Frame(0);
+    Frame(0x0000FF);
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{0, 0, 1024, 768}));
+}
+
+TEST_F(ComposingSurfaceTest, FrameStepAndScaleDamageTheSprite) {
+    surface->LoadSpriteFrame(skel, 2, "skel2", kTransparentKey);
+    Frame();
+    surface->NextFrame(skel);
+    Frame();
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{50, 450, 60, 120}));
+    surface->SetSpriteScale(ghost, 512);
+    Frame();
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{475, 300, 200, 160}));
+    surface->SetSpriteScale(ghost, 256);
+    Frame();
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{475, 300, 200, 160}));
+}
+
+TEST_F(ComposingSurfaceTest, ChangedTextPresentsOldAndNewText) {
+    Frame(0, "12:00:00");
+    Frame(0, "12:00:01");
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{9, 18, 80, 14}));
+    Frame(0, "12:00:01");
+    EXPECT_THAT(r->presents.back(), IsEmpty());
+    // A shorter text still wipes the old one's whole box.
+    Frame(0, "1");
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{9, 18, 80, 14}));
+    // Repeated texts are measured once.
+    EXPECT_EQ(r->measures, 3);
+}
+
+TEST_F(ComposingSurfaceTest, SpriteLeavingTheScreenDamagesOnlyWhatIsVisible) {
+    surface->SetSpriteX(ghost, 1000);
+    Frame();
+    surface->SetSpriteX(ghost, 1025);  // wholly off the right edge
+    Frame();
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{1000, 300, 24, 80}));
+    surface->MoveSpriteX(ghost, 10);
+    Frame();
+    EXPECT_THAT(r->presents.back(), IsEmpty());
+}
+
+TEST_F(ComposingSurfaceTest, MissingPictureIsReportedOnceAndDrawsNothing) {
+    ::testing::internal::CaptureStderr();
+    const std::int32_t s = surface->CreateSprite();
+    surface->LoadSpriteFrame(s, 1, "C:\\Corvantis\\Gravewaltz\\nothere.bmp", kTransparentKey);
+    surface->LoadSpriteFrame(s, 2, "C:\\Corvantis\\Gravewaltz\\nothere.bmp", kTransparentKey);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, HasSubstr("C:\\Corvantis\\Gravewaltz\\nothere.bmp"));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    Frame();
+    surface->ClearScreen(0);
+    surface->DrawSprite(bg);
+    surface->DrawSprite(s);
+    surface->DrawSprite(ghost);
+    surface->NextFrame(s);
+    surface->DrawSprite(s);
+    surface->DrawSprite(skel);
+    surface->Flip();
+    EXPECT_THAT(r->presents.back(), IsEmpty());
+}
+
+TEST_F(ComposingSurfaceTest, NothingIsDrawnOutsideASession) {
+    Frame();
+    surface->CloseSession();
+    r->log.clear();
+    const std::size_t presents = r->presents.size();
+    surface->ClearScreen(0);
+    surface->DrawSprite(bg);
+    surface->DrawText("x", 0, 0, 0);
+    surface->Flip();
+    EXPECT_EQ(r->presents.size(), presents);
+    EXPECT_THAT(r->log, IsEmpty());
+    // The sprites went with the session.
+    EXPECT_EQ(surface->GetSpriteX(ghost), 0);
+}
+
+TEST_F(ComposingSurfaceTest, RefusesAbsurdSessionSizes) {
+    EXPECT_FALSE(surface->OpenSession(0, 768, 32, ""));
+    EXPECT_FALSE(surface->OpenSession(1024, -1, 32, ""));
+    EXPECT_FALSE(surface->OpenSession(100000, 768, 32, ""));
+}
+
+struct MergeCase {
+    friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::vector<Box> in;
+    std::vector<Box> out;
+};
+
+class MergeDamageTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeDamageTest, Merges) {
+    EXPECT_EQ(MergeDamage(GetParam().in, Box{0, 0, 1024, 768}), GetParam().out);
+}
+
+std::vector<Box> ManySmallBoxes() {
+    std::vector<Box> boxes;
+    for (int i = 0; i < 20; ++i) boxes.push_back(Box{i * 50, i * 30, 2, 2});
+    return boxes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeDamageTest,
+    ::testing::Values(
+        MergeCase{"overlapping_become_one", {{0, 0, 10, 10}, {5, 5, 10, 10}}, {{0, 0, 15, 15}}},
+        MergeCase{"far_apart_stay_apart", {{0, 0, 10, 10}, {500, 500, 10, 10}},
+                  {{0, 0, 10, 10}, {500, 500, 10, 10}}},
+        MergeCase{"touching_neighbours_join", {{0, 0, 100, 100}, {100, 0, 100, 100}}, {{0, 0, 200, 100}}},
+        MergeCase{"clipped_to_the_screen", {{-10, -10, 20, 20}, {1020, 760, 50, 50}},
+                  {{0, 0, 10, 10}, {1020, 760, 4, 8}}},
+        MergeCase{"empty_and_outside_dropped", {{5, 5, 0, 10}, {2000, 0, 10, 10}}, {}},
+        MergeCase{"many_become_their_joint_box", ManySmallBoxes(), {{0, 0, 952, 572}}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+struct SanitizeCase {
+    friend void PrintTo(const SanitizeCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    std::string in;
+    std::string out;
+};
+
+class SanitizeTextTest : public ::testing::TestWithParam<SanitizeCase> {};
+
+TEST_P(SanitizeTextTest, Cleans) { EXPECT_EQ(SanitizeText(GetParam().in, 8), GetParam().out); }
+
+const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SanitizeTextTest,
+    ::testing::Values(SanitizeCase{"plain", "Friday", "Friday"},
+                      SanitizeCase{"accents_kept", "f\xC3\xA9vr.", "f\xC3\xA9vr."},
+                      SanitizeCase{"four_byte_kept", "\xF0\x9F\x8E\x83", "\xF0\x9F\x8E\x83"},
+                      SanitizeCase{"stray_bytes", "a\xFF\xFE" "b", "a" + kBad + kBad + "b"},
+                      SanitizeCase{"cut_sequence_at_end", "a\xE2\x82", "a" + kBad + kBad},
+                      SanitizeCase{"overlong_slash", "\xC0\xAF", kBad + kBad},
+                      SanitizeCase{"surrogate", "\xED\xA0\x80", kBad + kBad + kBad},
+                      SanitizeCase{"controls_dropped", std::string("a\n\t\r\x01\x7F" "b\0c", 9), "abc"},
+                      SanitizeCase{"c1_control_dropped", "a\xC2\x85" "b", "ab"},
+                      SanitizeCase{"capped", "0123456789", "01234567"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+}  // namespace
+}  // namespace gw
