@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -60,6 +61,8 @@ bool FirstRunPending(Platform& platform);
 // Writes every first-run value, SetReg last.
 void SetRegistry(Platform& platform);
 // Fills the record from the store, each key with its read default.
-SettingsRecord GetSettings(Platform& platform);
+// soundIsOff runs as soon as Sound has been read as 0 (the saver stops its
+// playlist timer there), before the keys after it are read.
+SettingsRecord GetSettings(Platform& platform, const std::function<void()>& soundIsOff = {});
 
 }  // namespace gw

@@ -1,0 +1,66 @@
+// The playlist of up to seven tunes, polled every 1200 ms, and the count
+// that switches the music off after the chosen number of minutes.
+#include "scene/form1.h"
+
+namespace gw {
+
+namespace {
+
+// Minutes offered by the settings dialog and the seconds they allow.
+struct SoundOffRow {
+    std::int16_t minutes;
+    std::int16_t seconds;
+};
+constexpr SoundOffRow kSoundOffTable[] = {
+    {1, 60},      {2, 120},     {3, 180},     {4, 240},     {5, 300},
+    {10, 600},    {15, 900},    {20, 1200},   {30, 1800},   {45, 2700},
+    {60, 3600},   {90, 5400},   {120, 7200},  {180, 10800}, {240, 14400},
+    {300, 18000}, {360, 21600}, {420, 25200}, {480, 28800},
+};
+
+constexpr std::int32_t kCountWraps = 86398;
+
+std::int16_t NextPlace(std::int16_t index) { return index == 7 ? 1 : static_cast<std::int16_t>(index + 1); }
+
+}  // namespace
+
+void Form1::SoundOff() {
+    for (const auto& row : kSoundOffTable) {
+        if (row.minutes == Settings.SoundOff) SoundOffLimit = row.seconds;
+    }
+}
+
+void Form1::MidiSoundsCheckedNext() {
+    if (Settings.MIDI[static_cast<std::size_t>(MidiIndex)] == 0) MidiIndex = NextPlace(MidiIndex);
+}
+
+void Form1::MidiSounds() {
+    const std::int16_t n = MidiIndex;
+    const std::int16_t flag = Settings.MIDI[static_cast<std::size_t>(n)];
+    if (flag == 1) {
+        player_->Play(AssetFolder + "midi" + std::to_string(n) + ".mid", 0, -1);
+    } else if (flag == 0) {
+        MidiIndex = NextPlace(MidiIndex);
+    }
+    platform_.SetTimerEnabled(TimerMidi, true);
+}
+
+void Form1::TimerMidiTick() {
+    if (player_->IsPlaying()) return;
+    ++MidiIndex;
+    if (MidiIndex == 8) MidiIndex = 1;
+    MidiSoundsCheckedNext();
+    MidiSounds();
+}
+
+void Form1::Timer2Tick() {
+    if (Settings.SoundOff == 0) return;
+    ++SoundOffCount;
+    if (SoundOffCount >= SoundOffLimit) {
+        player_->Stop();
+        platform_.SetTimerEnabled(TimerMidi, false);
+    }
+    if (SoundOffCount > kCountWraps) SoundOffCount = 0;
+}
+
+}  // namespace gw

@@ -1,0 +1,680 @@
+#include "platform/linux/linux_platform.h"
+
+#include <SDL.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "components/midi_player.h"
+#include "components/sprite_surface.h"
+#include "platform/linux/keyfile_store.h"
+#include "platform/linux/preview_window.h"
+#include "platform/rnd.h"
+#if __has_include("settings/setup_view.h")
+#include "settings/setup_view.h"
+#define GW_HAVE_SETUP_VIEW 1
+#endif
+
+namespace gw {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint64_t MonotonicMs() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The Windows virtual-key code of an SDL key.
+std::int16_t VirtualKey(const SDL_Keysym& key) {
+    const SDL_Keycode k = key.sym;
+    if (k >= 'a' && k <= 'z') return static_cast<std::int16_t>(k - 'a' + 'A');
+    if (k >= '0' && k <= '9') return static_cast<std::int16_t>(k);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<std::int16_t>(0x70 + (k - SDLK_F1));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<std::int16_t>(0x61 + (k - SDLK_KP_1));
+    switch (k) {
+        case SDLK_BACKSPACE: return 0x08;
+        case SDLK_TAB: return 0x09;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
+        case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
+        case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
+        case SDLK_LALT: case SDLK_RALT: return 0x12;
+        case SDLK_PAUSE: return 0x13;
+        case SDLK_CAPSLOCK: return 0x14;
+        case SDLK_ESCAPE: return 0x1B;
+        case SDLK_SPACE: return 0x20;
+        case SDLK_PAGEUP: return 0x21;
+        case SDLK_PAGEDOWN: return 0x22;
+        case SDLK_END: return 0x23;
+        case SDLK_HOME: return 0x24;
+        case SDLK_LEFT: return 0x25;
+        case SDLK_UP: return 0x26;
+        case SDLK_RIGHT: return 0x27;
+        case SDLK_DOWN: return 0x28;
+        case SDLK_PRINTSCREEN: return 0x2C;
+        case SDLK_INSERT: return 0x2D;
+        case SDLK_DELETE: return 0x2E;
+        case SDLK_LGUI: return 0x5B;
+        case SDLK_RGUI: return 0x5C;
+        case SDLK_APPLICATION: return 0x5D;
+        case SDLK_KP_0: return 0x60;
+        case SDLK_KP_MULTIPLY: return 0x6A;
+        case SDLK_KP_PLUS: return 0x6B;
+        case SDLK_KP_MINUS: return 0x6D;
+        case SDLK_KP_PERIOD: return 0x6E;
+        case SDLK_KP_DIVIDE: return 0x6F;
+        case SDLK_NUMLOCKCLEAR: return 0x90;
+        case SDLK_SCROLLLOCK: return 0x91;
+        case SDLK_SEMICOLON: return 0xBA;
+        case SDLK_EQUALS: return 0xBB;
+        case SDLK_COMMA: return 0xBC;
+        case SDLK_MINUS: return 0xBD;
+        case SDLK_PERIOD: return 0xBE;
+        case SDLK_SLASH: return 0xBF;
+        case SDLK_BACKQUOTE: return 0xC0;
+        case SDLK_LEFTBRACKET: return 0xDB;
+        case SDLK_BACKSLASH: return 0xDC;
+        case SDLK_RIGHTBRACKET: return 0xDD;
+        case SDLK_QUOTE: return 0xDE;
+        default: return static_cast<std::int16_t>(0xFF);  // a key with no code of its own
+    }
+}
+
+std::int16_t ShiftState(Uint16 mod) {
+    return static_cast<std::int16_t>(((mod & KMOD_SHIFT) ? 1 : 0) | ((mod & KMOD_CTRL) ? 2 : 0) |
+                                     ((mod & KMOD_ALT) ? 4 : 0));
+}
+
+int XErrorIgnorer(Display*, XErrorEvent*) { return 0; }
+
+std::string WindowTitle(Display* display, Window window) {
+    std::string title;
+    Atom netName = XInternAtom(display, "_NET_WM_NAME", True);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
+    if (netName != None && utf8 != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                               &data) == Success && data) {
+            title.assign(reinterpret_cast<char*>(data), count);
+            XFree(data);
+            if (!title.empty()) return title;
+        }
+    }
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+// The folder that stands for drive C.
+std::string DriveC() {
+    if (const char* env = std::getenv("GRAVEWALTZ_DRIVE_C"); env && *env) return env;
+    std::error_code ec;
+    if (fs::is_directory(GW_INSTALLED_DRIVE_C, ec)) return GW_INSTALLED_DRIVE_C;
+    return GW_BUILD_DRIVE_C;
+}
+
+// The entry of `folder` whose name equals `name` ignoring letter case.
+std::string FindIgnoringCase(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return s;
+    };
+    const std::string wanted = lower(name);
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string candidate = entry.path().filename().string();
+        if (lower(candidate) == wanted) return candidate;
+    }
+    return "";
+}
+
+}  // namespace
+
+struct LinuxPlatform::Impl {
+    std::vector<std::string> args;
+    KeyFileStore store{KeyFileStore::DefaultConfigHome()};
+    UnseededRandom random;
+    int instanceLock = -1;
+    int cursorCount = 0;
+    bool sdlVideo = false;
+    bool videoTried = false;
+
+    struct Form {
+        FormKind kind = FormKind::Saver;
+        WindowEvents* events = nullptr;
+        SDL_Window* sdl = nullptr;
+        std::unique_ptr<PreviewWindow> preview;
+        std::int32_t style = 0;
+        std::string title;
+    };
+    std::map<WindowHandle, Form> forms;
+    WindowHandle nextHandle = 1;
+
+    struct Timer {
+        std::uint32_t interval = 0;
+        bool enabled = false;
+        std::uint64_t due = 0;
+        std::function<void()> onTick;
+    };
+    std::map<TimerId, Timer> timers;
+
+    WindowHandle frameWindow = 0;
+    bool frameSource = false;
+    double frameRate = 60.0;
+    std::uint64_t nextFrameUs = 0;
+
+    bool InitVideo() {
+        if (videoTried) return sdlVideo;
+        videoTried = true;
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        sdlVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!sdlVideo) std::fprintf(stderr, "gravewaltz: no display: %s\n", SDL_GetError());
+        return sdlVideo;
+    }
+
+    Form* Find(WindowHandle window) {
+        auto it = forms.find(window);
+        return it == forms.end() ? nullptr : &it->second;
+    }
+};
+
+LinuxPlatform::LinuxPlatform(int argc, char** argv) : impl_(std::make_unique<Impl>()) {
+    for (int i = 1; i < argc; ++i) impl_->args.emplace_back(argv[i]);
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+LinuxPlatform::~LinuxPlatform() {
+    for (auto& [handle, form] : impl_->forms) {
+        if (form.sdl) SDL_DestroyWindow(form.sdl);
+    }
+    impl_->forms.clear();
+    if (impl_->sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    if (impl_->instanceLock >= 0) close(impl_->instanceLock);
+}
+
+SDL_Window* LinuxPlatform::SdlWindowOf(WindowHandle window) {
+    Impl::Form* form = impl_->Find(window);
+    return form ? form->sdl : nullptr;
+}
+
+void LinuxPlatform::SetFrameSource(WindowHandle window, bool active) {
+    impl_->frameWindow = window;
+    impl_->frameSource = active;
+    impl_->nextFrameUs = 0;
+}
+
+void LinuxPlatform::SetFrameRate(double framesPerSecond) {
+    if (framesPerSecond > 1) impl_->frameRate = framesPerSecond;
+}
+
+bool LinuxPlatform::HasDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+
+std::string LinuxPlatform::CommandLine() {
+    std::string line;
+    for (const auto& a : impl_->args) {
+        if (!line.empty()) line += ' ';
+        line += a;
+    }
+    return line;
+}
+
+WindowHandle LinuxPlatform::LoadForm(FormKind kind, WindowEvents* events) {
+    const WindowHandle handle = impl_->nextHandle++;
+    Impl::Form form;
+    form.kind = kind;
+    form.events = events;
+    if (kind == FormKind::Saver) {
+        if (impl_->InitVideo()) {
+            Uint32 flags = SDL_WINDOW_HIDDEN;
+            const char* windowed = std::getenv("GRAVEWALTZ_WINDOWED");
+            if (!(windowed && *windowed == '1')) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+            form.sdl = SDL_CreateWindow("Gravewaltz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
+                                        flags);
+            if (!form.sdl) std::fprintf(stderr, "gravewaltz: cannot create the saver window: %s\n", SDL_GetError());
+        }
+    } else {
+        form.preview = std::make_unique<PreviewWindow>();
+    }
+    impl_->forms.emplace(handle, std::move(form));
+    return handle;
+}
+
+void LinuxPlatform::UnloadForm(WindowHandle window) {
+    Impl::Form* form = impl_->Find(window);
+    if (!form) return;
+    if (form->sdl) SDL_DestroyWindow(form->sdl);
+    if (impl_->frameWindow == window) impl_->frameSource = false;
+    impl_->forms.erase(window);
+}
+
+void LinuxPlatform::SetWindowText(WindowHandle window, const std::string& text) {
+    Impl::Form* form = impl_->Find(window);
+    if (!form) return;
+    form->title = text;
+    if (form->sdl) SDL_SetWindowTitle(form->sdl, text.c_str());
+    if (form->preview) form->preview->SetTitle(text);
+}
+
+void LinuxPlatform::SetWindowVisible(WindowHandle window, bool visible) {
+    Impl::Form* form = impl_->Find(window);
+    if (form && form->sdl) {
+        if (visible) SDL_ShowWindow(form->sdl);
+        else SDL_HideWindow(form->sdl);
+    }
+}
+
+WindowHandle LinuxPlatform::FindWindowByTitle(const std::string& title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    auto old = XSetErrorHandler(XErrorIgnorer);
+    WindowHandle found = 0;
+    // Top-level windows are the root's children, or under a reparenting
+    // window manager the children of its frames.
+    Window root = DefaultRootWindow(display);
+    Window rootReturn, parentReturn;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &rootReturn, &parentReturn, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            if (WindowTitle(display, children[i]) == title) {
+                found = static_cast<WindowHandle>(children[i]);
+                break;
+            }
+            Window* inner = nullptr;
+            unsigned int innerCount = 0;
+            if (XQueryTree(display, children[i], &rootReturn, &parentReturn, &inner, &innerCount)) {
+                for (unsigned int j = 0; j < innerCount; ++j) {
+                    if (WindowTitle(display, inner[j]) == title) {
+                        found = static_cast<WindowHandle>(inner[j]);
+                        break;
+                    }
+                }
+                if (inner) XFree(inner);
+            }
+        }
+        if (children) XFree(children);
+    }
+    XSync(display, False);
+    XSetErrorHandler(old);
+    XCloseDisplay(display);
+    return found;
+}
+
+bool LinuxPlatform::GetClientRect(WindowHandle window, Rect& rect) {
+    if (window == 0) return false;
+    if (Impl::Form* form = impl_->Find(window); form && form->sdl) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(form->sdl, &w, &h);
+        rect = Rect{0, 0, w, h};
+        return true;
+    }
+    int w = 0, h = 0;
+    if (!PreviewWindow::HostClientSize(static_cast<unsigned long>(window), w, h)) return false;
+    rect = Rect{0, 0, w, h};
+    return true;
+}
+
+std::int32_t LinuxPlatform::GetWindowStyle(WindowHandle window) {
+    Impl::Form* form = impl_->Find(window);
+    return form ? form->style : 0;
+}
+
+void LinuxPlatform::SetWindowStyle(WindowHandle window, std::int32_t style) {
+    // X11 has no window styles: the child bit only matters through the parent.
+    if (Impl::Form* form = impl_->Find(window)) form->style = style;
+}
+
+void LinuxPlatform::SetParent(WindowHandle child, WindowHandle parent) {
+    Impl::Form* form = impl_->Find(child);
+    if (form && form->preview && parent != 0) form->preview->Embed(static_cast<unsigned long>(parent));
+    // The saver window over the desktop (parent 0) stays a top-level window.
+}
+
+void LinuxPlatform::SetOwner(WindowHandle, WindowHandle) {
+    // Owner windows have no X11 counterpart beyond the parent.
+}
+
+void LinuxPlatform::SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
+                                 std::uint32_t flags) {
+    Impl::Form* form = impl_->Find(window);
+    if (!form) return;
+    if (form->preview) {
+        form->preview->Place(x, y, cx, cy, (flags & placement::kShowWindow) != 0);
+        return;
+    }
+    if (!form->sdl) return;
+    const bool fullScreen = (SDL_GetWindowFlags(form->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!fullScreen && cx > 0 && cy > 0) SDL_SetWindowSize(form->sdl, cx, cy);
+    if (insertAfter == placement::kTopmost && fullScreen) SDL_SetWindowAlwaysOnTop(form->sdl, SDL_TRUE);
+    if (flags & placement::kShowWindow) {
+        SDL_ShowWindow(form->sdl);
+        SDL_RaiseWindow(form->sdl);
+    }
+}
+
+WindowHandle LinuxPlatform::GetDesktopWindow() { return -2; }
+
+bool LinuxPlatform::GetWindowRect(WindowHandle window, Rect& rect) {
+    if (window == GetDesktopWindow()) {
+        if (impl_->sdlVideo) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+                rect = Rect{0, 0, bounds.w, bounds.h};
+                return true;
+            }
+        }
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return false;
+        rect = Rect{0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+        XCloseDisplay(display);
+        return true;
+    }
+    return GetClientRect(window, rect);
+}
+
+int LinuxPlatform::ShowCursor(bool show) {
+    impl_->cursorCount += show ? 1 : -1;
+    if (impl_->sdlVideo) SDL_ShowCursor(impl_->cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return impl_->cursorCount;
+}
+
+void LinuxPlatform::SetScreenSaverRunning(bool) {
+    // Linux keeps no such flag; SDL already keeps the system's own blanking
+    // away while the saver's window is up.
+}
+
+bool LinuxPlatform::PreviousInstance() {
+    // A lock on a file in the per-user runtime folder, held until the process
+    // ends, however it ends. Only the full-screen saver takes it.
+    if (impl_->instanceLock >= 0) return false;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string path = runtime && *runtime ? std::string(runtime) + "/gravewaltz.lock"
+                                           : "/tmp/gravewaltz-" + std::to_string(getuid()) + ".lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return true;
+    }
+    impl_->instanceLock = fd;
+    return false;
+}
+
+void LinuxPlatform::ChangePassword(WindowHandle) {
+    MessageBox("The screen is locked with your account's own password, which the system manages.\r\n"
+               "Gravewaltz keeps no password of its own.",
+               "Gravewaltz", msgbox::kOk | msgbox::kIconInformation);
+}
+
+std::int32_t LinuxPlatform::GetBitsPerPixel(WindowHandle) {
+    SDL_DisplayMode mode;
+    if (impl_->sdlVideo && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        return static_cast<std::int32_t>(SDL_BITSPERPIXEL(mode.format));
+    }
+    return 0;
+}
+
+bool LinuxPlatform::EnumDisplayMode(std::int32_t index, DisplayMode& mode) {
+    if (!impl_->sdlVideo) return false;
+    // The desktop's own mode comes first; then every mode the display offers.
+    SDL_DisplayMode m;
+    if (index == 0) {
+        if (SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
+    } else if (index - 1 >= SDL_GetNumDisplayModes(0) || SDL_GetDisplayMode(0, index - 1, &m) != 0) {
+        return false;
+    }
+    mode.bitsPerPel = static_cast<std::int16_t>(SDL_BITSPERPIXEL(m.format));
+    mode.pelsWidth = m.w;
+    mode.pelsHeight = m.h;
+    return true;
+}
+
+ScreenMetrics LinuxPlatform::Screen() {
+    Rect desktop;
+    GetWindowRect(GetDesktopWindow(), desktop);
+    return ScreenMetrics{desktop.right * 15.0, desktop.bottom * 15.0, 15, 15};
+}
+
+void LinuxPlatform::MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) {
+    std::string plain = text;
+    plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), plain.c_str());
+    const char* mode = std::getenv("GRAVEWALTZ_MESSAGE_BOX");
+    if ((mode && std::string(mode) == "stderr") || !HasDisplay()) return;
+    const Uint32 kind = (flags & msgbox::kIconCritical) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    SDL_Window* owner = nullptr;
+    for (auto& [handle, form] : impl_->forms) {
+        if (form.sdl) owner = form.sdl;
+    }
+    if (owner) SDL_SetWindowAlwaysOnTop(owner, SDL_FALSE);
+    if (owner) SDL_MinimizeWindow(owner);
+    SDL_ShowSimpleMessageBox(kind, title.c_str(), plain.c_str(), nullptr);
+}
+
+TimerId LinuxPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
+    const auto id = static_cast<TimerId>(impl_->timers.size() + 1);
+    impl_->timers[id] = Impl::Timer{intervalMs, enabled, MonotonicMs() + intervalMs, std::move(onTick)};
+    return id;
+}
+
+void LinuxPlatform::SetTimerEnabled(TimerId timer, bool enabled) {
+    auto it = impl_->timers.find(timer);
+    if (it == impl_->timers.end()) return;
+    if (enabled && !it->second.enabled) it->second.due = MonotonicMs() + it->second.interval;
+    it->second.enabled = enabled;
+}
+
+bool LinuxPlatform::TimerEnabled(TimerId timer) {
+    auto it = impl_->timers.find(timer);
+    return it != impl_->timers.end() && it->second.enabled;
+}
+
+std::uint32_t LinuxPlatform::GetTickCount() {
+    static const std::uint32_t offset = [] {
+        const char* env = std::getenv("GRAVEWALTZ_TICK_OFFSET");  // to try the counter's wrap
+        return env ? static_cast<std::uint32_t>(std::strtoul(env, nullptr, 0)) : 0u;
+    }();
+    return static_cast<std::uint32_t>(MonotonicMs()) + offset;
+}
+
+double LinuxPlatform::SecondsSinceMidnight() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm local;
+    localtime_r(&ts.tv_sec, &local);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
+}
+
+CalendarDate LinuxPlatform::Today() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local;
+    localtime_r(&t, &local);
+    return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
+}
+
+std::string LinuxPlatform::FormatDate(const std::string& pattern) {
+    const std::time_t t = std::time(nullptr);
+    std::tm local;
+    localtime_r(&t, &local);
+    if (pattern == "d") return std::to_string(local.tm_mday);
+    const char* format = pattern == "dddd" ? "%A" : pattern == "mmm" ? "%b" : nullptr;
+    if (!format) return pattern;
+    char text[128];
+    const std::size_t n = std::strftime(text, sizeof text, format, &local);
+    return std::string(text, n);
+}
+
+std::string LinuxPlatform::FormatTime() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local;
+    localtime_r(&t, &local);
+    char text[128];
+    const std::size_t n = std::strftime(text, sizeof text, "%X", &local);
+    return std::string(text, n);
+}
+
+float LinuxPlatform::Rnd() { return impl_->random.Next(); }
+
+std::string LinuxPlatform::ResolvePath(const std::string& path) {
+    std::string rest;
+    if (path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) {
+        rest = path.substr(3);
+    } else {
+        return path;
+    }
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    fs::path resolved = DriveC();
+    std::size_t pos = 0;
+    while (pos <= rest.size()) {
+        std::size_t end = rest.find('/', pos);
+        if (end == std::string::npos) end = rest.size();
+        const std::string part = rest.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty() || part == ".") {
+            if (end == rest.size()) break;
+            continue;
+        }
+        if (part == "..") return "";  // nothing outside drive C
+        std::error_code ec;
+        if (fs::exists(resolved / part, ec)) {
+            resolved /= part;
+        } else {
+            const std::string match = FindIgnoringCase(resolved, part);
+            resolved /= match.empty() ? part : match;
+        }
+        if (end == rest.size()) break;
+    }
+    return resolved.string();
+}
+
+std::string LinuxPlatform::GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                                      const std::string& def) {
+    return impl_->store.Get(app, section, key, def);
+}
+
+void LinuxPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                                const std::string& value) {
+    impl_->store.Set(app, section, key, value);
+}
+
+std::unique_ptr<SpriteSurface> LinuxPlatform::CreateSpriteSurface(WindowHandle window) {
+    return CreateSdlSpriteSurface(*this, window);
+}
+
+std::unique_ptr<MidiPlayer> LinuxPlatform::CreateMidiPlayer(WindowHandle) { return CreateFluidMidiPlayer(*this); }
+
+std::unique_ptr<SetupView> LinuxPlatform::CreateSetupView() {
+#ifdef GW_HAVE_SETUP_VIEW
+    return CreateGtkSetupView();
+#else
+    return nullptr;
+#endif
+}
+
+void LinuxPlatform::SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) {
+    if (Impl::Form* form = impl_->Find(window); form && form->preview) form->preview->SetPicture(jpeg);
+}
+
+int LinuxPlatform::RunMessageLoop() {
+    Impl& m = *impl_;
+    // The preview lives until its host window is gone.
+    for (auto& [handle, form] : m.forms) {
+        if (form.preview) return form.preview->RunUntilHostGone();
+    }
+    if (!m.sdlVideo) return 0;
+    for (;;) {
+        const std::uint64_t nowMs = MonotonicMs();
+        // The earliest timer that falls due.
+        std::uint64_t wake = nowMs + 1000;
+        for (auto& [id, t] : m.timers) {
+            if (t.enabled) wake = std::min(wake, t.due);
+        }
+        const auto nowUs = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+        if (m.frameSource && m.nextFrameUs == 0) m.nextFrameUs = nowUs;
+        if (m.frameSource) wake = std::min(wake, m.nextFrameUs / 1000);
+
+        SDL_Event event;
+        const int timeout = wake > nowMs ? static_cast<int>(wake - nowMs) : 0;
+        if (SDL_WaitEventTimeout(&event, timeout)) {
+            Impl::Form* form = m.Find(m.frameWindow);
+            WindowEvents* events = nullptr;
+            for (auto& [handle, f] : m.forms) {
+                if (f.sdl && f.events) events = f.events;
+            }
+            (void)form;
+            if (!events) continue;
+            switch (event.type) {
+                case SDL_KEYDOWN:
+                    events->KeyDown(VirtualKey(event.key.keysym), ShiftState(event.key.keysym.mod));
+                    break;
+                case SDL_MOUSEMOTION:
+                    events->MouseMoved();
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    events->MouseButton();
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) events->LostFocus();
+                    if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                        events->Unload();
+                        return 0;
+                    }
+                    break;
+                case SDL_QUIT:
+                    events->Unload();
+                    return 0;
+                default:
+                    break;
+            }
+            continue;  // one event at a time; timers and frames are looked at again
+        }
+
+        const std::uint64_t after = MonotonicMs();
+        for (auto& [id, t] : m.timers) {
+            if (t.enabled && t.due <= after) {
+                // A late tick is not made up for: the next one comes an interval later.
+                t.due = std::max(t.due + t.interval, after + 1);
+                t.onTick();
+                break;
+            }
+        }
+        const auto afterUs = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+        if (m.frameSource && m.nextFrameUs <= afterUs + 500) {
+            const auto period = static_cast<std::uint64_t>(1e6 / m.frameRate);
+            m.nextFrameUs += period;
+            if (m.nextFrameUs + period < afterUs) m.nextFrameUs = afterUs + period;
+            if (Impl::Form* form = m.Find(m.frameWindow); form && form->events) form->events->FrameDue();
+        }
+    }
+}
+
+}  // namespace gw

@@ -1,0 +1,170 @@
+#include "platform/linux/preview_window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/select.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace gw {
+
+namespace {
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+struct PreviewWindow::Impl {
+    Display* display = nullptr;
+    Window window = 0;
+    Window host = 0;
+    GC gc = nullptr;
+    XImage* image = nullptr;
+    int imageWidth = 0, imageHeight = 0;
+};
+
+PreviewWindow::PreviewWindow() : impl_(new Impl) {
+    impl_->display = XOpenDisplay(nullptr);
+    if (!impl_->display) {
+        std::fprintf(stderr, "gravewaltz: no display for the preview\n");
+        return;
+    }
+    XSetErrorHandler(IgnoreErrors);
+    Display* d = impl_->display;
+    impl_->window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, BlackPixel(d, DefaultScreen(d)));
+    XSelectInput(d, impl_->window, ExposureMask | StructureNotifyMask);
+    impl_->gc = XCreateGC(d, impl_->window, 0, nullptr);
+}
+
+PreviewWindow::~PreviewWindow() {
+    if (impl_->display) {
+        if (impl_->image) XDestroyImage(impl_->image);
+        if (impl_->gc) XFreeGC(impl_->display, impl_->gc);
+        XCloseDisplay(impl_->display);
+    }
+    delete impl_;
+}
+
+void PreviewWindow::SetTitle(const std::string& title) {
+    if (impl_->display) XStoreName(impl_->display, impl_->window, title.c_str());
+}
+
+void PreviewWindow::SetPicture(const std::vector<std::uint8_t>& jpeg) {
+    if (!impl_->display || jpeg.empty()) return;
+    SDL_RWops* rw = SDL_RWFromConstMem(jpeg.data(), static_cast<int>(jpeg.size()));
+    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
+    if (!decoded) {
+        std::fprintf(stderr, "gravewaltz: the preview picture cannot be decoded: %s\n", IMG_GetError());
+        return;
+    }
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(decoded);
+    if (!rgb) return;
+    Display* d = impl_->display;
+    const int screen = DefaultScreen(d);
+    Visual* visual = DefaultVisual(d, screen);
+    const int depth = DefaultDepth(d, screen);
+    XImage* image = XCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(rgb->w), static_cast<unsigned>(rgb->h), 32, 0);
+    if (!image) {
+        SDL_FreeSurface(rgb);
+        return;
+    }
+    image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * rgb->h));
+    // Per pixel through the visual's masks, so that any depth works.
+    auto channel = [](unsigned long mask, unsigned value) -> unsigned long {
+        if (!mask) return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        int bits = 0;
+        while ((mask >> (shift + bits)) & 1) ++bits;
+        return (static_cast<unsigned long>(value >> (8 - std::min(bits, 8))) << shift) & mask;
+    };
+    for (int y = 0; y < rgb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch);
+        for (int x = 0; x < rgb->w; ++x) {
+            const Uint32 p = row[x];
+            const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            XPutPixel(image, x, y,
+                      channel(visual->red_mask, r) | channel(visual->green_mask, g) | channel(visual->blue_mask, b));
+        }
+    }
+    impl_->imageWidth = rgb->w;
+    impl_->imageHeight = rgb->h;
+    SDL_FreeSurface(rgb);
+    if (impl_->image) XDestroyImage(impl_->image);
+    impl_->image = image;
+}
+
+void PreviewWindow::Embed(unsigned long host) {
+    if (!impl_->display) return;
+    impl_->host = host;
+    XSelectInput(impl_->display, host, StructureNotifyMask);
+    XReparentWindow(impl_->display, impl_->window, host, 0, 0);
+    XSync(impl_->display, False);
+}
+
+void PreviewWindow::Place(int x, int y, int width, int height, bool show) {
+    if (!impl_->display) return;
+    XMoveResizeWindow(impl_->display, impl_->window, x, y, static_cast<unsigned>(std::max(width, 1)),
+                      static_cast<unsigned>(std::max(height, 1)));
+    if (show && width > 0 && height > 0) XMapWindow(impl_->display, impl_->window);
+    XSync(impl_->display, False);
+}
+
+void PreviewWindow::Draw() {
+    if (impl_->image) {
+        XPutImage(impl_->display, impl_->window, impl_->gc, impl_->image, 0, 0, 0, 0,
+                  static_cast<unsigned>(impl_->imageWidth), static_cast<unsigned>(impl_->imageHeight));
+        XFlush(impl_->display);
+    }
+}
+
+int PreviewWindow::RunUntilHostGone() {
+    if (!impl_->display) return 1;
+    if (impl_->host == 0) {
+        std::fprintf(stderr, "gravewaltz: the preview has no host window\n");
+        return 0;
+    }
+    Display* d = impl_->display;
+    const int fd = ConnectionNumber(d);
+    for (;;) {
+        while (XPending(d)) {
+            XEvent event;
+            XNextEvent(d, &event);
+            if (event.type == Expose && event.xexpose.count == 0) Draw();
+            if (event.type == DestroyNotify &&
+                (event.xdestroywindow.window == impl_->host || event.xdestroywindow.window == impl_->window)) {
+                return 0;
+            }
+        }
+        // The host may be gone before its destruction could be watched.
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(d, impl_->host, &attributes)) return 0;
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(fd, &fds);
+        timeval timeout{5, 0};
+        select(fd + 1, &fds, nullptr, nullptr, &timeout);
+    }
+}
+
+bool PreviewWindow::HostClientSize(unsigned long window, int& width, int& height) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    auto old = XSetErrorHandler(IgnoreErrors);
+    XWindowAttributes attributes;
+    const bool ok = XGetWindowAttributes(d, window, &attributes) != 0;
+    if (ok) {
+        width = attributes.width;
+        height = attributes.height;
+    }
+    XSetErrorHandler(old);
+    XCloseDisplay(d);
+    return ok;
+}
+
+}  // namespace gw

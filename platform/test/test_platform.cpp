@@ -1,0 +1,456 @@
+#include "platform/test/test_platform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#if __has_include("settings/setup_view.h")
+#include "settings/setup_view.h"
+#define GW_HAVE_SETUP_VIEW 1
+#endif
+
+namespace gw::test {
+
+namespace {
+
+std::string Str(const std::string& s) { return "\"" + s + "\""; }
+std::string Str(const char* s) { return Str(std::string(s)); }
+std::string Str(bool b) { return b ? "true" : "false"; }
+template <typename T>
+std::string Str(T value) {
+    return std::to_string(value);
+}
+
+template <typename... Args>
+std::string Call(const std::string& name, const Args&... args) {
+    std::string out = name + "(";
+    bool first = true;
+    ((out += (first ? "" : ", ") + Str(args), first = false), ...);
+    return out + ")";
+}
+
+const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+}  // namespace
+
+// ---- RecordingSurface ----------------------------------------------------------
+
+RecordingSurface::Sprite* RecordingSurface::Find(std::int32_t sprite) {
+    if (sprite < 1 || sprite > static_cast<std::int32_t>(sprites.size())) return nullptr;
+    return &sprites[static_cast<std::size_t>(sprite - 1)];
+}
+
+bool RecordingSurface::OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
+                                   const std::string& options) {
+    platform_.Record(Call("OpenSession", width, height, bitsPerPixel, options));
+    open = platform_.sessionOpens;
+    if (open) platform_.SetFrameSource(true);
+    return open;
+}
+
+void RecordingSurface::CloseSession() {
+    platform_.Record(Call("CloseSession"));
+    open = false;
+    platform_.SetFrameSource(false);
+}
+
+std::int32_t RecordingSurface::CreateSprite() {
+    sprites.emplace_back();
+    const auto n = static_cast<std::int32_t>(sprites.size());
+    platform_.Record(Call("CreateSprite") + " -> " + std::to_string(n));
+    return n;
+}
+
+void RecordingSurface::LoadSpriteFrame(std::int32_t sprite, std::int32_t frame, const std::string& path,
+                                       std::int32_t transparency) {
+    platform_.Record(Call("LoadSpriteFrame", sprite, frame, path, transparency));
+    if (Sprite* s = Find(sprite)) {
+        s->frames[frame] = path;
+        s->transparency[frame] = transparency;
+    }
+}
+
+void RecordingSurface::SetSpriteX(std::int32_t sprite, std::int32_t x) {
+    platform_.Record(Call("SetSpriteX", sprite, x));
+    if (Sprite* s = Find(sprite)) s->x = x;
+}
+
+void RecordingSurface::SetSpriteY(std::int32_t sprite, std::int32_t y) {
+    platform_.Record(Call("SetSpriteY", sprite, y));
+    if (Sprite* s = Find(sprite)) s->y = y;
+}
+
+std::int32_t RecordingSurface::GetSpriteX(std::int32_t sprite) {
+    platform_.Record(Call("GetSpriteX", sprite));
+    Sprite* s = Find(sprite);
+    return s ? s->x : 0;
+}
+
+std::int32_t RecordingSurface::GetSpriteY(std::int32_t sprite) {
+    platform_.Record(Call("GetSpriteY", sprite));
+    Sprite* s = Find(sprite);
+    return s ? s->y : 0;
+}
+
+void RecordingSurface::MoveSpriteX(std::int32_t sprite, std::int32_t dx) {
+    platform_.Record(Call("MoveSpriteX", sprite, dx));
+    if (Sprite* s = Find(sprite)) s->x += dx;
+}
+
+void RecordingSurface::MoveSpriteY(std::int32_t sprite, std::int32_t dy) {
+    platform_.Record(Call("MoveSpriteY", sprite, dy));
+    if (Sprite* s = Find(sprite)) s->y -= dy;
+}
+
+void RecordingSurface::SetAnimation(std::int32_t sprite, std::int32_t on) {
+    platform_.Record(Call("SetAnimation", sprite, on));
+    if (Sprite* s = Find(sprite)) s->animated = on != 0;
+}
+
+void RecordingSurface::SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds) {
+    platform_.Record(Call("SetFrameDelay", sprite, milliseconds));
+    if (Sprite* s = Find(sprite)) {
+        s->delay = milliseconds;
+        s->lastStep = platform_.GetTickCount();
+    }
+}
+
+bool RecordingSurface::FrameDelayElapsed(std::int32_t sprite) {
+    platform_.Record(Call("FrameDelayElapsed", sprite));
+    Sprite* s = Find(sprite);
+    if (!s || !s->animated) return false;
+    return static_cast<std::uint32_t>(platform_.GetTickCount() - s->lastStep) >=
+           static_cast<std::uint32_t>(s->delay);
+}
+
+void RecordingSurface::NextFrame(std::int32_t sprite) {
+    platform_.Record(Call("NextFrame", sprite));
+    if (Sprite* s = Find(sprite)) {
+        const auto count = static_cast<std::int32_t>(s->frames.size());
+        s->frame = s->frame >= count ? 1 : s->frame + 1;
+        s->lastStep = platform_.GetTickCount();
+    }
+}
+
+void RecordingSurface::SetSpriteScale(std::int32_t sprite, std::int32_t scale) {
+    platform_.Record(Call("SetSpriteScale", sprite, scale));
+    if (Sprite* s = Find(sprite)) s->scale = scale;
+}
+
+void RecordingSurface::ClearScreen(std::int32_t colour) { platform_.Record(Call("ClearScreen", colour)); }
+
+void RecordingSurface::DrawSprite(std::int32_t sprite) { platform_.Record(Call("DrawSprite", sprite)); }
+
+void RecordingSurface::SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic,
+                               bool underline, bool strikeout) {
+    platform_.Record(Call("SetFont", face, size, weight, italic, underline, strikeout));
+}
+
+void RecordingSurface::DrawText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t colour) {
+    platform_.Record(Call("DrawText", text, x, y, colour));
+}
+
+void RecordingSurface::Flip() { platform_.Record(Call("Flip")); }
+
+// ---- FakePlayer ---------------------------------------------------------------------
+
+void FakePlayer::Play(const std::string& path, std::int32_t from, std::int32_t repeat) {
+    platform_.Record(Call("Play", path, from, repeat));
+    played.push_back(path);
+    playing = true;
+    endsAt = platform_.now + playMs;
+}
+
+void FakePlayer::Stop() {
+    platform_.Record(Call("Stop"));
+    playing = false;
+}
+
+bool FakePlayer::IsPlaying() {
+    if (playing && platform_.now >= endsAt) playing = false;
+    platform_.Record(Call("IsPlaying") + " -> " + Str(playing));
+    return playing;
+}
+
+// ---- TestPlatform -------------------------------------------------------------------
+
+TestPlatform::TestPlatform() = default;
+TestPlatform::~TestPlatform() = default;
+
+void TestPlatform::SetFrameSource(bool active) {
+    if (active && !frameSource_) nextFrame_ = now + framePeriodMs;
+    frameSource_ = active;
+}
+
+void TestPlatform::Advance(std::uint64_t ms) {
+    const std::uint64_t end = now + ms;
+    for (;;) {
+        // The earliest due event: a timer (in id order on a tie) or a frame.
+        std::uint64_t due = end + 1;
+        TimerId timer = 0;
+        for (auto& [id, t] : timers_) {
+            if (t.enabled && t.due < due) {
+                due = t.due;
+                timer = id;
+            }
+        }
+        const bool frame = frameSource_ && nextFrame_ < due && nextFrame_ <= end;
+        if (frame) due = nextFrame_;
+        if (due > end) break;
+        now = due;
+        if (frame) {
+            nextFrame_ += framePeriodMs;
+            for (auto& [window, events] : events_) {
+                if (events) events->FrameDue();
+                break;
+            }
+        } else {
+            Timer& t = timers_[timer];
+            t.due += t.interval;
+            t.onTick();
+        }
+    }
+    now = end;
+}
+
+WindowEvents* TestPlatform::EventsOf(WindowHandle window) {
+    auto it = events_.find(window);
+    return it == events_.end() ? nullptr : it->second;
+}
+
+void TestPlatform::Key(std::int16_t keyCode, std::int16_t shift) {
+    if (auto* e = EventsOf(LastWindow())) e->KeyDown(keyCode, shift);
+}
+
+void TestPlatform::MouseMove() {
+    if (auto* e = EventsOf(LastWindow())) e->MouseMoved();
+}
+
+void TestPlatform::MouseClick() {
+    if (auto* e = EventsOf(LastWindow())) e->MouseButton();
+}
+
+void TestPlatform::FocusLost() {
+    if (auto* e = EventsOf(LastWindow())) e->LostFocus();
+}
+
+std::vector<std::string> TestPlatform::CallsStartingWith(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& c : calls) {
+        if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    }
+    return out;
+}
+
+std::string TestPlatform::CommandLine() { return commandLine; }
+
+WindowHandle TestPlatform::LoadForm(FormKind kind, WindowEvents* events) {
+    const WindowHandle window = nextWindow_++;
+    Record(Call("LoadForm", kind == FormKind::Saver ? "Saver" : "Preview") + " -> " + Str(window));
+    events_[window] = events;
+    styles_[window] = 0;
+    return window;
+}
+
+void TestPlatform::UnloadForm(WindowHandle window) {
+    Record(Call("UnloadForm", window));
+    events_.erase(window);
+}
+
+void TestPlatform::SetWindowText(WindowHandle window, const std::string& text) {
+    Record(Call("SetWindowText", window, text));
+}
+
+void TestPlatform::SetWindowVisible(WindowHandle window, bool visible) {
+    Record(Call("SetWindowVisible", window, visible));
+}
+
+WindowHandle TestPlatform::FindWindowByTitle(const std::string& title) {
+    const WindowHandle found = topLevelTitles.count(title) ? 0x9000 : 0;
+    Record(Call("FindWindowByTitle", title) + " -> " + Str(found));
+    return found;
+}
+
+bool TestPlatform::GetClientRect(WindowHandle window, Rect& rect) {
+    Record(Call("GetClientRect", window));
+    auto it = clientRects.find(window);
+    if (it == clientRects.end()) return false;
+    rect = it->second;
+    return true;
+}
+
+std::int32_t TestPlatform::GetWindowStyle(WindowHandle window) {
+    Record(Call("GetWindowStyle", window));
+    return styles_[window];
+}
+
+void TestPlatform::SetWindowStyle(WindowHandle window, std::int32_t style) {
+    Record(Call("SetWindowStyle", window, style));
+    styles_[window] = style;
+}
+
+void TestPlatform::SetParent(WindowHandle child, WindowHandle parent) {
+    Record(Call("SetParent", child, parent));
+}
+
+void TestPlatform::SetOwner(WindowHandle window, WindowHandle owner) {
+    Record(Call("SetOwner", window, owner));
+}
+
+void TestPlatform::SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
+                                std::uint32_t flags) {
+    Record(Call("SetWindowPos", window, insertAfter, x, y, cx, cy, flags));
+}
+
+WindowHandle TestPlatform::GetDesktopWindow() {
+    Record(Call("GetDesktopWindow"));
+    return 0x10;
+}
+
+bool TestPlatform::GetWindowRect(WindowHandle window, Rect& rect) {
+    Record(Call("GetWindowRect", window));
+    if (window == 0x10) rect = desktop;
+    return window == 0x10;
+}
+
+int TestPlatform::ShowCursor(bool show) {
+    cursorCount += show ? 1 : -1;
+    Record(Call("ShowCursor", show));
+    return cursorCount;
+}
+
+void TestPlatform::SetScreenSaverRunning(bool running) {
+    Record(Call("SetScreenSaverRunning", running));
+    screenSaverRunning = running;
+}
+
+bool TestPlatform::PreviousInstance() {
+    Record(Call("PreviousInstance") + " -> " + Str(previousInstance));
+    return previousInstance;
+}
+
+void TestPlatform::ChangePassword(WindowHandle owner) { Record(Call("ChangePassword", owner)); }
+
+std::int32_t TestPlatform::GetBitsPerPixel(WindowHandle window) {
+    Record(Call("GetBitsPerPixel", window));
+    return bitsPerPixel;
+}
+
+bool TestPlatform::EnumDisplayMode(std::int32_t index, DisplayMode& mode) {
+    Record(Call("EnumDisplayMode", index));
+    if (index < 0 || index >= static_cast<std::int32_t>(modes.size())) return false;
+    mode = modes[static_cast<std::size_t>(index)];
+    return true;
+}
+
+ScreenMetrics TestPlatform::Screen() {
+    Record(Call("Screen"));
+    return screen;
+}
+
+void TestPlatform::MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) {
+    Record(Call("MessageBox", title, flags));
+    messageBoxes.push_back({text, title, flags});
+}
+
+TimerId TestPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
+    const auto id = static_cast<TimerId>(timers_.size() + 1);
+    timers_[id] = Timer{intervalMs, enabled, now + intervalMs, std::move(onTick)};
+    Record(Call("CreateTimer", intervalMs, enabled) + " -> " + Str(id));
+    return id;
+}
+
+void TestPlatform::SetTimerEnabled(TimerId timer, bool enabled) {
+    Record(Call("SetTimerEnabled", timer, enabled));
+    auto it = timers_.find(timer);
+    if (it == timers_.end()) return;
+    if (enabled && !it->second.enabled) it->second.due = now + it->second.interval;
+    it->second.enabled = enabled;
+}
+
+bool TestPlatform::TimerEnabled(TimerId timer) {
+    auto it = timers_.find(timer);
+    return it != timers_.end() && it->second.enabled;
+}
+
+std::uint32_t TestPlatform::GetTickCount() {
+    return static_cast<std::uint32_t>(tickStart + static_cast<std::uint32_t>(now));
+}
+
+double TestPlatform::SecondsSinceMidnight() {
+    return std::fmod(daySecondsStart + static_cast<double>(now) / 1000.0, 86400.0);
+}
+
+CalendarDate TestPlatform::Today() { return date; }
+
+std::string TestPlatform::FormatDate(const std::string& pattern) {
+    if (pattern == "dddd") return kWeekdays[date.weekday % 7];
+    if (pattern == "d") return std::to_string(date.day);
+    if (pattern == "mmm") return kMonths[(date.month - 1) % 12];
+    return pattern;
+}
+
+std::string TestPlatform::FormatTime() {
+    const auto s = static_cast<long>(SecondsSinceMidnight());
+    char text[48];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return text;
+}
+
+float TestPlatform::Rnd() {
+    if (randomsUsed_ < scriptedRandoms.size()) return scriptedRandoms[randomsUsed_++];
+    return random_.Next();
+}
+
+std::string TestPlatform::ResolvePath(const std::string& path) { return path; }
+
+std::string TestPlatform::GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                                     const std::string& def) {
+    Record(Call("GetSetting", app, section, key, def));
+    auto it = store.find(key);
+    return it == store.end() ? def : it->second;
+}
+
+void TestPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                               const std::string& value) {
+    Record(Call("SaveSetting", app, section, key, value));
+    store[key] = value;
+    storeWrites.push_back(key + "=" + value);
+}
+
+std::unique_ptr<SpriteSurface> TestPlatform::CreateSpriteSurface(WindowHandle window) {
+    Record(Call("CreateSpriteSurface", window));
+    auto s = std::make_unique<RecordingSurface>(*this);
+    surface = s.get();
+    return s;
+}
+
+std::unique_ptr<MidiPlayer> TestPlatform::CreateMidiPlayer(WindowHandle window) {
+    Record(Call("CreateMidiPlayer", window));
+    auto p = std::make_unique<FakePlayer>(*this);
+    player = p.get();
+    return p;
+}
+
+std::unique_ptr<SetupView> TestPlatform::CreateSetupView() {
+    Record(Call("CreateSetupView"));
+#ifdef GW_HAVE_SETUP_VIEW
+    if (setupViewFactory) return setupViewFactory();
+#endif
+    return nullptr;
+}
+
+void TestPlatform::SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) {
+    Record(Call("SetPreviewPicture", window, jpeg.size()));
+}
+
+int TestPlatform::RunMessageLoop() {
+    Record(Call("RunMessageLoop"));
+    return 0;
+}
+
+}  // namespace gw::test

@@ -1,0 +1,211 @@
+// A deterministic platform for behaviour tests: a virtual clock drives the
+// timers and the frames, every call is recorded in order with its
+// arguments, the settings store lives in memory, the display and the
+// answers of the system are scripted, and message boxes are captured.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "components/midi_player.h"
+#include "components/sprite_surface.h"
+#include "platform/platform.h"
+#include "platform/rnd.h"
+
+namespace gw::test {
+
+class TestPlatform;
+
+// A sprite surface that keeps the sprites' bookkeeping and records every
+// call on the platform's log.
+class RecordingSurface : public SpriteSurface {
+public:
+    explicit RecordingSurface(TestPlatform& platform) : platform_(platform) {}
+
+    struct Sprite {
+        std::map<std::int32_t, std::string> frames;  // frame number -> path
+        std::map<std::int32_t, std::int32_t> transparency;
+        std::int32_t x = 0, y = 0;
+        bool animated = false;
+        std::int32_t delay = 0;
+        std::uint32_t lastStep = 0;
+        std::int32_t frame = 1;
+        std::int32_t scale = kScaleUnit;
+    };
+    std::vector<Sprite> sprites;  // sprite n is sprites[n - 1]
+    bool open = false;
+
+    Sprite* Find(std::int32_t sprite);
+
+    bool OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
+                     const std::string& options) override;
+    void CloseSession() override;
+    std::int32_t CreateSprite() override;
+    void LoadSpriteFrame(std::int32_t sprite, std::int32_t frame, const std::string& path,
+                         std::int32_t transparency) override;
+    void SetSpriteX(std::int32_t sprite, std::int32_t x) override;
+    void SetSpriteY(std::int32_t sprite, std::int32_t y) override;
+    std::int32_t GetSpriteX(std::int32_t sprite) override;
+    std::int32_t GetSpriteY(std::int32_t sprite) override;
+    void MoveSpriteX(std::int32_t sprite, std::int32_t dx) override;
+    void MoveSpriteY(std::int32_t sprite, std::int32_t dy) override;
+    void SetAnimation(std::int32_t sprite, std::int32_t on) override;
+    void SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds) override;
+    bool FrameDelayElapsed(std::int32_t sprite) override;
+    void NextFrame(std::int32_t sprite) override;
+    void SetSpriteScale(std::int32_t sprite, std::int32_t scale) override;
+    void ClearScreen(std::int32_t colour) override;
+    void DrawSprite(std::int32_t sprite) override;
+    void SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic,
+                 bool underline, bool strikeout) override;
+    void DrawText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t colour) override;
+    void Flip() override;
+
+private:
+    TestPlatform& platform_;
+};
+
+// A MIDI player whose files play for a scripted time of the virtual clock.
+class FakePlayer : public MidiPlayer {
+public:
+    explicit FakePlayer(TestPlatform& platform) : platform_(platform) {}
+    void Play(const std::string& path, std::int32_t from, std::int32_t repeat) override;
+    void Stop() override;
+    bool IsPlaying() override;
+
+    std::vector<std::string> played;  // paths in the order they were started
+    std::uint64_t playMs = 5000;      // how long every file plays
+    std::uint64_t endsAt = 0;
+    bool playing = false;
+
+private:
+    TestPlatform& platform_;
+};
+
+struct MessageBoxCall {
+    std::string text;
+    std::string title;
+    std::uint32_t flags = 0;
+};
+
+class TestPlatform : public Platform {
+public:
+    TestPlatform();
+    ~TestPlatform() override;
+
+    // ---- the script -----------------------------------------------------------
+    std::string commandLine;
+    bool previousInstance = false;
+    std::set<std::string> topLevelTitles;          // titles FindWindowByTitle finds
+    std::map<WindowHandle, Rect> clientRects;      // host windows and their client areas
+    Rect desktop{0, 0, 1920, 1080};
+    std::int32_t bitsPerPixel = 32;
+    std::vector<DisplayMode> modes{{32, 1024, 768}};
+    ScreenMetrics screen{1024 * 15.0, 768 * 15.0, 15, 15};
+    bool sessionOpens = true;
+    std::map<std::string, std::string> store;      // key name -> text (app and section fixed)
+    std::function<std::unique_ptr<SetupView>()> setupViewFactory;
+    std::uint32_t framePeriodMs = 16;
+
+    // The virtual clock. The tick counter starts at tickStart; the time of
+    // day at daySecondsStart; both run with `now` (milliseconds).
+    std::uint32_t tickStart = 1000000;
+    double daySecondsStart = 12 * 3600.0;
+    CalendarDate date{2026, 10, 31, 6};
+    std::uint64_t now = 0;
+
+    // ---- what happened ------------------------------------------------------------
+    std::vector<std::string> calls;                // every call, in order
+    std::vector<MessageBoxCall> messageBoxes;
+    std::vector<std::string> storeWrites;          // "key=value" in order
+    int cursorCount = 0;
+    bool screenSaverRunning = false;
+    RecordingSurface* surface = nullptr;           // of the last saver window
+    FakePlayer* player = nullptr;
+
+    // ---- driving it -----------------------------------------------------------------
+    // Runs the clock forward, delivering every timer tick and frame that falls
+    // due, in time order. A handler that ends the program throws ProgramExit.
+    void Advance(std::uint64_t ms);
+    // Input on the saver window.
+    void Key(std::int16_t keyCode, std::int16_t shift = 0);
+    void MouseMove();
+    void MouseClick();
+    void FocusLost();
+    WindowEvents* EventsOf(WindowHandle window);
+    WindowHandle LastWindow() const { return nextWindow_ - 1; }
+
+    // Calls whose text starts with the prefix, in order.
+    std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
+    void ClearCalls() { calls.clear(); }
+    void Record(const std::string& call) { calls.push_back(call); }
+    void SetFrameSource(bool active);
+
+    // ---- Platform ---------------------------------------------------------------------
+    std::string CommandLine() override;
+    WindowHandle LoadForm(FormKind kind, WindowEvents* events) override;
+    void UnloadForm(WindowHandle window) override;
+    void SetWindowText(WindowHandle window, const std::string& text) override;
+    void SetWindowVisible(WindowHandle window, bool visible) override;
+    WindowHandle FindWindowByTitle(const std::string& title) override;
+    bool GetClientRect(WindowHandle window, Rect& rect) override;
+    std::int32_t GetWindowStyle(WindowHandle window) override;
+    void SetWindowStyle(WindowHandle window, std::int32_t style) override;
+    void SetParent(WindowHandle child, WindowHandle parent) override;
+    void SetOwner(WindowHandle window, WindowHandle owner) override;
+    void SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
+                      std::uint32_t flags) override;
+    WindowHandle GetDesktopWindow() override;
+    bool GetWindowRect(WindowHandle window, Rect& rect) override;
+    int ShowCursor(bool show) override;
+    void SetScreenSaverRunning(bool running) override;
+    bool PreviousInstance() override;
+    void ChangePassword(WindowHandle owner) override;
+    std::int32_t GetBitsPerPixel(WindowHandle window) override;
+    bool EnumDisplayMode(std::int32_t index, DisplayMode& mode) override;
+    ScreenMetrics Screen() override;
+    void MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
+    TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) override;
+    void SetTimerEnabled(TimerId timer, bool enabled) override;
+    bool TimerEnabled(TimerId timer) override;
+    std::uint32_t GetTickCount() override;
+    double SecondsSinceMidnight() override;
+    CalendarDate Today() override;
+    std::string FormatDate(const std::string& pattern) override;
+    std::string FormatTime() override;
+    float Rnd() override;
+    std::vector<float> scriptedRandoms;            // used first, in order, when given
+    std::string ResolvePath(const std::string& path) override;
+    std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                           const std::string& def) override;
+    void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                     const std::string& value) override;
+    std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle window) override;
+    std::unique_ptr<MidiPlayer> CreateMidiPlayer(WindowHandle window) override;
+    std::unique_ptr<SetupView> CreateSetupView() override;
+    void SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) override;
+    int RunMessageLoop() override;
+
+private:
+    struct Timer {
+        std::uint32_t interval = 0;
+        bool enabled = false;
+        std::uint64_t due = 0;
+        std::function<void()> onTick;
+    };
+    std::map<TimerId, Timer> timers_;
+    std::map<WindowHandle, WindowEvents*> events_;
+    std::map<WindowHandle, std::int32_t> styles_;
+    WindowHandle nextWindow_ = 0x100;
+    bool frameSource_ = false;
+    std::uint64_t nextFrame_ = 0;
+    UnseededRandom random_;
+    std::size_t randomsUsed_ = 0;
+};
+
+}  // namespace gw::test

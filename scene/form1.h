@@ -1,0 +1,150 @@
+// Form1: the full-screen saver window. It hosts the sprite surface, the MIDI
+// player, the mode list and two timers, and owns all run-time state of the
+// saver: the settings record, the sprite slots, the motion fields and the
+// music fields. Its procedures are spread over the files of scene/ and
+// music/, one file for each of its jobs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/midi_player.h"
+#include "components/sprite_surface.h"
+#include "platform/platform.h"
+#include "settings/settings_store.h"
+
+namespace gw {
+
+// A list box that only stores texts and one selected entry.
+struct ListBox {
+    std::vector<std::string> items;
+    int selected = -1;
+
+    int AddItem(const std::string& text) {
+        items.push_back(text);
+        return static_cast<int>(items.size()) - 1;
+    }
+    std::string SelectedText() const {
+        return selected >= 0 && selected < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(selected)]
+                                                                          : std::string();
+    }
+};
+
+// The other windows of the program that the close-down unloads.
+class OtherForms {
+public:
+    virtual ~OtherForms() = default;
+    virtual void UnloadSetup() = 0;
+    virtual void UnloadPreview() = 0;
+};
+
+class Form1 : public WindowEvents {
+public:
+    Form1(Platform& platform, OtherForms& others);
+    ~Form1() override;
+
+    // Loads the window: its load steps run once; loading it again does
+    // nothing. May end the program (ProgramExit) when the display is refused.
+    void Load();
+    bool Loaded() const { return loaded_; }
+    // The window's handle; reading it loads the window.
+    WindowHandle hWnd();
+
+    // Events of the window and of its sprite surface.
+    void FrameDue() override;
+    void MouseMoved() override;
+    void MouseButton() override;
+    void KeyDown(std::int16_t keyCode, std::int16_t shift) override;
+    void LostFocus() override;
+    void Unload() override;
+
+    // Ends the program: cursor, session, screen-saver flag, music, windows.
+    [[noreturn]] void CloseDown();
+
+    // Puts back what the program changed when a run-time error ends it.
+    void RestoreAfterError();
+    // Start-up reports here that it told the system a saver is running.
+    void NoteScreenSaverRunning() { screenSaverFlagSet_ = true; }
+
+    // ---- the window's state (read by tests and benchmarks) ---------------
+    static constexpr const char* kAssetFolder = "C:\\Corvantis\\Gravewaltz\\";
+
+    // Load steps and input.
+    std::string AssetFolder;
+    bool SceneReady = false;
+    std::int16_t MouseMoves = 0;
+    std::int32_t MouseMoveStart = 0;
+    SettingsRecord Settings;
+
+    // Display check.
+    std::vector<DisplayMode> DisplayModes;
+    std::int32_t ModeIndex = 0;
+    ListBox List1;
+
+    // Sprite slots: each holds its sprite's number as decimal text.
+    std::string SprBackground, SprCalendar, SprHalloween, SprSkel1, SprSkel2, SprSkel3, SprGhost1,
+        SprWitchDance, SprCrow, SprGhost2, SprWitchFly;
+
+    // Frame composition.
+    std::uint32_t HallowTick = 0;
+    std::uint32_t WitchTick = 0;
+    std::uint32_t GhostTick = 0;
+
+    // Motion.
+    std::int16_t HallowScale = 0;
+    std::int16_t HallowScaleDir = 0;
+    float WitchPhase = 0;
+    std::int16_t WitchX = 0;
+    std::int16_t Ghost1DirX = 0, Ghost1DirY = 0, Ghost1X = 0, Ghost1Y = 0;
+    std::int16_t Ghost2DirX = 0, Ghost2DirY = 0, Ghost2X = 0, Ghost2Y = 0;
+
+    // Music.
+    std::int16_t MidiIndex = 0;
+    std::int16_t SoundOffLimit = 0;
+    std::int32_t SoundOffCount = 0;
+    TimerId TimerMidi = 0;
+    TimerId Timer2 = 0;
+
+    SpriteSurface& TegoDDrw1() { return *sprites_; }
+    MidiPlayer& TegoSnd1() { return *player_; }
+
+    // ---- procedures ----------------------------------------------------------
+    void OpenDirectDrawSession();
+    void ScaleHallow();
+    void MoveWitch();
+    void MoveGhost1();
+    void MoveGhost2();
+    void MidiSounds();
+    void MidiSoundsCheckedNext();
+    void SoundOff();
+    void TimerMidiTick();
+    void Timer2Tick();
+
+private:
+    void LoadSteps();
+    // Second half of OpenDirectDrawSession: creates and loads every sprite.
+    void LoadSprites();
+    void FrameStep(const std::string& slot);
+    void MoveGhost(const std::string& slot, std::int16_t& x, std::int16_t& y, std::int16_t& dirX,
+                   std::int16_t& dirY);
+    [[noreturn]] void RefuseDisplay(const std::string& message);
+    std::int32_t Spr(const std::string& slot) const;
+
+    Platform& platform_;
+    OtherForms& others_;
+    WindowHandle window_ = 0;
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    bool cursorHidden_ = false;
+    bool screenSaverFlagSet_ = false;
+    std::unique_ptr<SpriteSurface> sprites_;
+    std::unique_ptr<MidiPlayer> player_;
+};
+
+// Whole seconds of a time of day, a half rounded to the even neighbour.
+std::int32_t RoundHalfEven(double value);
+
+}  // namespace gw

@@ -1,0 +1,139 @@
+#include "settings/settings_store.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace gw {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trim(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+// A decimal number: optional sign, digits with an optional fraction, an
+// optional exponent. At least one digit.
+bool IsDecimalNumber(const std::string& s) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t expDigits = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++expDigits; }
+        if (expDigits == 0) return false;
+    }
+    return i == s.size();
+}
+
+struct FirstRunValue {
+    const char* key;
+    const char* value;
+};
+
+// Written in this order on the first run; SetReg comes last so that an
+// interrupted first run is simply done again at the next start.
+constexpr FirstRunValue kFirstRun[] = {
+    {"Calendar", "1"},     {"FontSize", "16"},   {"Message", "Happy Halloween"},
+    {"MIDI1", "1"},        {"MIDI2", "1"},       {"MIDI3", "1"},
+    {"MIDI4", "1"},        {"MIDI5", "1"},       {"MIDI6", "1"},
+    {"MIDI7", "1"},        {"MouseSen", "10"},   {"ShowCrow", "1"},
+    {"ShowGhost1", "1"},   {"ShowGhost2", "1"},  {"ShowMsg", "0"},
+    {"ShowSkel1", "1"},    {"ShowSkel2", "1"},   {"ShowSkel3", "1"},
+    {"ShowText", "1"},     {"ShowWitchDance", "1"}, {"ShowWitchFly", "1"},
+    {"Sound", "1"},        {"SoundOff", "0"},    {"SetReg", "2"},
+};
+
+std::int16_t ReadInteger(Platform& platform, const std::string& key, const std::string& def) {
+    return ToInteger(ReadSetting(platform, key, def), key);
+}
+
+}  // namespace
+
+bool ReadNumber(const std::string& text, double& value) {
+    const std::string s = Trim(text);
+    if (!IsDecimalNumber(s)) return false;
+    const char* first = s.data();
+    if (*first == '+') ++first;
+    double parsed = 0;
+    auto [end, ec] = std::from_chars(first, s.data() + s.size(), parsed);
+    if (end != s.data() + s.size()) return false;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: the sign tells which.
+        parsed = (s[0] == '-') ? -HUGE_VAL : HUGE_VAL;
+        if (s.find_first_of("123456789") == std::string::npos) parsed = 0;
+    } else if (ec != std::errc()) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+std::int16_t ToInteger(const std::string& text, const std::string& what) {
+    double value = 0;
+    if (!ReadNumber(text, value)) {
+        throw ConversionError("The stored value of " + what + " (\"" + text +
+                              "\") is not a number.");
+    }
+    const double rounded = std::nearbyint(value);  // the default mode rounds a half to even
+    if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
+        throw ConversionError("The stored value of " + what + " (\"" + text +
+                              "\") is outside the range -32768 to 32767.");
+    }
+    return static_cast<std::int16_t>(rounded);
+}
+
+std::string ReadSetting(Platform& platform, const std::string& key, const std::string& def) {
+    return platform.GetSetting(kSettingsApp, kSettingsSection, key, def);
+}
+
+void WriteSetting(Platform& platform, const std::string& key, const std::string& value) {
+    platform.SaveSetting(kSettingsApp, kSettingsSection, key, value);
+}
+
+bool FirstRunPending(Platform& platform) {
+    return ReadInteger(platform, "SetReg", "1") != 2;
+}
+
+void SetRegistry(Platform& platform) {
+    for (const auto& entry : kFirstRun) WriteSetting(platform, entry.key, entry.value);
+}
+
+SettingsRecord GetSettings(Platform& platform, const std::function<void()>& soundIsOff) {
+    SettingsRecord r;
+    r.ShowMsg = ReadInteger(platform, "ShowMsg", "1");
+    r.Message = ReadSetting(platform, "Message", "1");
+    r.Sound = ReadInteger(platform, "Sound", "1");
+    if (r.Sound == 0 && soundIsOff) soundIsOff();
+    r.SoundOff = ReadInteger(platform, "SoundOff", "1");
+    for (int i = 1; i <= 7; ++i) {
+        r.MIDI[static_cast<std::size_t>(i)] = ReadInteger(platform, "MIDI" + std::to_string(i), "1");
+    }
+    std::pair<std::int16_t*, const char*> rest[] = {
+        {&r.Calendar, "Calendar"},   {&r.MouseSen, "MouseSen"},
+        {&r.ShowText, "ShowText"},   {&r.ShowSkel1, "ShowSkel1"},
+        {&r.ShowSkel2, "ShowSkel2"}, {&r.ShowSkel3, "ShowSkel3"},
+        {&r.ShowGhost1, "ShowGhost1"}, {&r.ShowWitchDance, "ShowWitchDance"},
+        {&r.ShowWitchFly, "ShowWitchFly"}, {&r.ShowCrow, "ShowCrow"},
+    };
+    for (auto& [field, key] : rest) *field = ReadInteger(platform, key, "1");
+    return r;
+}
+
+}  // namespace gw

@@ -1,0 +1,128 @@
+#include "startup/module1.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "settings/settings_store.h"
+
+namespace gw {
+
+namespace {
+const char* const kDisplayDialogTitle = "Display Properties";
+const char* const kProductName = "Gravewaltz";
+}  // namespace
+
+std::string CommandText(const std::string& arguments) {
+    std::size_t begin = arguments.find_first_not_of(' ');
+    if (begin == std::string::npos) return "";
+    std::size_t end = arguments.find_last_not_of(' ');
+    std::string text = arguments.substr(begin, end - begin + 1);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string ModeKey(const std::string& commandText) { return commandText.substr(0, 2); }
+
+std::int32_t HostHandle(const std::string& commandText) {
+    for (std::size_t start = 0; start < commandText.size(); ++start) {
+        const std::string tail = commandText.substr(start);
+        double value = 0;
+        if (!ReadNumber(tail, value)) continue;
+        const double rounded = std::nearbyint(value);
+        if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
+            throw OverflowError("The window handle \"" + tail.substr(tail.find_first_not_of(" \t")) +
+                                "\" on the command line is out of range.");
+        }
+        return static_cast<std::int32_t>(rounded);
+    }
+    return 0;
+}
+
+Module1::Module1(Platform& platform)
+    : platform_(platform), form1_(std::make_unique<Form1>(platform, *this)) {}
+
+Module1::~Module1() = default;
+
+void Module1::Parent(WindowHandle window, std::int32_t host) {
+    platform_.SetWindowText(window, "Preview");
+    platform_.SetWindowStyle(window, platform_.GetWindowStyle(window) | style::kChild);
+    platform_.SetParent(window, host);
+    platform_.SetOwner(window, host);
+}
+
+void Module1::StartUp() {
+    const std::string text = CommandText(platform_.CommandLine());
+    const std::string key = ModeKey(text);
+    const bool displayDialog = platform_.FindWindowByTitle(kDisplayDialogTitle) != 0;
+
+    // Only the full-screen saver claims the instance lock, so that an open
+    // settings dialog or preview never keeps the saver from starting.
+    const bool fullScreen = key.empty() || key == "/s";
+    if (fullScreen) {
+        const bool previous = platform_.PreviousInstance();
+        if (key == "/s" && !displayDialog && previous) return;
+    }
+
+    if (fullScreen || key == "/p") {
+        const std::int32_t host = HostHandle(text);
+        Rect rect;
+        platform_.GetClientRect(host, rect);
+        WindowHandle window = 0;
+        if (fullScreen) {
+            window = form1_->hWnd();
+        } else {
+            preview_ = platform_.LoadForm(FormKind::Preview, nullptr);
+            platform_.SetPreviewPicture(preview_, PreviewPicture());
+            window = preview_;
+        }
+        Parent(window, host);
+        platform_.SetWindowPos(window, placement::kTop, 0, 0, rect.right, rect.bottom,
+                               placement::kNoZOrder | placement::kNoActivate | placement::kShowWindow);
+        windowsOpen_ = true;
+        if (!fullScreen) return;
+
+        platform_.GetWindowRect(platform_.GetDesktopWindow(), rect);
+        form1_->Load();
+        platform_.SetWindowPos(window, placement::kTopmost, 0, 0, rect.right, rect.bottom,
+                               placement::kShowWindow);
+        platform_.SetScreenSaverRunning(true);
+        form1_->NoteScreenSaverRunning();
+    } else if (key == "/c") {
+        ShowSettings();
+    } else if (key == "/a") {
+        // The password dialog is owned by the desktop rather than by the saver
+        // window, so that changing the password does not start the saver.
+        platform_.ChangePassword(platform_.GetDesktopWindow());
+    }
+}
+
+void Module1::UnloadSetup() {}
+
+void Module1::UnloadPreview() {
+    if (preview_ != 0) {
+        platform_.UnloadForm(preview_);
+        preview_ = 0;
+    }
+}
+
+int Module1::Main() {
+    try {
+        StartUp();
+        if (!windowsOpen_) return 0;
+        return platform_.RunMessageLoop();
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    } catch (const std::exception& error) {
+        // A run-time error: put back what was changed, then say what went wrong.
+        form1_->RestoreAfterError();
+        std::fprintf(stderr, "gravewaltz: %s\n", error.what());
+        platform_.MessageBox(std::string("Run-time error: ") + error.what(), kProductName,
+                             msgbox::kOk | msgbox::kIconCritical);
+        return 2;
+    }
+}
+
+}  // namespace gw

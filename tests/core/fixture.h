@@ -1,0 +1,78 @@
+// A saver started on the test platform, with a store that already holds
+// the first-run values, so that each test changes only what it is about.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/test/test_platform.h"
+#include "startup/module1.h"
+
+namespace gw::test {
+
+inline std::map<std::string, std::string> FirstRunStore() {
+    return {{"Calendar", "1"},   {"FontSize", "16"},  {"Message", "Happy Halloween"},
+            {"MIDI1", "1"},      {"MIDI2", "1"},      {"MIDI3", "1"},
+            {"MIDI4", "1"},      {"MIDI5", "1"},      {"MIDI6", "1"},
+            {"MIDI7", "1"},      {"MouseSen", "10"},  {"ShowCrow", "1"},
+            {"ShowGhost1", "1"}, {"ShowGhost2", "1"}, {"ShowMsg", "0"},
+            {"ShowSkel1", "1"},  {"ShowSkel2", "1"},  {"ShowSkel3", "1"},
+            {"ShowText", "1"},   {"ShowWitchDance", "1"}, {"ShowWitchFly", "1"},
+            {"Sound", "1"},      {"SoundOff", "0"},   {"SetReg", "2"}};
+}
+
+struct Saver {
+    TestPlatform platform;
+    Module1 module{platform};
+
+    Saver() : Saver(std::map<std::string, std::string>{}) {}
+    explicit Saver(std::initializer_list<std::pair<const std::string, std::string>> changes,
+                   const std::string& command = "/s")
+        : Saver(std::map<std::string, std::string>(changes), command) {}
+    explicit Saver(std::map<std::string, std::string> changes, const std::string& command = "/s") {
+        platform.store = FirstRunStore();
+        for (auto& [key, value] : changes) {
+            if (value == "<missing>") platform.store.erase(key);
+            else platform.store[key] = value;
+        }
+        platform.commandLine = command;
+    }
+
+    // Starts the saver; returns the exit status when start-up already ended it.
+    int Start() {
+        try {
+            module.StartUp();
+        } catch (const ProgramExit& exit) {
+            return exit.status;
+        } catch (const std::exception&) {
+            return 2;
+        }
+        return -1;
+    }
+
+    Form1& form() { return module.form1(); }
+    RecordingSurface& surface() { return *platform.surface; }
+
+    // Runs the clock; returns the exit status if the saver ended meanwhile,
+    // -1 while it runs on.
+    int Run(std::uint64_t ms) {
+        try {
+            platform.Advance(ms);
+        } catch (const ProgramExit& exit) {
+            return exit.status;
+        }
+        return -1;
+    }
+
+    template <typename F>
+    int Ends(F&& action) {
+        try {
+            action();
+        } catch (const ProgramExit& exit) {
+            return exit.status;
+        }
+        return -1;
+    }
+};
+
+}  // namespace gw::test

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/core/fixture.h"
+
+namespace gw::test {
+namespace {
+
+TEST(CommandText, TrimsAndLowersAndKeysOnTwoCharacters) {
+    struct Case { const char* arguments; const char* text; const char* key; };
+    const Case cases[] = {
+        {"/S", "/s", "/s"},          {"  /s  ", "/s", "/s"}, {"", "", ""},
+        {"   ", "", ""},             {"/c:1234", "/c:1234", "/c"}, {"/P 1234", "/p 1234", "/p"},
+        {"x", "x", "x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CommandText(c.arguments), c.text) << c.arguments;
+        EXPECT_EQ(ModeKey(CommandText(c.arguments)), c.key) << c.arguments;
+    }
+}
+
+TEST(HostHandle, IsTheLongestNumericTail) {
+    struct Case { const char* text; std::int32_t handle; };
+    const Case cases[] = {
+        {"/p 1234", 1234}, {"/p:1234", 1234}, {"/p1234", 1234}, {"/p", 0},
+        {"/p -5", -5},     {"/p 2147483647", 2147483647}, {"/p 12.5", 12}, {"/p 13.5", 14},
+        {"/p x", 0},       {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HostHandle(c.text), c.handle) << c.text;
+}
+
+TEST(HostHandle, OutOfRangeIsAnOverflow) {
+    EXPECT_THROW(HostHandle("/p 2147483648"), OverflowError);
+    EXPECT_THROW(HostHandle("/p 99999999999999999999"), OverflowError);
+    EXPECT_THROW(HostHandle("/p -2147483649"), OverflowError);
+}
+
+// Which mode each command line starts.
+TEST(StartUp, ChoosesTheModeByItsKey) {
+    struct Case {
+        const char* command;
+        bool previousInstance;
+        bool displayDialog;
+        const char* expected;  // the first telling call, or "" for none
+    };
+    const Case cases[] = {
+        {"", false, false, "LoadForm(\"Saver\")"},
+        {"/s", false, false, "LoadForm(\"Saver\")"},
+        {"/S", false, false, "LoadForm(\"Saver\")"},
+        {"  /s  ", false, false, "LoadForm(\"Saver\")"},
+        {"", true, false, "LoadForm(\"Saver\")"},       // no key: the rule does not apply
+        {"/s", true, false, ""},                        // a second saver ends at once
+        {"/s", true, true, "LoadForm(\"Saver\")"},      // unless the display dialog is open
+        {"/p 1234", true, false, "LoadForm(\"Preview\")"},
+        {"/c:1234", true, false, "CreateSetupView()"},
+        {"/a", false, false, "ChangePassword"},
+        {"/x", false, false, ""},
+        {"-s", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        Saver saver(std::map<std::string, std::string>{}, c.command);
+        saver.platform.previousInstance = c.previousInstance;
+        if (c.displayDialog) saver.platform.topLevelTitles.insert("Display Properties");
+        saver.Start();
+        const auto& calls = saver.platform.calls;
+        const bool anyMode = std::any_of(calls.begin(), calls.end(), [](const std::string& s) {
+            return s.rfind("LoadForm", 0) == 0 || s.rfind("CreateSetupView", 0) == 0 ||
+                   s.rfind("ChangePassword", 0) == 0;
+        });
+        if (std::string(c.expected).empty()) {
+            EXPECT_FALSE(anyMode) << "command '" << c.command << "'";
+        } else {
+            EXPECT_FALSE(saver.platform.CallsStartingWith(c.expected).empty()) << "command '" << c.command << "'";
+        }
+    }
+}
+
+TEST(StartUp, FullScreenLoadsTheWindowBeforePlacingIt) {
+    Saver saver;
+    saver.platform.desktop = Rect{0, 0, 1920, 1080};
+    saver.Start();
+    std::vector<std::string> placement;
+    for (const auto& call : saver.platform.calls) {
+        for (const char* name : {"GetClientRect", "LoadForm", "OpenSession", "SetWindowText", "GetWindowStyle",
+                                 "SetWindowStyle", "SetParent", "SetOwner", "SetWindowPos", "GetWindowRect",
+                                 "SetScreenSaverRunning", "ShowCursor"}) {
+            if (call.rfind(name, 0) == 0) placement.push_back(call);
+        }
+    }
+    const WindowHandle w = saver.platform.LastWindow();
+    const std::string h = std::to_string(w);
+    const std::vector<std::string> expected = {
+        "GetClientRect(0)",
+        "LoadForm(\"Saver\") -> " + h,
+        "ShowCursor(false)",
+        "OpenSession(1024, 768, 32, \"\")",
+        "SetWindowText(" + h + ", \"Preview\")",
+        "GetWindowStyle(" + h + ")",
+        "SetWindowStyle(" + h + ", 1073741824)",
+        "SetParent(" + h + ", 0)",
+        "SetOwner(" + h + ", 0)",
+        "SetWindowPos(" + h + ", 0, 0, 0, 0, 0, 84)",
+        "GetWindowRect(16)",
+        "SetWindowPos(" + h + ", -1, 0, 0, 1920, 1080, 64)",
+        "SetScreenSaverRunning(true)",
+    };
+    EXPECT_EQ(placement, expected);
+}
+
+TEST(StartUp, PreviewBecomesAChildOfTheHostAtItsSize) {
+    Saver saver(std::map<std::string, std::string>{}, "/p 4660");
+    saver.platform.clientRects[4660] = Rect{0, 0, 152, 112};
+    saver.Start();
+    const std::string p = std::to_string(saver.platform.LastWindow());
+    EXPECT_EQ(saver.platform.CallsStartingWith("SetParent"), std::vector<std::string>{"SetParent(" + p + ", 4660)"});
+    EXPECT_EQ(saver.platform.CallsStartingWith("SetOwner"), std::vector<std::string>{"SetOwner(" + p + ", 4660)"});
+    EXPECT_EQ(saver.platform.CallsStartingWith("SetWindowPos"),
+              std::vector<std::string>{"SetWindowPos(" + p + ", 0, 0, 0, 152, 112, 84)"});
+    EXPECT_EQ(saver.platform.CallsStartingWith("SetWindowText"),
+              std::vector<std::string>{"SetWindowText(" + p + ", \"Preview\")"});
+    EXPECT_FALSE(saver.module.form1().Loaded());
+    EXPECT_TRUE(saver.platform.CallsStartingWith("SetScreenSaverRunning").empty());
+}
+
+TEST(StartUp, AnOutOfRangeHandleEndsWithAMessageAndAFailingStatus) {
+    Saver saver(std::map<std::string, std::string>{}, "/p 4294967296");
+    EXPECT_NE(saver.module.Main(), 0);
+    ASSERT_EQ(saver.platform.messageBoxes.size(), 1u);
+    EXPECT_NE(saver.platform.messageBoxes[0].text.find("4294967296"), std::string::npos);
+    EXPECT_TRUE(saver.platform.CallsStartingWith("LoadForm").empty());
+}
+
+TEST(StartUp, AConversionErrorEndsTheSaverAndLeavesTheStoreAsItWas) {
+    for (const char* bad : {"abc", "40000"}) {
+        Saver saver({{"MouseSen", bad}});
+        const auto before = saver.platform.store;
+        EXPECT_NE(saver.module.Main(), 0) << bad;
+        ASSERT_EQ(saver.platform.messageBoxes.size(), 1u) << bad;
+        EXPECT_NE(saver.platform.messageBoxes[0].text.find("MouseSen"), std::string::npos);
+        EXPECT_EQ(saver.platform.store, before);
+        EXPECT_EQ(saver.platform.cursorCount, 0);
+        EXPECT_FALSE(saver.platform.screenSaverRunning);
+        EXPECT_TRUE(saver.platform.CallsStartingWith("OpenSession").empty());
+    }
+}
+
+}  // namespace
+}  // namespace gw::test
