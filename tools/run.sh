@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the saver. With a display it starts full screen
+# (pass other arguments, such as /c, to choose another mode). With none it
+# starts a virtual display, runs the saver there for a few seconds, saves a
+# screenshot and prints its path.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+GRAVEWALTZ_WINDOWS=${GRAVEWALTZ_WINDOWS:-0} tools/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec build/gravewaltz "${@:-/s}"
+fi
+
+mkdir -p build/artifacts
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display GRAVEWALTZ_MESSAGE_BOX=stderr
+build/gravewaltz "${@:-/s}" &
+saver=$!
+sleep "${GRAVEWALTZ_RUN_SECONDS:-5}"
+shot=build/artifacts/screenshot.png
+import -window root "$shot"
+kill "$saver" 2>/dev/null || true
+wait "$saver" 2>/dev/null || true
+echo "Screenshot: $(pwd)/$shot"

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: once in a plain build and once with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+jobs=$(nproc)
+
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  # A virtual display for the tests that open windows.
+  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+}
+
+export GRAVEWALTZ_MESSAGE_BOX=stderr
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Leaks inside the system's libraries (fontconfig, GTK, SDL) are not ours
+# to mend; memory errors and undefined behaviour are.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGW_SANITIZE=ON -DGW_BUILD_BENCH=OFF
