@@ -40,6 +40,7 @@ std::string Sanitize(const std::string& text, bool& clean) {
         std::string line = text.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         pos = end + 1;
+        if (end == text.size() && line.empty()) break;  // the text's final line break
         bool keep = false;
         const bool utf8 = g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr) &&
                           line.find('\0') == std::string::npos;
