@@ -73,7 +73,8 @@ constexpr const char* kStyleSheet = R"css(
   border-radius: 0; border: 1px solid #808080;
   background-image: none; background-color: #ffffff; color: #000000;
 }
-.gw-setup checkbutton > label { padding: 0; margin: 0; }
+/* The default font's line is a pixel taller than the smallest boxes. */
+.gw-setup checkbutton > label { padding: 0; margin: -1px 0; }
 .gw-setup checkbutton:focus > label { outline: 1px dotted rgb(255, 128, 0); }
 
 .gw-setup entry {
@@ -88,7 +89,9 @@ constexpr const char* kStyleSheet = R"css(
 .gw-setup textview, .gw-setup textview text {
   background-color: rgb(255, 128, 0); color: #000000;
 }
-.gw-setup textview { border: 1px solid #808080; }
+.gw-setup scrolledwindow, .gw-setup scrolledwindow > * { min-width: 0; min-height: 0; }
+.gw-setup scrolledwindow { border: 1px solid #808080; }
+.gw-setup scrolledwindow undershoot, .gw-setup scrolledwindow overshoot { background: none; }
 
 .gw-setup combobox { min-height: 0; padding: 0; margin: 0; }
 .gw-setup combobox entry { border-right-width: 0; }
@@ -239,7 +242,8 @@ private:
     static void OnEntryChanged(GtkEditable*, gpointer data);
     static void OnComboChanged(GtkComboBox* combo, gpointer data);
     static void OnScrollChanged(GtkRange*, gpointer data);
-    static gboolean OnScrollPressed(GtkWidget*, GdkEvent*, gpointer data);
+    static gboolean OnScrollRepeat(gpointer data);
+    static gboolean OnScrollPressed(GtkWidget* widget, GdkEvent* event, gpointer data);
     static gboolean OnScrollReleased(GtkWidget*, GdkEvent*, gpointer data);
     static gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data);
     static gboolean OnDrawBanner(GtkWidget* widget, cairo_t* cr, gpointer data);
@@ -249,8 +253,11 @@ private:
     int quiet_ = 0;
     bool running_ = false;
     bool closing_ = false;
-    bool scrollPressed_ = false;
-    bool scrollMovedWhilePressed_ = false;
+    bool scrollDragging_ = false;
+    bool scrollMovedWhileDragged_ = false;
+    int scrollRepeatStep_ = 0;
+    guint scrollRepeat_ = 0;
+    guint scrollReleased_ = 0;
     GMainLoop* loop_ = nullptr;
 
     GtkWidget* window_ = nullptr;
@@ -278,6 +285,9 @@ private:
 
 GtkSetupView::GtkSetupView() {
     loop_ = g_main_loop_new(nullptr, FALSE);
+    // A click on the scroll bar's track moves it by a large step, towards
+    // the click, rather than jumping there.
+    g_object_set(gtk_settings_get_default(), "gtk-primary-button-warps-slider", FALSE, nullptr);
     css_ = gtk_css_provider_new();
     GError* error = nullptr;
     if (!gtk_css_provider_load_from_data(css_, kStyleSheet, -1, &error)) {
@@ -294,6 +304,8 @@ GtkSetupView::GtkSetupView() {
 
 GtkSetupView::~GtkSetupView() {
     events_ = nullptr;
+    if (scrollRepeat_ != 0) g_source_remove(scrollRepeat_);
+    if (scrollReleased_ != 0) g_source_remove(scrollReleased_);
     if (window_ != nullptr) gtk_widget_destroy(window_);
     if (banner_ != nullptr) g_object_unref(banner_);
     if (icon_ != nullptr) g_object_unref(icon_);
@@ -414,7 +426,14 @@ void GtkSetupView::Build() {
     gtk_text_view_set_left_margin(GTK_TEXT_VIEW(text1_), 2);
     gtk_text_view_set_top_margin(GTK_TEXT_VIEW(text1_), 1);
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text1_)), kKeyInstructions, -1);
-    Place(frame10, text1_, 180, 1170, 3420, 750);
+    // A box of fixed size without scroll bars: lines that do not fit scroll
+    // out of view, as the caret moves, instead of growing the box.
+    GtkWidget* text1Box = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(text1Box), GTK_POLICY_EXTERNAL,
+                                   GTK_POLICY_EXTERNAL);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(text1Box), GTK_SHADOW_IN);
+    gtk_container_add(GTK_CONTAINER(text1Box), text1_);
+    Place(frame10, text1Box, 180, 1170, 3420, 750);
     frames_["Frame10"] = frame10;
 
     // Screensaver Settings
@@ -482,7 +501,7 @@ void GtkSetupView::Build() {
     chain(settings, {Check(C::chkCrow, 0), Check(C::ChkWitchFly, 0), Check(C::ChkWitchDance, 0),
                      Check(C::ChkGhost1, 0), Check(C::ChkSkel3, 0), Check(C::ChkSkel2, 0),
                      Check(C::ChkSkel1, 0), Check(C::ChkText, 0)});
-    chain(frame10, {Check(C::chkSound, 0), cboSoundOff_, text1_});
+    chain(frame10, {Check(C::chkSound, 0), cboSoundOff_, text1Box});
     chain(frame1, {Check(C::chkCalendar, 0)});
     chain(frame23, {hsbMouseS_, entries_[C::txtMouseS]});
     chain(frame25, {Check(C::chkShowMessage, 0), entries_[C::txtMessage],
@@ -637,29 +656,84 @@ void GtkSetupView::OnComboChanged(GtkComboBox* combo, gpointer data) {
 
 void GtkSetupView::OnScrollChanged(GtkRange*, gpointer data) {
     auto* b = static_cast<Binding*>(data);
-    if (b->view->scrollPressed_) b->view->scrollMovedWhilePressed_ = true;
+    if (b->view->scrollDragging_) b->view->scrollMovedWhileDragged_ = true;
     if (b->view->Delivering()) b->view->events_->ScrollChanged(b->control);
 }
 
-gboolean GtkSetupView::OnScrollPressed(GtkWidget*, GdkEvent*, gpointer data) {
+gboolean GtkSetupView::OnScrollRepeat(gpointer data) {
+    auto* view = static_cast<GtkSetupView*>(data);
+    const double small = gtk_adjustment_get_step_increment(view->mouseS_);
+    const double value = gtk_adjustment_get_value(view->mouseS_);
+    gtk_adjustment_set_value(view->mouseS_, value + view->scrollRepeatStep_ * small);
+    return G_SOURCE_CONTINUE;
+}
+
+namespace {
+// The pointer's place along a widget, from its left edge.
+double PointerX(GtkWidget* widget, GdkEvent* event) {
+    GtkAllocation area;
+    gtk_widget_get_allocation(widget, &area);
+    int originX = 0;
+    int originY = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &originX, &originY);
+    return event->button.x_root - (originX + area.x);
+}
+}  // namespace
+
+// The arrows step by one small step per click, and keep stepping while
+// held; the press is kept from the range's own handling, which would glide.
+gboolean GtkSetupView::OnScrollPressed(GtkWidget* widget, GdkEvent* event, gpointer data) {
     auto* b = static_cast<Binding*>(data);
-    b->view->scrollPressed_ = true;
-    b->view->scrollMovedWhilePressed_ = false;
+    GtkSetupView* view = b->view;
+    if (event->button.button != GDK_BUTTON_PRIMARY) return FALSE;
+    const double x = PointerX(widget, event);
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int arrow = gtk_widget_get_allocated_height(widget);  // the arrows are square
+    int step = 0;
+    if (x < arrow) step = -1;
+    if (x >= width - arrow) step = 1;
+    if (step != 0) {
+        if (event->type != GDK_BUTTON_PRESS) return TRUE;  // a double click: its first press stepped
+        if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
+        if (view->scrollRepeat_ != 0) g_source_remove(view->scrollRepeat_);
+        view->scrollRepeatStep_ = step;
+        OnScrollRepeat(view);
+        view->scrollRepeat_ = g_timeout_add(400, [](gpointer p) -> gboolean {
+            auto* v = static_cast<GtkSetupView*>(p);
+            v->scrollRepeat_ = g_timeout_add(50, OnScrollRepeat, v);
+            OnScrollRepeat(v);
+            return G_SOURCE_REMOVE;
+        }, view);
+        return TRUE;
+    }
+    // A press on the thumb starts a drag; one on the track pages.
+    int start = 0;
+    int end = 0;
+    gtk_range_get_slider_range(GTK_RANGE(widget), &start, &end);
+    view->scrollDragging_ = x >= start && x < end;
+    view->scrollMovedWhileDragged_ = false;
     return FALSE;
 }
 
 gboolean GtkSetupView::OnScrollReleased(GtkWidget*, GdkEvent*, gpointer data) {
     auto* b = static_cast<Binding*>(data);
     GtkSetupView* view = b->view;
-    const bool moved = view->scrollMovedWhilePressed_;
-    view->scrollPressed_ = false;
-    view->scrollMovedWhilePressed_ = false;
-    // The bar reports its final position once more when the thumb is let
+    if (view->scrollRepeatStep_ != 0) {
+        if (view->scrollRepeat_ != 0) g_source_remove(view->scrollRepeat_);
+        view->scrollRepeat_ = 0;
+        view->scrollRepeatStep_ = 0;
+        return TRUE;
+    }
+    const bool moved = view->scrollDragging_ && view->scrollMovedWhileDragged_;
+    view->scrollDragging_ = false;
+    view->scrollMovedWhileDragged_ = false;
+    // A dragged thumb reports its final position once more when it is let
     // go, after the range itself has finished with the release.
-    if (moved) {
-        g_idle_add(
+    if (moved && view->scrollReleased_ == 0) {
+        view->scrollReleased_ = g_idle_add(
             [](gpointer p) -> gboolean {
                 auto* bound = static_cast<Binding*>(p);
+                bound->view->scrollReleased_ = 0;
                 if (bound->view->Delivering()) bound->view->events_->ScrollChanged(bound->control);
                 return G_SOURCE_REMOVE;
             },
