@@ -80,11 +80,13 @@ Bytes Smf(std::uint16_t format, std::uint16_t division, const std::vector<Track>
 }
 
 // A loud chord on a piano held for `seconds` at the default 120 beats a
-// minute (480 ticks a quarter, so 960 ticks a second).
-Bytes Chord(double seconds) {
+// minute (480 ticks a quarter, so 960 ticks a second); with a program
+// change first, or relying on the power-on instrument.
+Bytes Chord(double seconds, bool programChange = true) {
     auto ticks = std::uint32_t(seconds * 960);
     Track t;
-    t.Ev(0, {0xC0, 0x00}).Ev(0, {0x90, 60, 127}).Ev(0, {0x90, 64, 127}).Ev(0, {0x90, 67, 127});
+    if (programChange) t.Ev(0, {0xC0, 0x00});
+    t.Ev(0, {0x90, 60, 127}).Ev(0, {0x90, 64, 127}).Ev(0, {0x90, 67, 127});
     t.Ev(ticks, {0x80, 60, 0}).Ev(0, {0x80, 64, 0}).Ev(0, {0x80, 67, 0}).End();
     return Smf(0, 480, {t});
 }
@@ -105,7 +107,8 @@ struct SmfCase {
     const char* name;
     Bytes bytes;
     bool ok;
-    double seconds;  // when ok
+    double seconds;                // when ok
+    std::uint16_t defaultPrograms = 0;  // when ok
 };
 
 std::vector<SmfCase> SmfCases() {
@@ -115,7 +118,7 @@ std::vector<SmfCase> SmfCases() {
         // 480 ticks at 120 bpm, then 480 ticks at 240 bpm.
         Track t;
         t.Ev(0, {0x90, 60, 100}).Ev(480, {0x80, 60, 0}).Tempo(0, 250000).Ev(480, {0x90, 60, 0}).End();
-        cases.push_back({"tempo change halfway", Smf(0, 480, {t}), true, 0.75});
+        cases.push_back({"tempo change halfway", Smf(0, 480, {t}), true, 0.75, 0x0001});
     }
     {
         // Format 1: tempo track (60 bpm), the notes in the second track; the
@@ -124,7 +127,7 @@ std::vector<SmfCase> SmfCases() {
         tempo.Tempo(0, 1000000).Tempo(96, 500000).End();
         Track notes;
         notes.Ev(0, {0x91, 50, 90}).Ev(192, {0x81, 50, 0}).End();
-        cases.push_back({"format 1, tempo map in its own track", Smf(1, 96, {tempo, notes}), true, 1.5});
+        cases.push_back({"format 1, tempo map in its own track", Smf(1, 96, {tempo, notes}), true, 1.5, 0x0002});
     }
     {
         // Running status (note-offs as note-ons of velocity 0), sysex and a text event.
@@ -132,13 +135,16 @@ std::vector<SmfCase> SmfCases() {
         t.Ev(0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
         t.Ev(0, {0xFF, 0x01, 0x03, 'a', 'b', 'c'});
         t.Ev(0, {0x90, 60, 100}).Ev(0, {62, 100}).Ev(240, {60, 0}).Ev(240, {62, 0}).End();
-        cases.push_back({"running status, sysex, meta text", Smf(0, 480, {t}), true, 0.5});
+        cases.push_back({"running status, sysex, meta text", Smf(0, 480, {t}), true, 0.5, 0x0001});
     }
     {
-        // SMPTE: 25 frames of 40 ticks, 1000 ticks a second.
+        // SMPTE: 25 frames of 40 ticks, 1000 ticks a second. Drums on
+        // channel 10 without a program; channel 3 changes its program only
+        // after its first note; channel 5 has a program and no notes.
         Track t;
-        t.Ev(0, {0x90, 60, 100}).Ev(1500, {0x80, 60, 0}).End();
-        cases.push_back({"SMPTE time division", Smf(0, std::uint16_t(0xE728), {t}), true, 1.5});
+        t.Ev(0, {0x99, 36, 100}).Ev(0, {0x93, 60, 100}).Ev(0, {0xC5, 10});
+        t.Ev(500, {0xC3, 20}).Ev(1000, {0x89, 36, 0}).Ev(0, {0x83, 60, 0}).End();
+        cases.push_back({"SMPTE time division", Smf(0, std::uint16_t(0xE728), {t}), true, 1.5, 0x0208});
     }
     {
         Bytes b = Chord(0.5);
@@ -213,6 +219,7 @@ TEST(SmfReader, LengthsAndFaults) {
         EXPECT_EQ(info.ok, c.ok) << info.error;
         if (c.ok) {
             EXPECT_NEAR(info.seconds, c.seconds, 1e-9);
+            EXPECT_EQ(info.defaultProgramChannels, c.defaultPrograms);
         } else {
             EXPECT_FALSE(info.error.empty());
         }
@@ -397,7 +404,7 @@ TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
     ASSERT_TRUE(during.valid);
     EXPECT_GT(during.Seconds(), 0.6);
 
-    // FluidSynth lets the last notes ring for about three seconds.
+    // FluidSynth lets the last notes ring out, and waits two seconds more.
     auto took = TimeUntilSilent(*player, 10s);
     EXPECT_GT(took.count(), 0.3);
     EXPECT_LT(took.count(), 5.0);
@@ -434,8 +441,9 @@ TEST_F(MidiPlayerTest, StopCutsTheSoundAndRepeatsHarmlessly) {
     EXPECT_FALSE(player->IsPlaying());
     std::this_thread::sleep_for(500ms);
 
-    // And it plays again after a stop.
-    player->Play(tune, 0, -1);
+    // And it plays again after a stop, even a tune that relies on the
+    // power-on instrument.
+    player->Play(Fixture("plain.mid", Chord(30.0, false)), 0, -1);
     EXPECT_TRUE(player->IsPlaying());
     std::this_thread::sleep_for(300ms);
     player->Stop();
@@ -600,7 +608,7 @@ TEST(RealTunes, ReadRenderAndEndNearTheirLength) {
         engine->Stop();
         double rendered = double(frames) / kSampleRate;
         EXPECT_GT(rendered, info.seconds) << "ended before its last event";
-        EXPECT_LT(rendered, info.seconds + 6.0) << "went on past its end";
+        EXPECT_LT(rendered, info.seconds + 12.0) << "went on past its end";
         EXPECT_GT(peak, 3000) << "too quiet";
         EXPECT_LT(peak, 32767) << "clips";
         std::printf("  %s: %.1f s by the reader, %.1f s rendered, peak %d\n", p.filename().c_str(), info.seconds,

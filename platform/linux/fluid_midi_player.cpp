@@ -47,15 +47,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// FluidSynth's player adds about this much after the last event before it
-// reports the end (it lets the last notes ring out).
-constexpr auto kPlayerTail = std::chrono::seconds(3);
-// Beyond its own length and the tail, a tune that still "plays" means the
-// output has stalled (a suspended sound server, say): the clock ends it.
-constexpr auto kStallMargin = std::chrono::seconds(10);
-// FluidSynth's default gain of 0.2 is quiet next to other programs; the
-// loudest of the tunes peaks well below full scale at this level.
-constexpr double kGain = 0.7;
+// FluidSynth's player reports the end once the last notes have died away
+// and two seconds more have passed: some three to eight seconds after the
+// last event. A tune still "playing" this long after its last event has
+// notes that never end, or an output that has stalled (a suspended sound
+// server, say): the clock then ends it.
+constexpr auto kOverrun = std::chrono::seconds(20);
+// FluidSynth's default gain of 0.2 is quiet next to other programs. At 0.6
+// a full orchestral tune plays near -19 dBFS RMS, a normal level, but its
+// loudest chords would go some 6 dB past full scale: the limiter below
+// takes those peaks down.
+constexpr double kGain = 0.6;
+// The limiter: output never exceeds this level; the gain it takes away
+// comes back with this time constant.
+constexpr float kCeiling = 0.95f;
+constexpr double kLimiterReleaseSeconds = 0.25;
 // Frames per block, for the device (about 23 ms of latency) and the WAV writer.
 constexpr int kBlockFrames = 1024;
 // A tune larger than this is not a tune.
@@ -360,7 +366,7 @@ public:
                 Report(file, "was refused by the synthesizer" + (why.empty() ? "" : ": " + why));
                 return;
             }
-            ends_ = now + length + kPlayerTail + kStallMargin;
+            ends_ = now + length + kOverrun;
         } else {
             ends_ = now + length;
         }
@@ -385,7 +391,9 @@ public:
         std::lock_guard lock(mutex_);
         playing_ = engine_->Playing();
         if (playing_ && timeUp) {
-            if (!stallReported_) Complain("the sound output has stalled; the tune was ended by the clock");
+            if (!stallReported_) {
+                Complain("a tune went on sounding long after its end (or the sound output stalled); it was cut off");
+            }
             stallReported_ = true;
             engine_->Stop();
             playing_ = false;
@@ -483,6 +491,11 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
     };
     std::vector<TempoChange> tempos;
     std::uint64_t lastTick = 0;
+    constexpr std::uint64_t kNever = ~std::uint64_t(0);
+    std::uint64_t firstNote[16];
+    std::uint64_t firstProgram[16];
+    std::fill(std::begin(firstNote), std::end(firstNote), kNever);
+    std::fill(std::begin(firstProgram), std::end(firstProgram), kNever);
 
     std::size_t pos = 8 + std::size_t(headerLength);
     for (int t = 0; t < info.tracks; ++t) {
@@ -537,10 +550,20 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
                 running = status;
                 std::size_t n = ((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0) ? 1 : 2;
                 if (n > end - p) return fail(where + " ends inside an event");
+                int channel = status & 0x0F;
+                if ((status & 0xF0) == 0xC0) firstProgram[channel] = std::min(firstProgram[channel], tick);
+                if ((status & 0xF0) == 0x90 && b[p + 1] != 0) firstNote[channel] = std::min(firstNote[channel], tick);
                 p += n;
             }
         }
         lastTick = std::max(lastTick, tick);
+    }
+
+    for (int c = 0; c < 16; ++c) {
+        // A program change at the tick of the first note counts as first.
+        if (firstNote[c] != kNever && firstNote[c] < firstProgram[c]) {
+            info.defaultProgramChannels = std::uint16_t(info.defaultProgramChannels | (1u << c));
+        }
     }
 
     if (division & 0x8000) {
@@ -620,6 +643,9 @@ std::unique_ptr<FluidEngine> FluidEngine::Create(const std::string& soundfont, s
     // The file player runs off the synthesizer's sample clock, that is in
     // whichever thread renders, not in a timer thread of its own.
     fluid_settings_setstr(e->settings_, "player.timing-source", "sample");
+    // The player would reset the synthesizer when it loads a file, giving
+    // every channel its power-on piano again; Start resets it instead.
+    fluid_settings_setint(e->settings_, "player.reset-synth", 0);
     e->synth_ = new_fluid_synth(e->settings_);
     if (!e->synth_) {
         std::string why = TakeFluidError();
@@ -631,6 +657,9 @@ std::unique_ptr<FluidEngine> FluidEngine::Create(const std::string& soundfont, s
         error = "soundfont " + soundfont + " cannot be loaded" + (why.empty() ? "" : " (" + why + ")");
         return nullptr;
     }
+    // Loading gave every channel its power-on instrument; until a tune
+    // plays, no samples are needed at all.
+    e->Reset(0);
     return e;
 }
 
@@ -647,8 +676,25 @@ void FluidEngine::DropPlayer() {
     player_ = nullptr;
 }
 
+// Controllers, programs and effects back to their power-on state, then
+// every voice off at once, so that nothing of a tune hangs on. In this
+// order: the reset alone lets the voices ring out their release, and a
+// reset after the cut would bring that release back. Last, the channels
+// outside `keepPrograms` lose their instrument: with samples loaded on
+// demand, an instrument on a channel holds its samples in memory (the
+// power-on piano and drum kit alone are some 12 MB), and a tune that
+// selects its own instruments never needs them.
+void FluidEngine::Reset(std::uint16_t keepPrograms) {
+    fluid_synth_system_reset(synth_);
+    fluid_synth_all_sounds_off(synth_, -1);
+    for (int c = 0; c < 16; ++c) {
+        if (!(keepPrograms & (1u << c))) fluid_synth_unset_program(synth_, c);
+    }
+}
+
 bool FluidEngine::Start(const std::vector<std::uint8_t>& smf) {
-    Stop();
+    DropPlayer();
+    Reset(ReadSmfInfo(smf).defaultProgramChannels);
     dirty_ = true;
     player_ = new_fluid_player(synth_);
     if (!player_) return false;
@@ -663,12 +709,7 @@ bool FluidEngine::Start(const std::vector<std::uint8_t>& smf) {
 void FluidEngine::Stop() {
     if (!dirty_) return;
     DropPlayer();
-    // Controllers, programs and effects back to their power-on state, then
-    // every voice off at once, so that nothing of this tune hangs on. In
-    // this order: the reset alone lets the voices ring out their release,
-    // and a reset after the cut would bring that release back.
-    fluid_synth_system_reset(synth_);
-    fluid_synth_all_sounds_off(synth_, -1);
+    Reset(0);
     dirty_ = false;
 }
 
@@ -688,6 +729,22 @@ bool FluidEngine::Playing() {
 
 void FluidEngine::RenderFloat(float* out, int frames) {
     fluid_synth_write_float(synth_, frames, out, 0, kChannels, out, 1, kChannels);
+    Limit(out, frames);
+}
+
+// A peak limiter without look-ahead: the gain drops at once to whatever
+// keeps the frame at the ceiling and recovers exponentially, so the output
+// never clips and the music between the loud chords keeps its level.
+void FluidEngine::Limit(float* out, int frames) {
+    static const float release = float(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * kSampleRate)));
+    for (int i = 0; i < frames; ++i) {
+        float* frame = out + std::ptrdiff_t(i) * kChannels;
+        float peak = std::max(std::fabs(frame[0]), std::fabs(frame[1]));
+        limiterGain_ += (1.0f - limiterGain_) * release;
+        if (peak * limiterGain_ > kCeiling) limiterGain_ = kCeiling / peak;
+        frame[0] *= limiterGain_;
+        frame[1] *= limiterGain_;
+    }
 }
 
 void FluidEngine::RenderS16(std::int16_t* out, int frames) {

@@ -31,6 +31,9 @@ struct SmfInfo {
     int format = 0;        // 0, 1 or 2
     int tracks = 0;
     double seconds = 0;    // time from the start to the last event
+    // Bit c: channel c (0 ... 15) plays a note before any program change of
+    // its own, so it needs the power-on instrument.
+    std::uint16_t defaultProgramChannels = 0;
 };
 
 // Checks a whole file held in memory.
@@ -60,7 +63,8 @@ public:
 
     // Starts a checked MIDI file from its start, ending whatever played.
     bool Start(const std::vector<std::uint8_t>& smf);
-    // Ends the file at once: the player is dropped and every voice cut.
+    // Ends the file at once: the player is dropped and every voice cut, and
+    // the instruments' samples are let go.
     void Stop();
     // True while the file player has not reached its end; a finished player
     // is dropped here.
@@ -74,12 +78,15 @@ public:
 private:
     FluidEngine() = default;
     void DropPlayer();
+    void Reset(std::uint16_t keepPrograms);
+    void Limit(float* out, int frames);
 
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* player_ = nullptr;
     bool dirty_ = false;  // a tune was started since the last reset
     std::vector<float> floats_;
+    float limiterGain_ = 1.0f;
 };
 
 // Options of the player, normally taken from the environment.

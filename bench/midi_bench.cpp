@@ -1,0 +1,213 @@
+// Costs of the MIDI player: loading the soundfont, the CPU share of one core
+// while a tune plays, the time from Play to the first sound, and the memory
+// held with and without loading samples on demand.
+//
+//   midi_bench                                    all of them
+//   midi_bench --benchmark_filter=Memory/dynamic  one memory case per process:
+//   midi_bench --benchmark_filter=Memory/whole    the RSS figures are absolute
+//
+// The tunes are the generated midi1.mid ... midi7.mid when they exist, else
+// a dense stand-in written here (ten instruments, chords in eighths).
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/linux/fluid_midi_player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+void Vlq(Bytes& out, std::uint32_t v) {
+    std::uint8_t tmp[4];
+    int n = 0;
+    do {
+        tmp[n++] = std::uint8_t(v & 0x7F);
+        v >>= 7;
+    } while (v && n < 4);
+    while (n > 1) out.push_back(std::uint8_t(tmp[--n] | 0x80));
+    out.push_back(tmp[0]);
+}
+
+// Format 0, 480 ticks a quarter at 120 bpm: `seconds` of three-note chords
+// in eighths on ten channels (drums on channel 10), each chord held 1/8.
+Bytes DenseTune(double seconds, int firstProgram = 0) {
+    Bytes t;
+    const int programs[10] = {48, 45, 60, 56, 43, 58, 47, 70, 73, 0};
+    for (std::uint8_t ch = 0; ch < 10; ++ch) {
+        Vlq(t, 0);
+        t.insert(t.end(), {std::uint8_t(0xC0 | ch), std::uint8_t((programs[ch] + firstProgram) & 0x7F)});
+    }
+    int eighths = int(seconds * 4);
+    for (int e = 0; e < eighths; ++e) {
+        for (std::uint8_t ch = 0; ch < 10; ++ch) {
+            std::uint8_t root = ch == 9 ? std::uint8_t(35 + e % 12) : std::uint8_t(40 + ch * 3 + (e % 8));
+            for (std::uint8_t k : {root, std::uint8_t(root + 4), std::uint8_t(root + 7)}) {
+                Vlq(t, 0);
+                t.insert(t.end(), {std::uint8_t(0x90 | ch), k, 100});
+            }
+        }
+        for (std::uint8_t ch = 0; ch < 10; ++ch) {
+            std::uint8_t root = ch == 9 ? std::uint8_t(35 + e % 12) : std::uint8_t(40 + ch * 3 + (e % 8));
+            for (std::uint8_t k : {root, std::uint8_t(root + 4), std::uint8_t(root + 7)}) {
+                Vlq(t, (ch == 0 && k == root) ? 240 : 0);
+                t.insert(t.end(), {std::uint8_t(0x80 | ch), k, 0});
+            }
+        }
+    }
+    Vlq(t, 0);
+    t.insert(t.end(), {0xFF, 0x2F, 0x00});
+    Bytes out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+    for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(t.size() >> s));
+    out.insert(out.end(), t.begin(), t.end());
+    return out;
+}
+
+std::vector<Bytes> Tunes() {
+    std::vector<Bytes> tunes;
+    for (int n = 1; n <= 7; ++n) {
+        fs::path p = fs::path(GW_ASSET_DIR) / ("midi" + std::to_string(n) + ".mid");
+        std::ifstream in(p, std::ios::binary);
+        if (in) tunes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (tunes.empty()) tunes.push_back(DenseTune(60));
+    return tunes;
+}
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double RssMegabytes() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            in >> kb;
+            return kb / 1024.0;
+        }
+        in.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+std::unique_ptr<gw::FluidEngine> MakeEngine(benchmark::State& state, bool dynamicSamples = true) {
+    std::string error;
+    auto engine = gw::FluidEngine::Create(gw::FindSoundfont(), error, dynamicSamples);
+    if (!engine) state.SkipWithError(error.c_str());
+    return engine;
+}
+
+// Creating the player's synthesizer and reading the soundfont's directory
+// (the samples come later, on demand): the delay at the saver's start.
+void BM_SoundfontLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        auto engine = MakeEngine(state);
+        if (!engine) return;
+        benchmark::DoNotOptimize(engine.get());
+    }
+}
+BENCHMARK(BM_SoundfontLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Rendering one second of audio, with the file player running, as the audio
+// thread does it; core_share = CPU time / audio time over all the tunes.
+void BM_RenderCpu(benchmark::State& state) {
+    auto engine = MakeEngine(state);
+    if (!engine) return;
+    std::vector<Bytes> tunes = Tunes();
+    std::size_t next = 0;
+    std::vector<float> block(1024 * 2);
+    double cpu = 0;
+    double audio = 0;
+    engine->Start(tunes[next++ % tunes.size()]);
+    for (auto _ : state) {
+        double before = ThreadCpuSeconds();
+        for (int b = 0; b < gw::kSampleRate / 1024; ++b) {
+            if (!engine->Playing()) engine->Start(tunes[next++ % tunes.size()]);
+            engine->RenderFloat(block.data(), 1024);
+        }
+        cpu += ThreadCpuSeconds() - before;
+        audio += double(gw::kSampleRate / 1024 * 1024) / gw::kSampleRate;
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.counters["core_share"] = cpu / audio;
+    state.counters["tunes"] = double(tunes.size());
+}
+BENCHMARK(BM_RenderCpu)->Unit(benchmark::kMillisecond)->Iterations(120);
+
+// From Play to the first sound: checking the file, starting the player, and
+// rendering 64-frame slices until a sample is heard. first_sound_ms is the
+// work's wall time plus the audio before the first sound; a sound device
+// adds up to one buffer (device_block_ms) to that. Each round picks other
+// instruments, so their samples are read from the soundfont (from the page
+// cache after the first runs).
+void BM_PlayToFirstSound(benchmark::State& state) {
+    auto engine = MakeEngine(state);
+    if (!engine) return;
+    std::vector<float> slice(64 * 2);
+    double total = 0;
+    double worst = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        Bytes tune = DenseTune(2, rounds * 11);
+        engine->Stop();
+        auto start = std::chrono::steady_clock::now();
+        gw::SmfInfo info = gw::ReadSmfInfo(tune);
+        benchmark::DoNotOptimize(info);
+        engine->Start(tune);
+        int frames = 0;
+        for (bool heard = false; !heard && frames < gw::kSampleRate;) {
+            engine->RenderFloat(slice.data(), 64);
+            frames += 64;
+            heard = std::any_of(slice.begin(), slice.end(), [](float v) { return std::fabs(v) > 1e-3f; });
+        }
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() +
+                    1000.0 * frames / gw::kSampleRate;
+        total += ms;
+        worst = std::max(worst, ms);
+        ++rounds;
+    }
+    state.counters["first_sound_ms"] = total / rounds;
+    state.counters["worst_ms"] = worst;
+    state.counters["device_block_ms"] = 1000.0 * 1024 / gw::kSampleRate;
+}
+BENCHMARK(BM_PlayToFirstSound)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// Resident memory of the process with the soundfont loaded and 30 s of
+// every tune played, with samples loaded on demand or all at once.
+void BM_Memory(benchmark::State& state, bool dynamicSamples) {
+    double before = RssMegabytes();
+    double after = 0;
+    for (auto _ : state) {
+        auto engine = MakeEngine(state, dynamicSamples);
+        if (!engine) return;
+        std::vector<float> block(1024 * 2);
+        for (const Bytes& tune : Tunes()) {
+            engine->Start(tune);
+            for (int b = 0; b < 30 * gw::kSampleRate / 1024; ++b) engine->RenderFloat(block.data(), 1024);
+        }
+        after = RssMegabytes();
+    }
+    state.counters["rss_mb"] = after;
+    state.counters["rss_before_mb"] = before;
+}
+BENCHMARK_CAPTURE(BM_Memory, dynamic, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Memory, whole, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
