@@ -636,7 +636,9 @@ int LinuxPlatform::RunMessageLoop() {
                     events->KeyDown(VirtualKey(event.key.keysym), ShiftState(event.key.keysym.mod));
                     break;
                 case SDL_MOUSEMOTION:
-                    events->MouseMoved();
+                    // SDL reports the pointer's place when the window appears,
+                    // with no movement: that is not a move of the mouse.
+                    if (event.motion.xrel != 0 || event.motion.yrel != 0) events->MouseMoved();
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     events->MouseButton();

@@ -1,0 +1,54 @@
+# Helpers for the tests that run the real program under a virtual display.
+# Source it; it sets up a private Xvfb, settings folder and runtime folder.
+
+GW_TMP=$(mktemp -d /tmp/gw-e2e-XXXXXX)
+export XDG_CONFIG_HOME=$GW_TMP/config XDG_RUNTIME_DIR=$GW_TMP/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export GRAVEWALTZ_MESSAGE_BOX=stderr SDL_AUDIODRIVER=dummy
+GW_XVFB_PID=
+GW_FAILURES=0
+
+gw_cleanup() {
+  [ -n "$GW_XVFB_PID" ] && kill "$GW_XVFB_PID" 2>/dev/null
+  pkill -P $$ 2>/dev/null
+  rm -rf "$GW_TMP"
+}
+trap gw_cleanup EXIT
+
+# gw_display WIDTHxHEIGHTxDEPTH: a fresh Xvfb; sets DISPLAY.
+gw_display() {
+  [ -n "$GW_XVFB_PID" ] && kill "$GW_XVFB_PID" 2>/dev/null && wait "$GW_XVFB_PID" 2>/dev/null
+  local fifo=$GW_TMP/displayfd
+  rm -f "$fifo"; mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  GW_XVFB_PID=$!
+  local number
+  read -r number <"$fifo"
+  export DISPLAY=:$number
+}
+
+gw_settings_file() { echo "$XDG_CONFIG_HOME/Spookreel/settings.ini"; }
+
+# gw_alive PID: whether the process still runs.
+gw_alive() { kill -0 "$1" 2>/dev/null; }
+
+# gw_wait_end PID SECONDS: waits up to SECONDS for the process to end; 0 if it did.
+gw_wait_end() {
+  local i
+  for i in $(seq $(( $2 * 10 ))); do
+    gw_alive "$1" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+gw_check() {  # gw_check "what" command...
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; GW_FAILURES=$((GW_FAILURES + 1)); fi
+}
+
+gw_finish() {
+  if [ "$GW_FAILURES" -ne 0 ]; then echo "$GW_FAILURES check(s) failed"; exit 1; fi
+  echo "all checks passed"
+}

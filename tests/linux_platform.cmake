@@ -1,0 +1,13 @@
+# Tests of the Linux back end's own parts, and the real program under a
+# virtual display.
+if(TARGET gw_platform_linux)
+  gw_add_test(linux_platform_tests
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/linux/keyfile_store_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/linux/linux_platform_test.cpp
+    LIBS gw_platform_linux)
+
+  add_test(NAME startup_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/startup_e2e.sh $<TARGET_FILE:gravewaltz>)
+  set_tests_properties(startup_e2e PROPERTIES LABELS e2e TIMEOUT 300)
+endif()
