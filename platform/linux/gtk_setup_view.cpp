@@ -125,7 +125,11 @@ constexpr const char* kStyleSheet = R"css(
   min-width: 17px; min-height: 15px; padding: 0; border-radius: 0;
   border: 1px solid #808080; background-color: rgb(212, 208, 200); color: #000000;
 }
-.gw-setup menu, .gw-setup menuitem { min-height: 0; }
+/* The sound-off list, a menu in a window of its own (the only menus of
+   the dialog besides the text boxes' own): compact, in the combo's font. */
+menu { padding: 0; border: 1px solid #000000; }
+menu menuitem { min-height: 0; padding: 0 4px; }
+menu menuitem label { font-family: Arial; font-size: 8.25pt; font-weight: bold; }
 )css";
 
 // A picture of the build or the installation, or null. It is looked for
@@ -423,6 +427,7 @@ void GtkSetupView::Build() {
     text1_ = gtk_text_view_new();
     gtk_widget_set_name(text1_, "Text1");
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text1_), GTK_WRAP_WORD);
+    gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(text1_), FALSE);  // Tab moves on
     gtk_text_view_set_left_margin(GTK_TEXT_VIEW(text1_), 2);
     gtk_text_view_set_top_margin(GTK_TEXT_VIEW(text1_), 1);
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text1_)), kKeyInstructions, -1);
@@ -502,6 +507,7 @@ void GtkSetupView::Build() {
                      Check(C::ChkGhost1, 0), Check(C::ChkSkel3, 0), Check(C::ChkSkel2, 0),
                      Check(C::ChkSkel1, 0), Check(C::ChkText, 0)});
     chain(frame10, {Check(C::chkSound, 0), cboSoundOff_, text1Box});
+    chain(cboSoundOff_, {entries_[C::cboSoundOff]});  // one stop, not one for its arrow too
     chain(frame1, {Check(C::chkCalendar, 0)});
     chain(frame23, {hsbMouseS_, entries_[C::txtMouseS]});
     chain(frame25, {Check(C::chkShowMessage, 0), entries_[C::txtMessage],
