@@ -76,6 +76,12 @@ void drawFlyingWitch(cairo_t* cr, double t);            // kWitchFlyW × kWitchF
 void drawDancingWitch(cairo_t* cr, double t);           // kWitchW × kWitchH
 void drawScarecrow(cairo_t* cr, double t);              // kCrowW × kCrowH
 
+// Props shared by several pictures.
+// A pumpkin standing on baseY, `size` pixels tall; faces 0 grin, 1 toothy, 2 surprised.
+void drawPumpkin(cairo_t* cr, double cx, double baseY, double size, bool lit, int face, bool glow = true);
+// A bat with wings spread `span` pixels; flap 0 … 1 raises the wings.
+void drawBat(cairo_t* cr, double x, double y, double span, double flap, double r, double g, double b);
+
 inline constexpr int kCalendarW = 120, kCalendarH = 110;
 inline constexpr int kTitleW = 288, kTitleH = 124;
 inline constexpr int kSkelW = 170, kSkelH = 300;

@@ -6,19 +6,17 @@
 
 namespace artgen {
 
-// A pumpkin standing on baseY, `size` pixels tall. Faces: 0 grin, 1 toothy,
-// 2 surprised.
-void drawPumpkin(cairo_t* cr, double cx, double baseY, double size, bool lit, int face) {
+void drawPumpkin(cairo_t* cr, double cx, double baseY, double size, bool lit, int face, bool glow) {
     const double h = size, w = size * 1.3;
     const double cy = baseY - h / 2;
-    if (lit) {  // glow on the ground and the air around
-        cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, h * 0.3, cx, cy, h * 1.6);
-        stopCol(glow, 0, rgb(255, 150, 40), 0.35);
-        stopCol(glow, 1, rgb(255, 110, 20), 0);
-        cairo_set_source(cr, glow);
+    if (lit && glow) {  // glow on the ground and the air around
+        cairo_pattern_t* halo = cairo_pattern_create_radial(cx, cy, h * 0.3, cx, cy, h * 1.6);
+        stopCol(halo, 0, rgb(255, 150, 40), 0.35);
+        stopCol(halo, 1, rgb(255, 110, 20), 0);
+        cairo_set_source(cr, halo);
         cairo_arc(cr, cx, cy, h * 1.6, 0, 2 * kPi);
         cairo_fill(cr);
-        cairo_pattern_destroy(glow);
+        cairo_pattern_destroy(halo);
     }
     // stem
     cairo_new_path(cr);
@@ -88,8 +86,7 @@ void drawPumpkin(cairo_t* cr, double cx, double baseY, double size, bool lit, in
     carve();
 }
 
-// A bat, wings spread `span` pixels; flap 0 … 1 raises the wings.
-void drawBat(cairo_t* cr, double x, double y, double span, double flap, Col c) {
+void drawBat(cairo_t* cr, double x, double y, double span, double flap, double r, double g, double b) {
     const double s = span / 2;
     const double lift = (flap - 0.5) * s * 0.9;
     cairo_new_path(cr);
@@ -115,7 +112,7 @@ void drawBat(cairo_t* cr, double x, double y, double span, double flap, Col c) {
     cairo_line_to(cr, x + s * 0.12, y - s * 0.32);
     cairo_line_to(cr, x + s * 0.1, y - s * 0.12);
     cairo_close_path(cr);
-    setCol(cr, c);
+    cairo_set_source_rgb(cr, r, g, b);
     cairo_fill(cr);
 }
 

@@ -106,7 +106,7 @@ void dangleLeg(cairo_t* cr, double hx, double hy, double ang, double side, doubl
 
 // A sleeve lying along the crossbar, with a loose forearm flopping at ang.
 void arm(cairo_t* cr, double side, double ang, double flutter) {
-    const double sx = kCx + side * 28, ex = kCx + side * 64;
+    const double sx = kCx + side * 28, ex = kCx + side * 58;
     cairo_new_path(cr);
     cairo_move_to(cr, sx, kBarY - 13);
     cairo_line_to(cr, ex, kBarY - 11);
@@ -125,17 +125,17 @@ void arm(cairo_t* cr, double side, double ang, double flutter) {
     cairo_rotate(cr, side * ang);
     cairo_new_path(cr);
     cairo_move_to(cr, 0, -11);
-    cairo_line_to(cr, side * 32, -9);
-    cairo_line_to(cr, side * 32, 10);
+    cairo_line_to(cr, side * 28, -9);
+    cairo_line_to(cr, side * 28, 10);
     cairo_line_to(cr, 0, 12);
     cairo_close_path(cr);
     fillInk(cr, kShirt, 2.4);
     cairo_save(cr);
-    cairo_rectangle(cr, side > 0 ? 0 : -32, -11, 32, 23);
+    cairo_rectangle(cr, side > 0 ? 0 : -28, -11, 28, 23);
     cairo_clip(cr);
     plaid(cr, -40, -20, 40, 20);
     cairo_restore(cr);
-    straw(cr, side * 32, 0, side > 0 ? 0 : kPi, 20, flutter, 7);
+    straw(cr, side * 28, 0, side > 0 ? 0 : kPi, 16, flutter, 7);
     cairo_restore(cr);
     // rope tying the elbow to the bar
     cairo_rectangle(cr, ex - 3, kBarY - 13, 6, 26);
@@ -215,7 +215,7 @@ void drawScarecrow(cairo_t* cr, double t) {
     cairo_rectangle(cr, kCx - 8, 120, 16, 320);
     fillInk(cr, shade(kCx - 8, 0, kCx + 8, 0, kPole, kPoleDark), 2.4);
     // crossbar ends show beyond the sleeves
-    cairo_rectangle(cr, 8, kBarY - 6, 194, 12);
+    cairo_rectangle(cr, 14, kBarY - 6, 182, 12);
     fillInk(cr, shade(0, kBarY - 6, 0, kBarY + 6, kPole, kPoleDark), 2.2);
 
     // legs swing like pendulums, one forward while the other goes back

@@ -8,8 +8,6 @@
 
 namespace artgen {
 
-void drawPumpkin(cairo_t* cr, double cx, double baseY, double size, bool lit, int face);
-void drawBat(cairo_t* cr, double x, double y, double span, double flap, Col c);
 
 namespace {
 
@@ -20,6 +18,8 @@ const Col kSilhouette = rgb(16, 11, 26);
 struct P2 {
     double x, y;
 };
+
+void bat(cairo_t* cr, double x, double y, double span, double flap, Col c) { drawBat(cr, x, y, span, flap, c.r, c.g, c.b); }
 
 void sky(cairo_t* cr, Rng& rng) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 600);
@@ -492,10 +492,10 @@ void drawBackground(cairo_t* cr) {
     Rng rng(0x6A4E5EEDull);
     sky(cr, rng);
     moon(cr, rng);
-    drawBat(cr, 448, 150, 34, 0.2, kSilhouette);
-    drawBat(cr, 540, 205, 26, 0.8, kSilhouette);
-    drawBat(cr, 600, 120, 18, 0.5, kSilhouette);
-    drawBat(cr, 330, 90, 16, 0.1, rgb(30, 22, 50));
+    bat(cr, 448, 150, 34, 0.2, kSilhouette);
+    bat(cr, 540, 205, 26, 0.8, kSilhouette);
+    bat(cr, 600, 120, 18, 0.5, kSilhouette);
+    bat(cr, 330, 90, 16, 0.1, rgb(30, 22, 50));
     hills(cr);
     hauntedHouse(cr);
     // trees framing the scene

@@ -44,7 +44,7 @@ struct Pose {
 // Rest geometry (pixels of the 170 × 300 picture).
 constexpr double kCx = 85, kPelvisY = 170, kSoleY = 292;
 constexpr double kThigh = 54, kShin = 52, kSpine = 84;
-constexpr double kUpper = 37, kFore = 33;
+constexpr double kUpper = 35, kFore = 31;
 
 // A bone from a to b: shaft with two knobs at each end. Ink first, then the
 // shaded fill, so that touching parts of one bone merge.
@@ -363,8 +363,8 @@ Pose dancePose(int dance, double t) {
         p.eye = rgb(255, 60, 60);
         const double j = t;
         p.py = 6 - 14 * std::sin(kPi * j);
-        p.lsh = p.rsh = deg(25 + 140 * j);
-        p.lel = p.rel = deg(10 + 75 * std::sin(kPi * j));
+        p.lsh = p.rsh = deg(22 + 143 * j * j);
+        p.lel = p.rel = deg(10 + 110 * std::sqrt(std::sin(kPi * j)));
         p.lfx = 9 - 22 * j;  // the feet part as the legs open
         p.rfx = -9 + 22 * j;
         p.lfy = p.rfy = -12 * std::sin(kPi * j);
