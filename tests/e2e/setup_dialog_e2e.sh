@@ -59,6 +59,11 @@ sleep 0.5
 
 # The dialog's client area: controls are found at their place in it.
 eval "$(xdotool getwindowgeometry --shell "$window")"
+# 620 x 460 pixels, centred on the 1024 x 768 screen.
+if [ "$WIDTH" != 620 ] || [ "$HEIGHT" != 460 ] || [ "$X" != 202 ] || [ "$Y" != 154 ]; then
+  echo "FAIL: the dialog is ${WIDTH}x${HEIGHT} at $X,$Y; expected 620x460 at 202,154"
+  exit 1
+fi
 click() {  # x y, in pixels of the client area
   xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
   sleep 0.3
@@ -120,6 +125,12 @@ expect MouseSen 3
 expect FontSize 1
 expect Sound 1
 expect ShowCrow 1
+for key in SetReg ShowGhost2; do   # the dialog has no control for these
+  if grep -q "^$key=" "$settings"; then
+    echo "FAIL: $key was written"
+    status=1
+  fi
+done
 if [ $status -ne 0 ]; then
   echo "--- $settings"
   cat "$settings"
