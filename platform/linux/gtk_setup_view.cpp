@@ -394,6 +394,15 @@ void GtkSetupView::Build() {
     gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
     if (icon_ != nullptr) gtk_window_set_icon(GTK_WINDOW(window_), icon_);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
+    // Tab after the last control goes straight on to the first, without a
+    // stop at "nothing focused" between them.
+    g_signal_connect_after(window_, "move-focus",
+                           G_CALLBACK(+[](GtkWindow* window, GtkDirectionType direction, gpointer) {
+                               if (gtk_window_get_focus(window) == nullptr) {
+                                   gtk_widget_child_focus(GTK_WIDGET(window), direction);
+                               }
+                           }),
+                           nullptr);
 
     client_ = gtk_fixed_new();
     gtk_widget_set_size_request(client_, Px(kClientWidthTwips), Px(kClientHeightTwips));
