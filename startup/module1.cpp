@@ -41,8 +41,10 @@ std::int32_t HostHandle(const std::string& commandText) {
     return 0;
 }
 
-Module1::Module1(Platform& platform)
-    : platform_(platform), form1_(std::make_unique<Form1>(platform, *this)) {}
+Module1::Module1(Platform& platform, std::vector<std::uint8_t> previewPicture)
+    : platform_(platform),
+      previewPicture_(std::move(previewPicture)),
+      form1_(std::make_unique<Form1>(platform, *this)) {}
 
 Module1::~Module1() = default;
 
@@ -75,7 +77,7 @@ void Module1::StartUp() {
             window = form1_->hWnd();
         } else {
             preview_ = platform_.LoadForm(FormKind::Preview, nullptr);
-            platform_.SetPreviewPicture(preview_, PreviewPicture());
+            platform_.SetPreviewPicture(preview_, previewPicture_);
             window = preview_;
         }
         Parent(window, host);

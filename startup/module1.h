@@ -29,12 +29,10 @@ std::string ModeKey(const std::string& commandText);
 // tail is out of range.
 std::int32_t HostHandle(const std::string& commandText);
 
-// The preview picture built into the program (a JPEG image).
-const std::vector<std::uint8_t>& PreviewPicture();
-
 class Module1 : public OtherForms {
 public:
-    explicit Module1(Platform& platform);
+    // previewPicture: the JPEG image the preview window shows.
+    explicit Module1(Platform& platform, std::vector<std::uint8_t> previewPicture = {});
     ~Module1() override;
 
     // Runs start-up and then the program's message loop; returns the exit
@@ -55,6 +53,7 @@ private:
     void ShowSettings();
 
     Platform& platform_;
+    std::vector<std::uint8_t> previewPicture_;
     std::unique_ptr<Form1> form1_;
     WindowHandle preview_ = 0;
     bool windowsOpen_ = false;

@@ -1,10 +1,13 @@
-#include "startup/module1.h"
+#include "startup/preview_picture.h"
 
 namespace gw {
 
-const std::vector<std::uint8_t>& PreviewPicture() {
-    static const std::vector<std::uint8_t> picture;
-    return picture;
-}
+namespace {
+const std::uint8_t kPicture[] = {
+#include GW_PREVIEW_INC
+};
+}  // namespace
+
+std::vector<std::uint8_t> PreviewPicture() { return {std::begin(kPicture), std::end(kPicture)}; }
 
 }  // namespace gw
