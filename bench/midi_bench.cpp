@@ -149,6 +149,25 @@ void BM_RenderCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderCpu)->Unit(benchmark::kMillisecond)->Iterations(120);
 
+// The same with nothing playing: the sound device keeps pulling blocks
+// (silence and the effects' tails) between tunes and after Q.
+void BM_RenderIdle(benchmark::State& state) {
+    auto engine = MakeEngine(state);
+    if (!engine) return;
+    std::vector<float> block(1024 * 2);
+    double cpu = 0;
+    double audio = 0;
+    for (auto _ : state) {
+        double before = ThreadCpuSeconds();
+        for (int b = 0; b < gw::kSampleRate / 1024; ++b) engine->RenderFloat(block.data(), 1024);
+        cpu += ThreadCpuSeconds() - before;
+        audio += double(gw::kSampleRate / 1024 * 1024) / gw::kSampleRate;
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.counters["core_share"] = cpu / audio;
+}
+BENCHMARK(BM_RenderIdle)->Unit(benchmark::kMillisecond)->Iterations(30);
+
 // From Play to the first sound: checking the file, starting the player, and
 // rendering 64-frame slices until a sample is heard. first_sound_ms is the
 // work's wall time plus the audio before the first sound; a sound device

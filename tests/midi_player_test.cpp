@@ -320,8 +320,9 @@ std::uint32_t Le32(const Bytes& b, std::size_t at) {
 std::uint16_t Le16(const Bytes& b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
 
 // Reads a 16-bit stereo 44.1 kHz PCM WAV whose header sizes agree with the
-// file; the data may be followed by at most one block not yet counted.
-Wav ReadWav(const fs::path& path) {
+// file. A file still being written may have more data than its header
+// counts so far (blocks written while it was read); a finished one not.
+Wav ReadWav(const fs::path& path, bool growing = false) {
     Wav wav;
     Bytes b = ReadFile(path);
     if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
@@ -331,7 +332,7 @@ Wav ReadWav(const fs::path& path) {
     }
     std::uint32_t data = Le32(b, 40);
     if (Le32(b, 4) != 36 + data || Le16(b, 20) != 1 || Le16(b, 22) != 2 || Le32(b, 24) != 44100 ||
-        Le16(b, 34) != 16 || 44 + std::size_t(data) > b.size() || b.size() - 44 - data > 1024 * 4) {
+        Le16(b, 34) != 16 || 44 + std::size_t(data) > b.size() || (!growing && b.size() != 44 + data)) {
         return wav;
     }
     wav.samples.resize(data / 2);
@@ -400,7 +401,7 @@ TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
     EXPECT_TRUE(player->IsPlaying()) << "halfway through";
 
     // The header is kept valid while the file grows.
-    Wav during = ReadWav(wavPath_);
+    Wav during = ReadWav(wavPath_, true);
     ASSERT_TRUE(during.valid);
     EXPECT_GT(during.Seconds(), 0.6);
 
