@@ -307,13 +307,8 @@ public:
                 if (why.empty()) why = wavWhy;
                 engine_.reset();
             }
-        } else if (engine_) {
-            if (!options.useDevice) {
-                why = "no sound device is to be used";
-                engine_.reset();
-            } else if (!OpenDevice(why)) {
-                engine_.reset();
-            }
+        } else if (engine_ && !OpenDevice(why)) {
+            engine_.reset();
         }
         if (!engine_) Complain("music is silent: " + why);
     }

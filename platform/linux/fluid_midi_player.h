@@ -93,7 +93,7 @@ private:
 struct FluidPlayerOptions {
     std::string soundfont;   // empty: no soundfont, silent
     std::string audioFile;   // non-empty: write the music to this WAV file
-    bool useDevice = true;   // false: never open a sound device (silent)
+                             // instead of the sound device
 };
 
 // Options from the environment: GRAVEWALTZ_SOUNDFONT, GRAVEWALTZ_AUDIO_FILE.
