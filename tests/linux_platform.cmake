@@ -10,4 +10,8 @@ if(TARGET gw_platform_linux)
   add_test(NAME startup_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/startup_e2e.sh $<TARGET_FILE:gravewaltz>)
   set_tests_properties(startup_e2e PROPERTIES LABELS e2e TIMEOUT 300)
+
+  add_test(NAME preview_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/preview_e2e.sh $<TARGET_FILE:gravewaltz> ${CMAKE_BINARY_DIR}/artifacts)
+  set_tests_properties(preview_e2e PROPERTIES LABELS e2e TIMEOUT 120)
 endif()
