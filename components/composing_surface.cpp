@@ -177,6 +177,7 @@ void ComposingSurface::CloseSession() {
     font_ = kNoFont;
     textSizes_.clear();
     reportedPaths_.clear();
+    opaquePictures_.clear();
     current_.clear();
     previous_.clear();
     havePrevious_ = false;
@@ -200,6 +201,7 @@ void ComposingSurface::LoadSpriteFrame(std::int32_t sprite, std::int32_t frame,
         std::fprintf(stderr, "gravewaltz: cannot load picture %s: %s\n", path.c_str(),
                      error.empty() ? "unreadable" : error.c_str());
     }
+    if (picture != kNoPicture && transparency == kOpaque) opaquePictures_.insert(picture);
     book_.SetFrame(sprite, frame, picture);
 }
 
@@ -235,6 +237,7 @@ void ComposingSurface::ClearScreen(std::int32_t colour) {
     item.kind = DrawItem::Kind::Fill;
     item.colour = static_cast<std::uint32_t>(colour) & 0xFFFFFFu;
     item.bounds = screen_;
+    item.opaque = true;
     Record(std::move(item));
 }
 
@@ -249,6 +252,7 @@ void ComposingSurface::DrawSprite(std::int32_t sprite) {
     item.x = book_.X(sprite);
     item.y = book_.Y(sprite);
     item.scale = book_.Scale(sprite);
+    item.opaque = opaquePictures_.count(picture) != 0;
     item.bounds = Intersect(
         Box{item.x, item.y, ScaledSide(size.w, item.scale), ScaledSide(size.h, item.scale)}, screen_);
     Record(std::move(item));
@@ -335,8 +339,18 @@ void ComposingSurface::Flip() {
     std::vector<Box> parts = Damage();
     for (const Box& part : parts) {
         renderer_->SetClip(part);
-        for (const DrawItem& item : current_) {
-            if (item.bounds.Intersects(part)) Replay(item);
+        // Whatever lies under the last opaque draw that covers the whole part
+        // (the clear under the background) cannot show: start there.
+        std::size_t first = 0;
+        for (std::size_t i = current_.size(); i-- > 0;) {
+            const DrawItem& item = current_[i];
+            if (item.opaque && Intersect(item.bounds, part) == part) {
+                first = i;
+                break;
+            }
+        }
+        for (std::size_t i = first; i < current_.size(); ++i) {
+            if (current_[i].bounds.Intersects(part)) Replay(current_[i]);
         }
     }
     renderer_->SetClip(screen_);

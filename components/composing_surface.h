@@ -84,6 +84,7 @@ private:
         FontId font = kNoFont;
         std::string text;
         Box bounds;  // inside the back buffer, never empty
+        bool opaque = false;  // covers every pixel of its bounds
         friend bool operator==(const DrawItem&, const DrawItem&) = default;
     };
 
@@ -100,6 +101,7 @@ private:
     FontId font_ = kNoFont;
     std::map<std::pair<FontId, std::string>, PictureSize> textSizes_;
     std::set<std::string> reportedPaths_;
+    std::set<PictureId> opaquePictures_;
 
     std::vector<DrawItem> current_;
     std::vector<DrawItem> previous_;

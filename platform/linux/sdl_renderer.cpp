@@ -174,8 +174,10 @@ struct SdlRenderer::Picture {
     Uint32 key = 0;
     std::int32_t scaledAt = 0;  // the scale of `scaled`, 0 when none is kept
     SDL_Surface* scaled = nullptr;
+    SDL_Surface* plain = nullptr;  // unkeyed copy to stretch from, made when first scaled
 
     ~Picture() {
+        if (plain != nullptr) SDL_FreeSurface(plain);
         if (scaled != nullptr) SDL_FreeSurface(scaled);
         if (surface != nullptr) SDL_FreeSurface(surface);
     }
@@ -445,15 +447,16 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     fullPresentDue_ = true;
     if (window == nullptr) return true;
 
-    // Full screen over the desktop as it is; the display's mode never changes.
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (mode_ != PresentMode::Accelerated) {
+        // Left to itself SDL backs the window surface of an X11 window with
+        // an OpenGL texture, which without a GPU means Mesa's software
+        // rasteriser and its threads; the plain X11 framebuffer (shared
+        // memory images) is far cheaper. SDL_FRAMEBUFFER_ACCELERATION in
+        // the environment still wins over this.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (mode_ == PresentMode::Surface) {
         presenter_ = std::make_unique<SurfacePresenter>(window);
-        if (SDL_GetWindowSurface(window) == nullptr) {
-            std::fprintf(stderr, "gravewaltz: cannot draw into the window: %s\n", SDL_GetError());
-            Close();
-            return false;
-        }
     } else {
         std::string error;
         presenter_ = TexturePresenter::Create(window, mode_ == PresentMode::Accelerated, width, height, error);
@@ -462,6 +465,23 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
             Close();
             return false;
         }
+    }
+    // Full screen over the desktop as it is; the display's mode never changes.
+    // The window is first laid over the whole display by hand (as a plain
+    // window, since SDL ignores sizes given to a full-screen one), for X
+    // servers without a window manager, where the full-screen request alone
+    // changes only SDL's idea of the window's size.
+    SDL_Rect display{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0) {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+    }
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (mode_ == PresentMode::Surface && SDL_GetWindowSurface(window) == nullptr) {
+        std::fprintf(stderr, "gravewaltz: cannot draw into the window: %s\n", SDL_GetError());
+        Close();
+        return false;
     }
     windowId_ = SDL_GetWindowID(window);
     SDL_AddEventWatch(SdlEventWatch, this);
@@ -540,6 +560,8 @@ PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         picture->key = SDL_MapRGB(surface->format, c.r, c.g, c.b);
         picture->keyed = true;
         SDL_SetColorKey(surface, SDL_TRUE, picture->key);
+        // Run-length encoding lets keyed blits skip the see-through runs.
+        SDL_SetSurfaceRLE(surface, 1);
     }
     SDL_FreeSurface(decoded);
     picture->surface = surface;
@@ -569,6 +591,21 @@ void SdlRenderer::FillRect(const Box& box, std::uint32_t colour) {
     SDL_FillRect(back_, &rect, SDL_MapRGB(back_->format, c.r, c.g, c.b));
 }
 
+bool SdlRenderer::MakePlainCopy(Picture& p) {
+    if (p.plain != nullptr) return true;
+    p.plain = SDL_CreateRGBSurfaceWithFormat(0, p.surface->w, p.surface->h, p.surface->format->BitsPerPixel,
+                                             p.surface->format->format);
+    if (p.plain == nullptr) return false;
+    if (p.keyed) SDL_SetColorKey(p.surface, SDL_FALSE, 0);
+    SDL_BlitSurface(p.surface, nullptr, p.plain, nullptr);
+    if (p.keyed) {
+        SDL_SetColorKey(p.surface, SDL_TRUE, p.key);
+        SDL_SetSurfaceRLE(p.surface, 1);
+    }
+    SDL_SetSurfaceBlendMode(p.plain, SDL_BLENDMODE_NONE);
+    return true;
+}
+
 void SdlRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) {
     Picture* p = FindPicture(picture);
     if (back_ == nullptr || p == nullptr) return;
@@ -579,25 +616,27 @@ void SdlRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y,
     if (!Box{x, y, w, h}.Intersects(Box{0, 0, back_->w, back_->h})) return;
     SDL_Surface* source = p->surface;
     if (scale != kScaleUnit) {
+        if (!MakePlainCopy(*p)) return;
         if (w > kMaxScaledSide || h > kMaxScaledSide) {
             SDL_Rect to{x, y, w, h};
-            SDL_BlitScaled(p->surface, nullptr, back_, &to);
+            if (p->keyed) SDL_SetColorKey(p->plain, SDL_TRUE, p->key);
+            SDL_BlitScaled(p->plain, nullptr, back_, &to);
+            if (p->keyed) SDL_SetColorKey(p->plain, SDL_FALSE, 0);
             return;
         }
         if (p->scaledAt != scale || p->scaled == nullptr) {
             if (p->scaled != nullptr) SDL_FreeSurface(p->scaled);
+            p->scaledAt = 0;
             p->scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, p->surface->format->BitsPerPixel,
                                                        p->surface->format->format);
-            p->scaledAt = 0;
             if (p->scaled == nullptr) return;
             // Stretch the plain pixels, key colour included, then key the copy.
-            if (p->keyed) SDL_SetColorKey(p->surface, SDL_FALSE, 0);
-            SDL_BlitScaled(p->surface, nullptr, p->scaled, nullptr);
-            if (p->keyed) {
-                SDL_SetColorKey(p->surface, SDL_TRUE, p->key);
-                SDL_SetColorKey(p->scaled, SDL_TRUE, p->key);
-            }
+            SDL_BlitScaled(p->plain, nullptr, p->scaled, nullptr);
             SDL_SetSurfaceBlendMode(p->scaled, SDL_BLENDMODE_NONE);
+            if (p->keyed) {
+                SDL_SetColorKey(p->scaled, SDL_TRUE, p->key);
+                SDL_SetSurfaceRLE(p->scaled, 1);
+            }
             p->scaledAt = scale;
         }
         source = p->scaled;

@@ -88,6 +88,8 @@ private:
     class TexturePresenter;
 
     Picture* FindPicture(PictureId picture);
+    // The picture's pixels without key or encoding, to stretch from.
+    static bool MakePlainCopy(Picture& picture);
     // The text cut to what can be seen, and its rendered image.
     std::string Visible(_TTF_Font* font, std::string_view text) const;
     SDL_Surface* TextSurface(FontId font, std::string_view text, std::uint32_t colour);

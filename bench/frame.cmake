@@ -1,0 +1,7 @@
+# The cost of composing and presenting frames of the scene with the
+# sprite surface's SDL compositing (headless, so no display is needed).
+if(TARGET benchmark::benchmark AND TARGET gw_platform_linux)
+  add_executable(frame_bench ${CMAKE_CURRENT_LIST_DIR}/frame_bench.cpp)
+  target_compile_options(frame_bench PRIVATE ${GW_WARNINGS})
+  target_link_libraries(frame_bench PRIVATE gw_platform_linux benchmark::benchmark)
+endif()
