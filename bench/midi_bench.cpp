@@ -168,25 +168,29 @@ void BM_RenderIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderIdle)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// From Play to the first sound: checking the file, starting the player, and
-// rendering 64-frame slices until a sample is heard. first_sound_ms is the
-// work's wall time plus the audio before the first sound; a sound device
-// adds up to one buffer (device_block_ms) to that. Each round picks other
-// instruments, so their samples are read from the soundfont (from the page
-// cache after the first runs).
+// From Play to the first sound. prepare_ms: checking the file and reading
+// its instruments' samples, on the calling thread. first_sound_ms: from
+// there, starting the player and rendering 64-frame slices until a sample
+// is heard: the work's wall time plus the audio before the first sound; a
+// sound device adds up to one buffer (device_block_ms) to that. Each round
+// picks other instruments, so their samples are read from the soundfont
+// (from the page cache after the first runs).
 void BM_PlayToFirstSound(benchmark::State& state) {
     auto engine = MakeEngine(state);
     if (!engine) return;
     std::vector<float> slice(64 * 2);
     double total = 0;
     double worst = 0;
+    double prepare = 0;
     int rounds = 0;
     for (auto _ : state) {
         Bytes tune = DenseTune(2, rounds * 11);
         engine->Stop();
-        auto start = std::chrono::steady_clock::now();
+        auto checked = std::chrono::steady_clock::now();
         gw::SmfInfo info = gw::ReadSmfInfo(tune);
-        benchmark::DoNotOptimize(info);
+        engine->Prepare(info);
+        auto start = std::chrono::steady_clock::now();
+        prepare += std::chrono::duration<double, std::milli>(start - checked).count();
         engine->Start(tune);
         int frames = 0;
         for (bool heard = false; !heard && frames < gw::kSampleRate;) {
@@ -200,6 +204,7 @@ void BM_PlayToFirstSound(benchmark::State& state) {
         worst = std::max(worst, ms);
         ++rounds;
     }
+    state.counters["prepare_ms"] = prepare / rounds;
     state.counters["first_sound_ms"] = total / rounds;
     state.counters["worst_ms"] = worst;
     state.counters["device_block_ms"] = 1000.0 * 1024 / gw::kSampleRate;

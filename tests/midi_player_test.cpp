@@ -107,13 +107,14 @@ struct SmfCase {
     const char* name;
     Bytes bytes;
     bool ok;
-    double seconds;                // when ok
+    double seconds;                     // when ok
     std::uint16_t defaultPrograms = 0;  // when ok
+    std::vector<std::pair<int, int>> instruments = {};  // when ok
 };
 
 std::vector<SmfCase> SmfCases() {
     std::vector<SmfCase> cases;
-    cases.push_back({"one second at the default tempo", Chord(1.0), true, 1.0});
+    cases.push_back({"one second at the default tempo", Chord(1.0), true, 1.0, 0, {{0, 0}}});
     {
         // 480 ticks at 120 bpm, then 480 ticks at 240 bpm.
         Track t;
@@ -144,13 +145,22 @@ std::vector<SmfCase> SmfCases() {
         Track t;
         t.Ev(0, {0x99, 36, 100}).Ev(0, {0x93, 60, 100}).Ev(0, {0xC5, 10});
         t.Ev(500, {0xC3, 20}).Ev(1000, {0x89, 36, 0}).Ev(0, {0x83, 60, 0}).End();
-        cases.push_back({"SMPTE time division", Smf(0, std::uint16_t(0xE728), {t}), true, 1.5, 0x0208});
+        cases.push_back(
+            {"SMPTE time division", Smf(0, std::uint16_t(0xE728), {t}), true, 1.5, 0x0208, {{0, 10}, {0, 20}}});
+    }
+    {
+        // Bank select on channel 3, a kit on the drum channel, an instrument
+        // chosen twice.
+        Track t;
+        t.Ev(0, {0xB2, 0x00, 8}).Ev(0, {0xC2, 30}).Ev(0, {0xC9, 16}).Ev(0, {0x92, 60, 100});
+        t.Ev(480, {0xC2, 30}).Ev(480, {0x82, 60, 0}).End();
+        cases.push_back({"bank select and drum kit", Smf(0, 480, {t}), true, 1.0, 0, {{8, 30}, {128, 16}}});
     }
     {
         Bytes b = Chord(0.5);
         Bytes extra = {'X', 'f', 'I', 'n', 0, 0, 0, 2, 1, 2};
         b.insert(b.begin() + 14, extra.begin(), extra.end());
-        cases.push_back({"unknown chunk before the track", b, true, 0.5});
+        cases.push_back({"unknown chunk before the track", b, true, 0.5, 0, {{0, 0}}});
     }
 
     cases.push_back({"empty file", {}, false, 0});
@@ -220,6 +230,7 @@ TEST(SmfReader, LengthsAndFaults) {
         if (c.ok) {
             EXPECT_NEAR(info.seconds, c.seconds, 1e-9);
             EXPECT_EQ(info.defaultProgramChannels, c.defaultPrograms);
+            EXPECT_EQ(info.instruments, c.instruments);
         } else {
             EXPECT_FALSE(info.error.empty());
         }

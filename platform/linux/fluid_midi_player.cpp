@@ -62,6 +62,10 @@ constexpr double kGain = 0.6;
 // comes back with this time constant.
 constexpr float kCeiling = 0.95f;
 constexpr double kLimiterReleaseSeconds = 0.25;
+// The channels of a MIDI file, and the synthesizer's extra channels that
+// hold the instruments of the coming tune.
+constexpr int kMidiChannels = 16;
+constexpr int kHoldChannels = 16;
 // Frames per block, for the device (about 23 ms of latency) and the WAV writer.
 constexpr int kBlockFrames = 1024;
 // A tune larger than this is not a tune.
@@ -351,6 +355,9 @@ public:
         auto now = Clock::now();
         auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(info.seconds));
         if (engine_) {
+            // Stop above left the engine idle: reading the samples here, on
+            // this thread, keeps the disk off the audio thread.
+            engine_->Prepare(info);
             bool started;
             {
                 std::lock_guard lock(mutex_);
@@ -491,6 +498,7 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
     std::uint64_t firstProgram[16];
     std::fill(std::begin(firstNote), std::end(firstNote), kNever);
     std::fill(std::begin(firstProgram), std::end(firstProgram), kNever);
+    int bank[16] = {};
 
     std::size_t pos = 8 + std::size_t(headerLength);
     for (int t = 0; t < info.tracks; ++t) {
@@ -546,7 +554,15 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
                 std::size_t n = ((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0) ? 1 : 2;
                 if (n > end - p) return fail(where + " ends inside an event");
                 int channel = status & 0x0F;
-                if ((status & 0xF0) == 0xC0) firstProgram[channel] = std::min(firstProgram[channel], tick);
+                if ((status & 0xF0) == 0xB0 && b[p] == 0) bank[channel] = b[p + 1] & 0x7F;
+                if ((status & 0xF0) == 0xC0) {
+                    firstProgram[channel] = std::min(firstProgram[channel], tick);
+                    std::pair<int, int> instrument{channel == 9 ? 128 : bank[channel], b[p] & 0x7F};
+                    if (std::find(info.instruments.begin(), info.instruments.end(), instrument) ==
+                        info.instruments.end()) {
+                        info.instruments.push_back(instrument);
+                    }
+                }
                 if ((status & 0xF0) == 0x90 && b[p + 1] != 0) firstNote[channel] = std::min(firstNote[channel], tick);
                 p += n;
             }
@@ -641,20 +657,23 @@ std::unique_ptr<FluidEngine> FluidEngine::Create(const std::string& soundfont, s
     // The player would reset the synthesizer when it loads a file, giving
     // every channel its power-on piano again; Start resets it instead.
     fluid_settings_setint(e->settings_, "player.reset-synth", 0);
+    // Channels 17 to 32 hold the instruments of the coming tune (Prepare).
+    fluid_settings_setint(e->settings_, "synth.midi-channels", kMidiChannels + kHoldChannels);
     e->synth_ = new_fluid_synth(e->settings_);
     if (!e->synth_) {
         std::string why = TakeFluidError();
         error = "the synthesizer cannot be started" + (why.empty() ? "" : " (" + why + ")");
         return nullptr;
     }
-    if (fluid_synth_sfload(e->synth_, soundfont.c_str(), 1) == FLUID_FAILED) {
+    e->sfontId_ = fluid_synth_sfload(e->synth_, soundfont.c_str(), 1);
+    if (e->sfontId_ == FLUID_FAILED) {
         std::string why = TakeFluidError();
         error = "soundfont " + soundfont + " cannot be loaded" + (why.empty() ? "" : " (" + why + ")");
         return nullptr;
     }
     // Loading gave every channel its power-on instrument; until a tune
     // plays, no samples are needed at all.
-    e->Reset(0);
+    e->Reset();
     return e;
 }
 
@@ -674,22 +693,38 @@ void FluidEngine::DropPlayer() {
 // Controllers, programs and effects back to their power-on state, then
 // every voice off at once, so that nothing of a tune hangs on. In this
 // order: the reset alone lets the voices ring out their release, and a
-// reset after the cut would bring that release back. Last, the channels
-// outside `keepPrograms` lose their instrument: with samples loaded on
-// demand, an instrument on a channel holds its samples in memory (the
-// power-on piano and drum kit alone are some 12 MB), and a tune that
-// selects its own instruments never needs them.
-void FluidEngine::Reset(std::uint16_t keepPrograms) {
+// reset after the cut would bring that release back. Last, every channel
+// loses its instrument: with samples loaded on demand, an instrument on a
+// channel holds its samples in memory (the power-on piano and drum kit
+// alone are some 12 MB), and between tunes none is needed.
+void FluidEngine::Reset() {
     fluid_synth_system_reset(synth_);
     fluid_synth_all_sounds_off(synth_, -1);
-    for (int c = 0; c < 16; ++c) {
-        if (!(keepPrograms & (1u << c))) fluid_synth_unset_program(synth_, c);
+    for (int c = 0; c < kMidiChannels + kHoldChannels; ++c) fluid_synth_unset_program(synth_, c);
+    prepared_ = false;
+}
+
+void FluidEngine::Prepare(const SmfInfo& info) {
+    // Channels that play before choosing an instrument get the power-on
+    // one (piano, or the standard kit on the drum channel).
+    for (int c = 0; c < kMidiChannels; ++c) {
+        if (info.defaultProgramChannels & (1u << c)) fluid_synth_program_change(synth_, c, 0);
     }
+    // The instruments of the program changes wait on the holding channels;
+    // a tune with more of them than there are holding channels reads the
+    // rest when it selects them.
+    int hold = kMidiChannels;
+    for (const auto& [bank, program] : info.instruments) {
+        if (hold == kMidiChannels + kHoldChannels) break;
+        if (fluid_synth_program_select(synth_, hold, sfontId_, bank, program) == FLUID_OK) ++hold;
+    }
+    prepared_ = true;
 }
 
 bool FluidEngine::Start(const std::vector<std::uint8_t>& smf) {
     DropPlayer();
-    Reset(ReadSmfInfo(smf).defaultProgramChannels);
+    if (dirty_) Reset();
+    if (!prepared_) Prepare(ReadSmfInfo(smf));
     dirty_ = true;
     player_ = new_fluid_player(synth_);
     if (!player_) return false;
@@ -702,9 +737,9 @@ bool FluidEngine::Start(const std::vector<std::uint8_t>& smf) {
 }
 
 void FluidEngine::Stop() {
-    if (!dirty_) return;
+    if (!dirty_ && !prepared_) return;
     DropPlayer();
-    Reset(0);
+    Reset();
     dirty_ = false;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/midi_player.h"
@@ -34,6 +35,9 @@ struct SmfInfo {
     // Bit c: channel c (0 ... 15) plays a note before any program change of
     // its own, so it needs the power-on instrument.
     std::uint16_t defaultProgramChannels = 0;
+    // The instruments its program changes select, as (bank, program), each
+    // once; the drum channel's bank is 128.
+    std::vector<std::pair<int, int>> instruments;
 };
 
 // Checks a whole file held in memory.
@@ -49,7 +53,7 @@ inline constexpr int kSampleRate = 44100;
 inline constexpr int kChannels = 2;
 
 // Synthesizer, soundfont and file player. Not thread-safe: the owner
-// serializes every call, rendering included.
+// serializes every call, rendering included, except Prepare (see there).
 class FluidEngine {
 public:
     // Loads the soundfont (samples on demand). Null with `error` set when
@@ -61,7 +65,14 @@ public:
     FluidEngine(const FluidEngine&) = delete;
     FluidEngine& operator=(const FluidEngine&) = delete;
 
+    // Reads the samples of the instruments a tune uses into memory, so that
+    // its program changes find them there instead of reading them from the
+    // soundfont in the rendering thread. Only after Stop and before Start;
+    // may run while another thread renders (FluidSynth's own lock covers
+    // it, and no file player runs then to contend for that lock).
+    void Prepare(const SmfInfo& info);
     // Starts a checked MIDI file from its start, ending whatever played.
+    // Prepares it first unless Prepare was called since the last Stop.
     bool Start(const std::vector<std::uint8_t>& smf);
     // Ends the file at once: the player is dropped and every voice cut, and
     // the instruments' samples are let go.
@@ -78,13 +89,15 @@ public:
 private:
     FluidEngine() = default;
     void DropPlayer();
-    void Reset(std::uint16_t keepPrograms);
+    void Reset();
     void Limit(float* out, int frames);
 
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* player_ = nullptr;
-    bool dirty_ = false;  // a tune was started since the last reset
+    int sfontId_ = -1;
+    bool dirty_ = false;     // a tune was started since the last reset
+    bool prepared_ = false;  // Prepare ran since the last reset
     std::vector<float> floats_;
     float limiterGain_ = 1.0f;
 };
