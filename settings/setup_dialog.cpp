@@ -80,7 +80,7 @@ Setup::Setup(Platform& platform, SetupView& view) : platform_(platform), view_(v
 
 Setup::~Setup() { view_.SetEvents(nullptr); }
 
-void Setup::Show() {
+bool Setup::Show() {
     // The controls' state before loading: boxes cleared, texts empty, the
     // scroll bar at its start, the sound-off choice "Never".
     std::vector<std::string> items(kSoundOffChoices.begin(), kSoundOffChoices.end());
@@ -104,13 +104,14 @@ void Setup::Show() {
     } catch (const ConversionError& error) {
         platform_.MessageBox(std::string(error.what()) + " The settings dialog cannot open.",
                              kSetupTitle, msgbox::kOk | msgbox::kIconCritical);
-        return;
+        return false;
     }
 
     view_.SetEvents(this);
     Apply(loaded);
     view_.RunModal();
     view_.SetEvents(nullptr);
+    return true;
 }
 
 Setup::Loaded Setup::Read() {

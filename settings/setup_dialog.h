@@ -48,8 +48,8 @@ public:
     // Loads the controls from the store and shows the dialog modally until
     // it is closed. A stored value that a control cannot take is reported
     // in a message box and the dialog is not shown; the store is then left
-    // exactly as it was.
-    void Show();
+    // exactly as it was, and Show returns false.
+    bool Show();
 
 private:
     struct Loaded;

@@ -113,7 +113,7 @@ void Module1::UnloadPreview() {
 int Module1::Main() {
     try {
         StartUp();
-        if (!windowsOpen_) return 0;
+        if (!windowsOpen_) return exitStatus_;
         return platform_.RunMessageLoop();
     } catch (const ProgramExit& exit) {
         return exit.status;

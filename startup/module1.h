@@ -57,6 +57,7 @@ private:
     std::unique_ptr<Form1> form1_;
     WindowHandle preview_ = 0;
     bool windowsOpen_ = false;
+    int exitStatus_ = 0;
 };
 
 }  // namespace gw

@@ -10,7 +10,7 @@ void Module1::ShowSettings() {
     std::unique_ptr<SetupView> view = platform_.CreateSetupView();
     if (!view) throw std::runtime_error("the settings dialog cannot be shown without a display");
     Setup setup(platform_, *view);
-    setup.Show();
+    if (!setup.Show()) exitStatus_ = 2;
 }
 
 }  // namespace gw

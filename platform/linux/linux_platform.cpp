@@ -1,6 +1,7 @@
 #include "platform/linux/linux_platform.h"
 
 #include <SDL.h>
+#include <gtk/gtk.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -468,14 +469,26 @@ void LinuxPlatform::MessageBox(const std::string& text, const std::string& title
     std::fprintf(stderr, "%s: %s\n", title.c_str(), plain.c_str());
     const char* mode = std::getenv("GRAVEWALTZ_MESSAGE_BOX");
     if ((mode && std::string(mode) == "stderr") || !HasDisplay()) return;
-    const Uint32 kind = (flags & msgbox::kIconCritical) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    SDL_Window* owner = nullptr;
+    // The full-screen window steps aside so that the box can be seen.
     for (auto& [handle, form] : impl_->forms) {
-        if (form.sdl) owner = form.sdl;
+        if (form.sdl) {
+            SDL_SetWindowAlwaysOnTop(form.sdl, SDL_FALSE);
+            SDL_MinimizeWindow(form.sdl);
+        }
     }
-    if (owner) SDL_SetWindowAlwaysOnTop(owner, SDL_FALSE);
-    if (owner) SDL_MinimizeWindow(owner);
-    SDL_ShowSimpleMessageBox(kind, title.c_str(), plain.c_str(), nullptr);
+    // GTK draws the box with the desktop's own fonts and theme.
+    if (!gtk_init_check(nullptr, nullptr)) return;
+    gchar* valid = g_utf8_make_valid(plain.c_str(), static_cast<gssize>(plain.size()));
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL,
+                                            (flags & msgbox::kIconCritical) ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
+                                            GTK_BUTTONS_OK, "%s", valid);
+    g_free(valid);
+    gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+    gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    while (gtk_events_pending()) gtk_main_iteration();
 }
 
 TimerId LinuxPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {

@@ -73,6 +73,13 @@ for bad in abc 40000; do
   gw_check "MouseSen=$bad leaves the file as it was" test "$before" = "$(md5sum <"$(gw_settings_file)")"
 done
 
+# The settings dialog refuses a damaged setting the same way.
+before=$(md5sum <"$(gw_settings_file)")
+timeout 20 "$GW" /c 2>"$GW_TMP/err.log"; status=$?
+gw_check "/c with a damaged setting fails with a message" test "$status" -ne 0 -a "$status" -ne 124
+gw_check "/c names the key" grep -q MouseSen "$GW_TMP/err.log"
+gw_check "/c leaves the file as it was" test "$before" = "$(md5sum <"$(gw_settings_file)")"
+
 # A handle out of range.
 "$GW" "/p 99999999999" 2>"$GW_TMP/err.log"; status=$?
 gw_check "an out-of-range handle fails with a message" test "$status" -ne 0 -a -s "$GW_TMP/err.log"
