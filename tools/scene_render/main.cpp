@@ -13,33 +13,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/linux/headless_surface.h"
-#include "platform/test/test_platform.h"
+#include "tools/scene_render/headless_platform.h"
 #include "startup/module1.h"
 
 namespace {
-
-class HeadlessPlatform : public gw::test::TestPlatform {
-public:
-    explicit HeadlessPlatform(std::string driveC) : driveC_(std::move(driveC)) {}
-
-    std::string ResolvePath(const std::string& path) override {
-        std::string rest = path.size() > 3 && path[1] == ':' ? path.substr(3) : path;
-        for (char& c : rest) {
-            if (c == '\\') c = '/';
-        }
-        return driveC_ + "/" + rest;
-    }
-    std::unique_ptr<gw::SpriteSurface> CreateSpriteSurface(gw::WindowHandle) override {
-        auto s = gw::CreateHeadlessSurface(*this);
-        headless = s.get();
-        return s;
-    }
-    gw::HeadlessSurface* headless = nullptr;
-
-private:
-    std::string driveC_;
-};
 
 // Scales a 32-bit surface down by averaging the source pixels under each
 // target pixel.
@@ -94,7 +71,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    HeadlessPlatform platform(driveC);
+    gw::HeadlessPlatform platform(driveC);
     platform.commandLine = "/s";
     gw::Module1 module(platform);
     try {

@@ -1,0 +1,55 @@
+// From nothing to the first frame: the saver's load steps (settings, display
+// check, 11 sprites and 175 frames) and one composed frame, on the headless
+// surface, against SDL's BMP decoder alone reading the same 175 files.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "startup/module1.h"
+#include "tools/scene_render/headless_platform.h"
+
+namespace {
+
+void BM_SaverToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        gw::HeadlessPlatform platform(GW_DRIVE_C);
+        platform.commandLine = "/s";
+        gw::Module1 module(platform);
+        module.StartUp();
+        platform.SetFrameSource(true);
+        platform.Advance(platform.framePeriodMs);
+        benchmark::DoNotOptimize(platform.headless);
+    }
+}
+BENCHMARK(BM_SaverToFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_BareDecoder(benchmark::State& state) {
+    // The 175 frames' files, found as the saver loads them.
+    gw::test::TestPlatform probe;  // records every picture the saver loads
+    gw::HeadlessPlatform files(GW_DRIVE_C);
+    probe.commandLine = "/s";
+    gw::Module1 module(probe);
+    module.StartUp();
+    std::vector<std::string> paths;
+    for (const auto& sprite : probe.calls) {
+        const auto start = sprite.find("\"C:");
+        if (sprite.rfind("LoadSpriteFrame", 0) == 0 && start != std::string::npos) {
+            paths.push_back(files.ResolvePath(sprite.substr(start + 1, sprite.find('"', start + 1) - start - 1)));
+        }
+    }
+    for (auto _ : state) {
+        for (const auto& path : paths) {
+            SDL_Surface* s = SDL_LoadBMP(path.c_str());
+            benchmark::DoNotOptimize(s);
+            SDL_FreeSurface(s);
+        }
+    }
+    state.counters["files"] = static_cast<double>(paths.size());
+}
+BENCHMARK(BM_BareDecoder)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
