@@ -606,24 +606,25 @@ TEST(RealTunes, ReadRenderAndEndNearTheirLength) {
         EXPECT_GT(info.seconds, 5.0);
         EXPECT_LT(info.seconds, 900.0);
 
-        // Render offline until the player ends, as fast as it goes.
+        // Render offline, as fast as it goes, until FluidSynth's player has
+        // passed the last event: the length the reader computed, within a
+        // block of 256 frames.
         ASSERT_TRUE(engine->Start(bytes));
-        std::vector<std::int16_t> block(1024 * 2);
+        std::vector<std::int16_t> block(256 * 2);
         std::uint64_t frames = 0;
         int peak = 0;
         const std::uint64_t limit = std::uint64_t((info.seconds + 30) * kSampleRate);
-        while (engine->Playing() && frames < limit) {
-            engine->RenderS16(block.data(), 1024);
-            frames += 1024;
+        while (!engine->EventsDone() && frames < limit) {
+            engine->RenderS16(block.data(), 256);
+            frames += 256;
             for (std::int16_t s : block) peak = std::max(peak, std::abs(int(s)));
         }
         engine->Stop();
         double rendered = double(frames) / kSampleRate;
-        EXPECT_GT(rendered, info.seconds) << "ended before its last event";
-        EXPECT_LT(rendered, info.seconds + 12.0) << "went on past its end";
+        EXPECT_NEAR(rendered, info.seconds, 0.01) << "the reader's length is not the player's";
         EXPECT_GT(peak, 3000) << "too quiet";
         EXPECT_LT(peak, 32767) << "clips";
-        std::printf("  %s: %.1f s by the reader, %.1f s rendered, peak %d\n", p.filename().c_str(), info.seconds,
+        std::printf("  %s: %.2f s by the reader, %.2f s played, peak %d\n", p.filename().c_str(), info.seconds,
                     rendered, peak);
     }
 }

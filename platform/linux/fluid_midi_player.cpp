@@ -48,11 +48,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // FluidSynth's player reports the end once the last notes have died away
-// and two seconds more have passed: some three to eight seconds after the
-// last event. A tune still "playing" this long after its last event has
-// notes that never end, or an output that has stalled (a suspended sound
-// server, say): the clock then ends it.
-constexpr auto kOverrun = std::chrono::seconds(20);
+// and two seconds more have passed: three seconds after the last event for
+// a piano, twenty for tubular bells. The player does not wait that long: a
+// tune has ended this long after its last event, and whatever still rings
+// is cut by the next Play.
+constexpr auto kTail = std::chrono::seconds(3);
+// A tune whose events are still not over this long after its computed
+// length means an output that has stalled (a suspended sound server, say):
+// the clock then ends it.
+constexpr auto kStalled = std::chrono::seconds(30);
 // FluidSynth's default gain of 0.2 is quiet next to other programs. At 0.6
 // a full orchestral tune plays near -19 dBFS RMS, a normal level, but its
 // loudest chords would go some 6 dB past full scale: the limiter below
@@ -368,9 +372,10 @@ public:
                 Report(file, "was refused by the synthesizer" + (why.empty() ? "" : ": " + why));
                 return;
             }
-            ends_ = now + length + kOverrun;
+            tailEnds_ = now + length + kTail;
+            stalled_ = now + length + kStalled;
         } else {
-            ends_ = now + length;
+            tailEnds_ = now + length;
         }
         playing_ = true;
     }
@@ -385,17 +390,16 @@ public:
 
     bool IsPlaying() override {
         if (!playing_) return false;
-        bool timeUp = Clock::now() >= ends_;
+        auto now = Clock::now();
         if (!engine_) {
-            playing_ = !timeUp;
+            playing_ = now < tailEnds_;
             return playing_;
         }
         std::lock_guard lock(mutex_);
         playing_ = engine_->Playing();
-        if (playing_ && timeUp) {
-            if (!stallReported_) {
-                Complain("a tune went on sounding long after its end (or the sound output stalled); it was cut off");
-            }
+        if (playing_ && now >= tailEnds_ && engine_->EventsDone()) playing_ = false;
+        if (playing_ && now >= stalled_) {
+            if (!stallReported_) Complain("the sound output has stalled; the tune was ended by the clock");
             stallReported_ = true;
             engine_->Stop();
             playing_ = false;
@@ -459,7 +463,8 @@ private:
     std::unique_ptr<WavWriter> wav_;
     // User-interface thread only.
     bool playing_ = false;
-    Clock::time_point ends_{};
+    Clock::time_point tailEnds_{};  // the tune's length and its tail
+    Clock::time_point stalled_{};
     bool stallReported_ = false;
     std::set<std::string> reported_;
 };
@@ -755,6 +760,12 @@ bool FluidEngine::Playing() {
             DropPlayer();
             return false;
     }
+}
+
+bool FluidEngine::EventsDone() {
+    if (!player_) return true;
+    int total = fluid_player_get_total_ticks(player_);  // 0 until the file is loaded
+    return total > 0 && fluid_player_get_current_tick(player_) >= total;
 }
 
 void FluidEngine::RenderFloat(float* out, int frames) {

@@ -77,9 +77,13 @@ public:
     // Ends the file at once: the player is dropped and every voice cut, and
     // the instruments' samples are let go.
     void Stop();
-    // True while the file player has not reached its end; a finished player
-    // is dropped here.
+    // True while the file player has not reached its end: some seconds
+    // after the last event, once the last notes have died away. A finished
+    // player is dropped here.
     bool Playing();
+    // True once the file player has passed the file's last event (its last
+    // notes may still ring).
+    bool EventsDone();
 
     // Renders interleaved stereo frames; this is also what moves the file
     // player on, so the sequencing runs in the rendering thread.
