@@ -17,9 +17,12 @@ mkdir -p build/artifacts
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "${runtime:-}"' EXIT
 for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display GRAVEWALTZ_MESSAGE_BOX=stderr
+# The virtual display's saver is not the session's: it keeps its own
+# instance lock, so that a saver running on the real screen does not stop it.
+runtime=$(mktemp -d)
+export DISPLAY=$display GRAVEWALTZ_MESSAGE_BOX=stderr XDG_RUNTIME_DIR=$runtime
 build/gravewaltz "${@:-/s}" &
 saver=$!
 sleep "${GRAVEWALTZ_RUN_SECONDS:-5}"
