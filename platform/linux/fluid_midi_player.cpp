@@ -15,7 +15,11 @@
 // synthesizer's sample clock) runs in the SDL audio thread or in the WAV
 // thread. One mutex serializes the two sides around every engine call. It
 // does what SDL_LockAudioDevice would do for the device, and the same lock
-// serves the WAV thread, which has no SDL device to lock.
+// serves the WAV thread, which has no SDL device to lock. The one call made
+// outside it is FluidEngine::Prepare, which reads a tune's samples from the
+// soundfont before the tune starts: FluidSynth's own API lock covers it,
+// rendering goes on meanwhile, and no file player exists then that would
+// wait for that lock from the audio thread.
 
 #include "platform/linux/fluid_midi_player.h"
 
