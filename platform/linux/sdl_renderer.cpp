@@ -15,6 +15,7 @@
 
 #include "components/composing_surface.h"
 #include "components/sprite_surface.h"
+#include "platform/linux/letterbox_scaler.h"
 #include "platform/linux/linux_platform.h"
 
 namespace gw {
@@ -130,22 +131,6 @@ int SdlEventWatch(void* userdata, SDL_Event* event) {
     return 0;
 }
 
-// Where the back buffer lands in a window of the given size: as large as
-// fits with its own aspect, centred, the rest black.
-SDL_Rect Letterbox(int windowW, int windowH, int bufferW, int bufferH) {
-    if (windowW <= 0 || windowH <= 0) return SDL_Rect{0, 0, 0, 0};
-    const std::int64_t byWidth = std::int64_t{windowW} * bufferH;
-    const std::int64_t byHeight = std::int64_t{windowH} * bufferW;
-    int w = windowW;
-    int h = windowH;
-    if (byWidth > byHeight) {
-        w = static_cast<int>(byHeight / bufferH);  // pillarbox
-    } else {
-        h = static_cast<int>(byWidth / bufferW);  // letterbox
-    }
-    return SDL_Rect{(windowW - w) / 2, (windowH - h) / 2, w, h};
-}
-
 }  // namespace
 
 PresentMode PresentModeFromEnvironment() {
@@ -230,8 +215,7 @@ public:
             targetW_ = target->w;
             targetH_ = target->h;
             lastTarget_ = target;
-            place_ = Letterbox(target->w, target->h, back->w, back->h);
-            BuildMaps(back);
+            place_ = scaler_.Resize(target->w, target->h, back->w, back->h);
         }
         std::vector<Box> todo = parts;
         if (full) {
@@ -273,69 +257,20 @@ public:
                 SDL_BlitScaled(source, nullptr, target, &to);
                 updated.push_back(place_);
             } else {
-                for (const Box& part : todo) updated.push_back(Stretch(source, target, part));
+                for (const Box& part : todo) updated.push_back(scaler_.Copy(source, target, part));
             }
         }
         SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
     }
 
 private:
-    void BuildMaps(SDL_Surface* back) {
-        xMap_.resize(static_cast<std::size_t>(std::max(place_.w, 0)));
-        yMap_.resize(static_cast<std::size_t>(std::max(place_.h, 0)));
-        for (int i = 0; i < place_.w; ++i) {
-            xMap_[static_cast<std::size_t>(i)] =
-                static_cast<int>((std::int64_t{2 * i + 1} * back->w) / (2 * std::int64_t{place_.w}));
-        }
-        for (int i = 0; i < place_.h; ++i) {
-            yMap_[static_cast<std::size_t>(i)] =
-                static_cast<int>((std::int64_t{2 * i + 1} * back->h) / (2 * std::int64_t{place_.h}));
-        }
-    }
-
-    // The window pixels whose source pixel lies in `part`, copied through the
-    // maps; returns the window rectangle written.
-    SDL_Rect Stretch(SDL_Surface* source, SDL_Surface* target, const Box& part) {
-        const auto first = [](const std::vector<int>& map, int value) {
-            return static_cast<int>(std::lower_bound(map.begin(), map.end(), value) - map.begin());
-        };
-        const int x0 = first(xMap_, part.x);
-        const int x1 = first(xMap_, part.x + part.w);
-        const int y0 = first(yMap_, part.y);
-        const int y1 = first(yMap_, part.y + part.h);
-        if (x1 <= x0 || y1 <= y0) return SDL_Rect{0, 0, 0, 0};
-        const bool lock = SDL_MUSTLOCK(target);
-        if (lock) SDL_LockSurface(target);
-        auto* const dstBase = static_cast<std::uint8_t*>(target->pixels);
-        const auto* const srcBase = static_cast<const std::uint8_t*>(source->pixels);
-        int lastRow = -1;
-        std::uint32_t* previous = nullptr;
-        for (int y = y0; y < y1; ++y) {
-            auto* dst = reinterpret_cast<std::uint32_t*>(
-                dstBase + static_cast<std::ptrdiff_t>(y + place_.y) * target->pitch) + place_.x;
-            const int sy = yMap_[static_cast<std::size_t>(y)];
-            if (sy == lastRow && previous != nullptr) {
-                std::memcpy(dst + x0, previous + x0, static_cast<std::size_t>(x1 - x0) * 4);
-            } else {
-                const auto* src = reinterpret_cast<const std::uint32_t*>(
-                    srcBase + static_cast<std::ptrdiff_t>(sy) * source->pitch);
-                for (int x = x0; x < x1; ++x) dst[x] = src[xMap_[static_cast<std::size_t>(x)]];
-            }
-            lastRow = sy;
-            previous = dst;
-        }
-        if (lock) SDL_UnlockSurface(target);
-        return SDL_Rect{x0 + place_.x, y0 + place_.y, x1 - x0, y1 - y0};
-    }
-
     SDL_Window* window_;
     SDL_Surface* staging_ = nullptr;
     SDL_Surface* lastTarget_ = nullptr;
     int targetW_ = -1;
     int targetH_ = -1;
     SDL_Rect place_{0, 0, 0, 0};
-    std::vector<int> xMap_;
-    std::vector<int> yMap_;
+    LetterboxScaler scaler_;
     bool reported_ = false;
 };
 

@@ -1,0 +1,75 @@
+#include "platform/linux/letterbox_scaler.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace gw {
+
+SDL_Rect Letterbox(int windowW, int windowH, int bufferW, int bufferH) {
+    if (windowW <= 0 || windowH <= 0 || bufferW <= 0 || bufferH <= 0) return SDL_Rect{0, 0, 0, 0};
+    const std::int64_t byWidth = std::int64_t{windowW} * bufferH;
+    const std::int64_t byHeight = std::int64_t{windowH} * bufferW;
+    int w = windowW;
+    int h = windowH;
+    if (byWidth > byHeight) {
+        w = static_cast<int>(byHeight / bufferH);  // bars left and right
+    } else {
+        h = static_cast<int>(byWidth / bufferW);  // bars above and below
+    }
+    return SDL_Rect{(windowW - w) / 2, (windowH - h) / 2, w, h};
+}
+
+SDL_Rect LetterboxScaler::Resize(int windowW, int windowH, int bufferW, int bufferH) {
+    place_ = Letterbox(windowW, windowH, bufferW, bufferH);
+    oneToOne_ = place_.w == bufferW && place_.h == bufferH;
+    xMap_.resize(static_cast<std::size_t>(place_.w));
+    yMap_.resize(static_cast<std::size_t>(place_.h));
+    // The buffer pixel under the centre of each window pixel.
+    for (int i = 0; i < place_.w; ++i) {
+        xMap_[static_cast<std::size_t>(i)] =
+            static_cast<int>((std::int64_t{2 * i + 1} * bufferW) / (2 * std::int64_t{place_.w}));
+    }
+    for (int i = 0; i < place_.h; ++i) {
+        yMap_[static_cast<std::size_t>(i)] =
+            static_cast<int>((std::int64_t{2 * i + 1} * bufferH) / (2 * std::int64_t{place_.h}));
+    }
+    return place_;
+}
+
+SDL_Rect LetterboxScaler::Copy(const SDL_Surface* source, SDL_Surface* target, const Box& part) const {
+    // The maps never fall, so the window pixels of a part form one block.
+    const auto first = [](const std::vector<int>& map, std::int64_t value) {
+        return static_cast<int>(std::lower_bound(map.begin(), map.end(), value) - map.begin());
+    };
+    const int x0 = first(xMap_, part.x);
+    const int x1 = first(xMap_, part.Right());
+    const int y0 = first(yMap_, part.y);
+    const int y1 = first(yMap_, part.Bottom());
+    if (x1 <= x0 || y1 <= y0) return SDL_Rect{0, 0, 0, 0};
+    const bool lock = SDL_MUSTLOCK(target);
+    if (lock && SDL_LockSurface(target) != 0) return SDL_Rect{0, 0, 0, 0};
+    auto* const dstBase = static_cast<std::uint8_t*>(target->pixels);
+    const auto* const srcBase = static_cast<const std::uint8_t*>(source->pixels);
+    int lastRow = -1;
+    const std::uint32_t* previous = nullptr;
+    for (int y = y0; y < y1; ++y) {
+        auto* dst = reinterpret_cast<std::uint32_t*>(dstBase + static_cast<std::ptrdiff_t>(y + place_.y) * target->pitch) +
+                    place_.x;
+        const int sy = yMap_[static_cast<std::size_t>(y)];
+        if (sy == lastRow && previous != nullptr) {
+            // A buffer row shown twice: copy the window row just made.
+            std::memcpy(dst + x0, previous + x0, static_cast<std::size_t>(x1 - x0) * 4);
+        } else {
+            const auto* src =
+                reinterpret_cast<const std::uint32_t*>(srcBase + static_cast<std::ptrdiff_t>(sy) * source->pitch);
+            for (int x = x0; x < x1; ++x) dst[x] = src[xMap_[static_cast<std::size_t>(x)]];
+        }
+        lastRow = sy;
+        previous = dst;
+    }
+    if (lock) SDL_UnlockSurface(target);
+    return SDL_Rect{x0 + place_.x, y0 + place_.y, x1 - x0, y1 - y0};
+}
+
+}  // namespace gw
