@@ -9,13 +9,13 @@ if(TARGET gw_platform_linux)
 
   add_test(NAME startup_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/startup_e2e.sh $<TARGET_FILE:gravewaltz>)
-  set_tests_properties(startup_e2e PROPERTIES LABELS e2e TIMEOUT 300)
+  set_tests_properties(startup_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 300)
 
   add_test(NAME preview_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/preview_e2e.sh $<TARGET_FILE:gravewaltz> ${CMAKE_BINARY_DIR}/artifacts)
-  set_tests_properties(preview_e2e PROPERTIES LABELS e2e TIMEOUT 120)
+  set_tests_properties(preview_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120)
 
   add_test(NAME music_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/music_e2e.sh $<TARGET_FILE:gravewaltz>)
-  set_tests_properties(music_e2e PROPERTIES LABELS e2e TIMEOUT 120 SKIP_RETURN_CODE 77)
+  set_tests_properties(music_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
