@@ -362,7 +362,10 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     switch (bitsPerPixel) {
     case 15: format = SDL_PIXELFORMAT_RGB555; break;
     case 16: format = SDL_PIXELFORMAT_RGB565; break;
-    case 24: format = SDL_PIXELFORMAT_BGR24; break;
+    // 24 and 32 bits a pixel both keep 8 bits of each colour, four bytes a
+    // pixel (SDL's RGB888): the same colours as three bytes, with aligned,
+    // faster blits and no conversion on the way to a 32-bit window.
+    case 24:
     case 32: format = SDL_PIXELFORMAT_RGB888; break;
     default: return false;
     }
