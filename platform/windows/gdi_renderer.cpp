@@ -1,0 +1,405 @@
+#include "platform/windows/gdi_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "components/sprite_surface.h"
+#include "platform/windows/win_text.h"
+#include "platform/windows/windows_platform.h"
+
+namespace gw {
+
+namespace {
+
+// A DIB section of the given depth, top row first.
+HBITMAP CreateTopDownDib(HDC dc, std::int32_t width, std::int32_t height, std::int32_t bits, void** pixels) {
+    struct {
+        BITMAPINFOHEADER header;
+        DWORD masks[3];
+    } info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = width;
+    info.header.biHeight = -height;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = static_cast<WORD>(bits);
+    info.header.biCompression = BI_RGB;
+    if (bits == 16) {
+        // 5-6-5, the layout of 16-bit desktops.
+        info.header.biCompression = BI_BITFIELDS;
+        info.masks[0] = 0xF800;
+        info.masks[1] = 0x07E0;
+        info.masks[2] = 0x001F;
+    }
+    return CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, pixels, nullptr, 0);
+}
+
+std::int32_t StrideOf(std::int32_t width, std::int32_t bits) { return ((width * bits + 31) / 32) * 4; }
+
+std::string LastErrorText() {
+    const DWORD code = GetLastError();
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = n && buffer ? Narrow(std::wstring_view(buffer, n)) : std::string();
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text.empty() ? "error " + std::to_string(code) : text;
+}
+
+}  // namespace
+
+GdiRenderer::GdiRenderer(WindowsPlatform& platform, WindowHandle window) : platform_(&platform), window_(window) {}
+
+GdiRenderer::GdiRenderer() = default;
+
+GdiRenderer::~GdiRenderer() { Close(); }
+
+RECT GdiRenderer::FrameRect(int cw, int ch, int fw, int fh) {
+    RECT r{0, 0, cw, ch};
+    if (cw <= 0 || ch <= 0 || fw <= 0 || fh <= 0) return r;
+    // The largest frame of the same aspect that fits, centred.
+    const long long wide = static_cast<long long>(cw) * fh;
+    const long long tall = static_cast<long long>(ch) * fw;
+    int w = cw, h = ch;
+    if (wide > tall) w = static_cast<int>(tall / fh);
+    else h = static_cast<int>(wide / fw);
+    r.left = (cw - w) / 2;
+    r.top = (ch - h) / 2;
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    return r;
+}
+
+bool GdiRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel) {
+    Close();
+    if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return false;
+    if (width <= 0 || height <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    dc_ = CreateCompatibleDC(screen);
+    if (screen) ReleaseDC(nullptr, screen);
+    if (!dc_) return false;
+    void* pixels = nullptr;
+    dib_ = CreateTopDownDib(dc_, width, height, bitsPerPixel, &pixels);
+    if (!dib_ || !pixels) {
+        ReleaseAll();
+        return false;
+    }
+    oldBitmap_ = SelectObject(dc_, dib_);
+    bitsPtr_ = static_cast<std::uint8_t*>(pixels);
+    width_ = width;
+    height_ = height;
+    bits_ = bitsPerPixel;
+    bytes_ = bitsPerPixel / 8;
+    stride_ = StrideOf(width, bitsPerPixel);
+    clip_ = Box{0, 0, width, height};
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+    std::memset(bitsPtr_, 0, static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height));
+    fullPresentDue_ = true;
+    if (platform_ && window_) {
+        platform_->SetPainter(window_, [this](HDC dc) { PaintWindow(dc); });
+        platform_->SetFrameSource(window_, true);
+    }
+    return true;
+}
+
+void GdiRenderer::Close() {
+    const bool wasOpen = dc_ != nullptr;
+    ReleaseAll();
+    if (wasOpen && platform_ && window_) {
+        platform_->SetFrameSource(window_, false);
+        platform_->SetPainter(window_, nullptr);
+    }
+}
+
+void GdiRenderer::ReleaseAll() {
+    if (dc_) {
+        SelectClipRgn(dc_, nullptr);
+        SelectObject(dc_, GetStockObject(SYSTEM_FONT));
+        if (oldBitmap_) SelectObject(dc_, oldBitmap_);
+    }
+    for (HFONT font : fonts_) DeleteObject(font);
+    fonts_.clear();
+    fontIds_.clear();
+    if (dib_) DeleteObject(dib_);
+    if (dc_) DeleteDC(dc_);
+    dib_ = nullptr;
+    dc_ = nullptr;
+    oldBitmap_ = nullptr;
+    bitsPtr_ = nullptr;
+    pictures_.clear();
+    width_ = height_ = bits_ = bytes_ = stride_ = 0;
+    gdiPending_ = false;
+}
+
+void GdiRenderer::Flush() {
+    if (gdiPending_) {
+        GdiFlush();
+        gdiPending_ = false;
+    }
+}
+
+std::uint32_t GdiRenderer::Raw(std::uint32_t colour) const {
+    const std::uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    if (bits_ == 16) return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+    return (r << 16) | (g << 8) | b;
+}
+
+std::uint32_t GdiRenderer::PixelAt(const std::uint8_t* p) const {
+    if (bytes_ == 2) return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+    return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));  // the fourth byte is unused
+}
+
+void GdiRenderer::Put(std::uint8_t* p, std::uint32_t raw) const {
+    p[0] = static_cast<std::uint8_t>(raw);
+    p[1] = static_cast<std::uint8_t>(raw >> 8);
+    if (bytes_ >= 3) p[2] = static_cast<std::uint8_t>(raw >> 16);
+    if (bytes_ == 4) p[3] = 0;
+}
+
+std::uint8_t* GdiRenderer::Row(std::int32_t y) const {
+    return bitsPtr_ + static_cast<std::ptrdiff_t>(y) * stride_;
+}
+
+PictureId GdiRenderer::LoadPicture(const std::string& path, bool colourKey, std::string& error) {
+    if (!dc_) {
+        error = "no session is open";
+        return kNoPicture;
+    }
+    const std::wstring wide = Widen(path);
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        error = "no such file";
+        return kNoPicture;
+    }
+    auto* loaded = static_cast<HBITMAP>(
+        LoadImageW(nullptr, wide.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (!loaded) {
+        error = "not a readable BMP file (" + LastErrorText() + ")";
+        return kNoPicture;
+    }
+    BITMAP info{};
+    GetObjectW(loaded, sizeof info, &info);
+    const std::int32_t w = info.bmWidth;
+    const std::int32_t h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+    constexpr std::int32_t kMaxSide = 8192;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+        DeleteObject(loaded);
+        error = "the picture's size is out of range";
+        return kNoPicture;
+    }
+    // Convert into the session's pixel format through GDI.
+    HDC src = CreateCompatibleDC(dc_);
+    HDC dst = CreateCompatibleDC(dc_);
+    void* pixels = nullptr;
+    HBITMAP converted = CreateTopDownDib(dc_, w, h, bits_, &pixels);
+    bool ok = src && dst && converted && pixels;
+    if (ok) {
+        HGDIOBJ oldSrc = SelectObject(src, loaded);
+        HGDIOBJ oldDst = SelectObject(dst, converted);
+        ok = BitBlt(dst, 0, 0, w, h, src, 0, 0, SRCCOPY) != 0;
+        GdiFlush();
+        SelectObject(src, oldSrc);
+        SelectObject(dst, oldDst);
+    }
+    auto picture = std::make_unique<Picture>();
+    if (ok) {
+        picture->w = w;
+        picture->h = h;
+        const std::int32_t stride = StrideOf(w, bits_);
+        picture->pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(bytes_));
+        for (std::int32_t y = 0; y < h; ++y) {
+            std::memcpy(picture->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w * bytes_),
+                        static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * stride,
+                        static_cast<std::size_t>(w * bytes_));
+        }
+        picture->keyed = colourKey;
+        picture->key = PixelAt(picture->pixels.data());
+    }
+    if (converted) DeleteObject(converted);
+    if (src) DeleteDC(src);
+    if (dst) DeleteDC(dst);
+    DeleteObject(loaded);
+    if (!ok) {
+        error = "the picture cannot be converted to the session's depth";
+        return kNoPicture;
+    }
+    pictures_.push_back(std::move(picture));
+    return static_cast<PictureId>(pictures_.size());
+}
+
+PictureSize GdiRenderer::SizeOf(PictureId picture) {
+    if (picture <= 0 || static_cast<std::size_t>(picture) > pictures_.size()) return {};
+    const Picture& p = *pictures_[static_cast<std::size_t>(picture) - 1];
+    return PictureSize{p.w, p.h};
+}
+
+void GdiRenderer::SetClip(const Box& clip) {
+    if (!dc_) return;
+    clip_ = Intersect(clip, Box{0, 0, width_, height_});
+    HRGN region = CreateRectRgn(clip_.x, clip_.y, clip_.x + std::max(clip_.w, 0), clip_.y + std::max(clip_.h, 0));
+    SelectClipRgn(dc_, region);
+    DeleteObject(region);
+}
+
+void GdiRenderer::FillRect(const Box& box, std::uint32_t colour) {
+    if (!dc_) return;
+    const Box area = Intersect(box, clip_);
+    if (area.Empty()) return;
+    Flush();
+    const std::uint32_t raw = Raw(colour);
+    for (std::int32_t y = area.y; y < area.y + area.h; ++y) {
+        std::uint8_t* p = Row(y) + static_cast<std::ptrdiff_t>(area.x) * bytes_;
+        for (std::int32_t x = 0; x < area.w; ++x, p += bytes_) Put(p, raw);
+    }
+}
+
+void GdiRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) {
+    if (!dc_ || picture <= 0 || static_cast<std::size_t>(picture) > pictures_.size()) return;
+    const Picture& p = *pictures_[static_cast<std::size_t>(picture) - 1];
+    const std::int32_t dw = ScaledSide(p.w, scale);
+    const std::int32_t dh = ScaledSide(p.h, scale);
+    const Box area = Intersect(Box{x, y, dw, dh}, clip_);
+    if (area.Empty()) return;
+    Flush();
+    const std::size_t pictureStride = static_cast<std::size_t>(p.w) * static_cast<std::size_t>(bytes_);
+    for (std::int32_t ty = area.y; ty < area.y + area.h; ++ty) {
+        // Nearest neighbour: the source pixel whose span holds this one.
+        const auto sy = static_cast<std::size_t>((static_cast<std::int64_t>(ty) - y) * p.h / dh);
+        const std::uint8_t* srcRow = p.pixels.data() + sy * pictureStride;
+        std::uint8_t* out = Row(ty) + static_cast<std::ptrdiff_t>(area.x) * bytes_;
+        for (std::int32_t tx = area.x; tx < area.x + area.w; ++tx, out += bytes_) {
+            const auto sx = static_cast<std::size_t>((static_cast<std::int64_t>(tx) - x) * p.w / dw);
+            const std::uint8_t* in = srcRow + sx * static_cast<std::size_t>(bytes_);
+            if (p.keyed && PixelAt(in) == p.key) continue;
+            std::memcpy(out, in, static_cast<std::size_t>(bytes_));
+        }
+    }
+}
+
+FontId GdiRenderer::SelectFont(const FontSpec& spec) {
+    if (!dc_) return kNoFont;
+    const std::string key = spec.face + '|' + std::to_string(spec.pixelHeight) + '|' + (spec.bold ? 'b' : '-') +
+                            (spec.italic ? 'i' : '-') + (spec.underline ? 'u' : '-') + (spec.strikeout ? 's' : '-');
+    if (auto it = fontIds_.find(key); it != fontIds_.end()) return it->second;
+    // A negative height asks for the character height, without the leading.
+    const std::wstring face = Widen(spec.face).substr(0, LF_FACESIZE - 1);
+    HFONT font = CreateFontW(-std::max(spec.pixelHeight, 1), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL,
+                             spec.italic, spec.underline, spec.strikeout, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, face.c_str());
+    if (!font) return kNoFont;
+    fonts_.push_back(font);
+    const auto id = static_cast<FontId>(fonts_.size());
+    fontIds_.emplace(key, id);
+    return id;
+}
+
+PictureSize GdiRenderer::MeasureText(FontId font, std::string_view text) {
+    if (!dc_ || font <= 0 || static_cast<std::size_t>(font) > fonts_.size()) return {};
+    const std::wstring wide = Widen(text);
+    if (wide.empty()) return {};
+    SelectObject(dc_, fonts_[static_cast<std::size_t>(font) - 1]);
+    SIZE size{};
+    GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &size);
+    // Italic letters lean past their advance: leave room for the overhang.
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc_, &metrics);
+    const LONG extra = metrics.tmItalic ? metrics.tmHeight / 3 : metrics.tmOverhang;
+    return PictureSize{static_cast<std::int32_t>(size.cx + extra), static_cast<std::int32_t>(size.cy)};
+}
+
+void GdiRenderer::DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y,
+                           std::uint32_t colour) {
+    if (!dc_ || font <= 0 || static_cast<std::size_t>(font) > fonts_.size() || clip_.Empty()) return;
+    const std::wstring wide = Widen(text);
+    if (wide.empty()) return;
+    SelectObject(dc_, fonts_[static_cast<std::size_t>(font) - 1]);
+    SetTextColor(dc_, static_cast<COLORREF>(colour & 0xFFFFFF));
+    TextOutW(dc_, x, y, wide.c_str(), static_cast<int>(wide.size()));
+    gdiPending_ = true;
+}
+
+void GdiRenderer::PaintWindow(HDC dc) {
+    if (!dc_ || !window_) return;
+    Flush();
+    HWND hwnd = reinterpret_cast<HWND>(static_cast<std::intptr_t>(window_));
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    const RECT frame = FrameRect(client.right, client.bottom, width_, height_);
+    // The bars around the frame.
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT bars[4] = {{0, 0, client.right, frame.top},
+                          {0, frame.bottom, client.right, client.bottom},
+                          {0, frame.top, frame.left, frame.bottom},
+                          {frame.right, frame.top, client.right, frame.bottom}};
+    for (const RECT& bar : bars) {
+        if (bar.right > bar.left && bar.bottom > bar.top) ::FillRect(dc, &bar, black);
+    }
+    const int fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+    if (fw == width_ && fh == height_) {
+        BitBlt(dc, frame.left, frame.top, fw, fh, dc_, 0, 0, SRCCOPY);
+    } else {
+        SetStretchBltMode(dc, HALFTONE);
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        StretchBlt(dc, frame.left, frame.top, fw, fh, dc_, 0, 0, width_, height_, SRCCOPY);
+    }
+    fullPresentDue_ = false;
+}
+
+void GdiRenderer::Present(const std::vector<Box>& parts) {
+    if (!dc_ || !window_) return;
+    Flush();
+    HWND hwnd = reinterpret_cast<HWND>(static_cast<std::intptr_t>(window_));
+    HDC dc = GetDC(hwnd);
+    if (!dc) return;
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    if (client.right != lastClient_.right || client.bottom != lastClient_.bottom) fullPresentDue_ = true;
+    lastClient_ = client;
+    if (fullPresentDue_) {
+        PaintWindow(dc);
+    } else if (!parts.empty()) {
+        const RECT frame = FrameRect(client.right, client.bottom, width_, height_);
+        const int fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+        const bool unscaled = fw == width_ && fh == height_;
+        if (!unscaled) {
+            SetStretchBltMode(dc, HALFTONE);
+            SetBrushOrgEx(dc, 0, 0, nullptr);
+        }
+        for (const Box& part : parts) {
+            if (unscaled) {
+                BitBlt(dc, frame.left + part.x, frame.top + part.y, part.w, part.h, dc_, part.x, part.y, SRCCOPY);
+                continue;
+            }
+            // Edges mapped one by one, so that neighbouring parts meet.
+            const auto map = [](std::int64_t v, int size, int scaled) {
+                return static_cast<int>(v * scaled / size);
+            };
+            const int left = frame.left + map(part.x, width_, fw);
+            const int top = frame.top + map(part.y, height_, fh);
+            const int right = frame.left + map(part.Right(), width_, fw);
+            const int bottom = frame.top + map(part.Bottom(), height_, fh);
+            if (right > left && bottom > top) {
+                StretchBlt(dc, left, top, right - left, bottom - top, dc_, part.x, part.y, part.w, part.h, SRCCOPY);
+            }
+        }
+    }
+    ReleaseDC(hwnd, dc);
+}
+
+std::int32_t GdiRenderer::ReadPixel(std::int32_t x, std::int32_t y) {
+    if (!dc_ || x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+    Flush();
+    const std::uint32_t raw = PixelAt(Row(y) + static_cast<std::ptrdiff_t>(x) * bytes_);
+    std::uint32_t r, g, b;
+    if (bits_ == 16) {
+        r = (raw >> 11) & 0x1F, g = (raw >> 5) & 0x3F, b = raw & 0x1F;
+        r = (r << 3) | (r >> 2), g = (g << 2) | (g >> 4), b = (b << 3) | (b >> 2);
+    } else {
+        r = (raw >> 16) & 0xFF, g = (raw >> 8) & 0xFF, b = raw & 0xFF;
+    }
+    return static_cast<std::int32_t>(r | (g << 8) | (b << 16));
+}
+
+}  // namespace gw

@@ -1,0 +1,608 @@
+// The settings dialog drawn with the system's own controls.
+//
+// One top-level window holds every control as its direct child, placed
+// where the dialog's design puts it in twips (converted at the screen's
+// pixels per inch; 15 twips a pixel at 96). A control inside a frame counts
+// its place from the frame's outer corner. The frames are group boxes that
+// lie below their controls; the two picture boxes are small windows of
+// their own, the banner on top and the button bar under the buttons.
+//
+// Keys: Tab and Shift+Tab follow the dialog's own focus order (handled
+// here, since it differs from the stacking of the controls); everything
+// else, access keys, Enter and Space, the system's dialog handling does.
+#include "platform/windows/windows_platform.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/windows/win_text.h"
+#include "settings/setup_view.h"
+
+namespace gw {
+
+namespace {
+
+constexpr wchar_t kDialogClass[] = L"GravewaltzSetup";
+constexpr wchar_t kPictureClass[] = L"GravewaltzPicture";
+constexpr wchar_t kWindowTitle[] = L"Gravewaltz - a Halloween screen saver by the Gravewaltz developers";
+constexpr wchar_t kKeyInstructions[] =
+    L" While the screensaver is running:\r\n"
+    L"Press the  \"Q\" key to stop the sound\r\n"
+    L"Press the \"S\" key to start the sound\r\n";
+
+constexpr int kClientWidthTwips = 9300;
+constexpr int kClientHeightTwips = 6900;
+constexpr COLORREF kOrange = RGB(255, 128, 0);
+constexpr int kBannerResource = 2;
+constexpr int kIconResource = 1;
+
+// Control identifiers; cmdOK answers to Enter as the default button.
+constexpr int kIdOK = IDOK;
+constexpr int kIdFirst = 100;
+
+enum class Kind { Check, Button, Edit, MultiEdit, Combo, ScrollBar, Label, Group, Picture };
+
+enum class FontKind { Default, Bold, Small };
+
+struct Layout {
+    const wchar_t* name;      // the control's name in the design
+    Kind kind;
+    const wchar_t* caption;
+    int frameLeft, frameTop;  // the frame's corner (0, 0 on the dialog)
+    int left, top, width, height;
+    SetupControl control;     // for the controls the logic knows
+    int index;
+    bool known;
+    FontKind font;
+};
+
+using C = SetupControl;
+
+// Frame corners.
+constexpr int F25x = 75, F25y = 1170;      // Show Message
+constexpr int F10x = 5325, F10y = 1170;    // Sound
+constexpr int FSx = 165, FSy = 3345;       // Screensaver Settings
+constexpr int F2x = 3000, F2y = 3360;      // MIDI Sounds
+constexpr int F23x = 5325, F23y = 3840;    // Mouse Sensitivity
+constexpr int F1x = 5835, F1y = 5295;      // Calendar/Clock
+constexpr int P2x = 0, P2y = 6315;         // button bar
+
+// Every control, in stacking order from the top: the controls that take
+// the focus, then labels, then frames, then the picture boxes.
+const std::vector<Layout>& Controls() {
+    static const std::vector<Layout> controls = {
+        {L"cmdAbout", Kind::Button, L"&About", P2x, P2y, 6900, 90, 795, 375, C::cmdAbout, 0, true, FontKind::Default},
+        {L"cmdOK", Kind::Button, L"&OK", P2x, P2y, 8325, 90, 855, 375, C::cmdOK, 0, true, FontKind::Bold},
+        {L"chkShowMessage", Kind::Check, L"Show Message", F25x, F25y, 90, 180, 1455, 375, C::chkShowMessage, 0, true, FontKind::Default},
+        {L"txtFontSizeMsg", Kind::Edit, L"", F25x, F25y, 3705, 255, 495, 285, C::txtFontSizeMsg, 0, true, FontKind::Bold},
+        {L"txtMessage", Kind::Edit, L"", F25x, F25y, 180, 840, 4395, 765, C::txtMessage, 0, true, FontKind::Default},
+        {L"chkSound", Kind::Check, L"Sound On", F10x, F10y, 120, 240, 1065, 255, C::chkSound, 0, true, FontKind::Default},
+        {L"cboSoundOff", Kind::Combo, L"", F10x, F10y, 1935, 660, 1710, 330, C::cboSoundOff, 0, true, FontKind::Bold},
+        {L"Text1", Kind::MultiEdit, kKeyInstructions, F10x, F10y, 180, 1170, 3420, 750, C::cmdOK, 0, false, FontKind::Default},
+        {L"ChkText", Kind::Check, L"Show Happy Halloween Text", FSx, FSy, 165, 315, 2430, 255, C::ChkText, 0, true, FontKind::Default},
+        {L"ChkSkel1", Kind::Check, L"Show Skeleton # 1 Dancing", FSx, FSy, 165, 651, 2340, 195, C::ChkSkel1, 0, true, FontKind::Default},
+        {L"ChkSkel2", Kind::Check, L"Show Skeleton # 2 Dancing", FSx, FSy, 165, 927, 2340, 195, C::ChkSkel2, 0, true, FontKind::Default},
+        {L"ChkSkel3", Kind::Check, L"Show Skeleton # 3 Dancing", FSx, FSy, 165, 1203, 2340, 195, C::ChkSkel3, 0, true, FontKind::Default},
+        {L"ChkGhost1", Kind::Check, L"Show Ghost", FSx, FSy, 165, 1479, 1515, 195, C::ChkGhost1, 0, true, FontKind::Default},
+        {L"ChkWitchDance", Kind::Check, L"Show Witch Dancing", FSx, FSy, 165, 1755, 1875, 210, C::ChkWitchDance, 0, true, FontKind::Default},
+        {L"ChkWitchFly", Kind::Check, L"Show Witch Flying", FSx, FSy, 165, 2046, 1680, 195, C::ChkWitchFly, 0, true, FontKind::Default},
+        {L"chkCrow", Kind::Check, L"Show Scare Crow", FSx, FSy, 165, 2325, 1680, 225, C::chkCrow, 0, true, FontKind::Default},
+        {L"chkMidi0", Kind::Check, L"MIDI # 1", F2x, F2y, 60, 330, 1740, 225, C::chkMidi, 0, true, FontKind::Default},
+        {L"chkMidi1", Kind::Check, L"MIDI # 2", F2x, F2y, 60, 677, 1740, 225, C::chkMidi, 1, true, FontKind::Default},
+        {L"chkMidi2", Kind::Check, L"MIDI # 3", F2x, F2y, 60, 1024, 1740, 225, C::chkMidi, 2, true, FontKind::Default},
+        {L"chkMidi3", Kind::Check, L"MIDI # 4", F2x, F2y, 60, 1371, 1740, 225, C::chkMidi, 3, true, FontKind::Default},
+        {L"chkMidi4", Kind::Check, L"MIDI # 5", F2x, F2y, 60, 1718, 1740, 225, C::chkMidi, 4, true, FontKind::Default},
+        {L"chkMidi5", Kind::Check, L"MIDI # 6", F2x, F2y, 60, 2065, 1740, 225, C::chkMidi, 5, true, FontKind::Default},
+        {L"chkMidi6", Kind::Check, L"MIDI # 7", F2x, F2y, 60, 2415, 1740, 225, C::chkMidi, 6, true, FontKind::Default},
+        {L"hsbMouseS", Kind::ScrollBar, L"", F23x, F23y, 75, 300, 2970, 255, C::hsbMouseS, 0, true, FontKind::Default},
+        {L"txtMouseS", Kind::Edit, L"", F23x, F23y, 3150, 285, 495, 285, C::txtMouseS, 0, true, FontKind::Bold},
+        {L"chkCalendar", Kind::Check, L"Show", F1x, F1y, 930, 360, 750, 210, C::chkCalendar, 0, true, FontKind::Default},
+        {L"Label38", Kind::Label, L"Font Size:", F25x, F25y, 2940, 285, 735, 210, C::cmdOK, 0, false, FontKind::Default},
+        {L"Label39", Kind::Label, L"Type your message below:", F25x, F25y, 210, 600, 2250, 255, C::cmdOK, 0, false, FontKind::Default},
+        {L"Label1", Kind::Label, L"Turn sound off after:", F10x, F10y, 345, 720, 1530, 255, C::cmdOK, 0, false, FontKind::Default},
+        {L"Label32", Kind::Label, L"Light Touch", F23x, F23y, 300, 555, 855, 195, C::cmdOK, 0, false, FontKind::Small},
+        {L"Label33", Kind::Label, L"HeavyTouch", F23x, F23y, 2100, 585, 870, 195, C::cmdOK, 0, false, FontKind::Small},
+        {L"Frame25", Kind::Group, L"Show Message", 0, 0, F25x, F25y, 4770, 1785, C::cmdOK, 0, false, FontKind::Bold},
+        {L"Frame10", Kind::Group, L"Sound", 0, 0, F10x, F10y, 3750, 2025, C::cmdOK, 0, false, FontKind::Bold},
+        {L"Spookreel", Kind::Group, L"Screensaver Settings", 0, 0, FSx, FSy, 2655, 2730, C::cmdOK, 0, false, FontKind::Bold},
+        {L"Frame2", Kind::Group, L"MIDI Sounds", 0, 0, F2x, F2y, 1935, 2715, C::cmdOK, 0, false, FontKind::Bold},
+        {L"Frame23", Kind::Group, L"Mouse Sensitivity", 0, 0, F23x, F23y, 3765, 855, C::cmdOK, 0, false, FontKind::Bold},
+        {L"Frame1", Kind::Group, L"Calendar/Clock", 0, 0, F1x, F1y, 2745, 750, C::cmdOK, 0, false, FontKind::Bold},
+        {L"Picture1", Kind::Picture, L"", 0, 0, 0, 0, kClientWidthTwips, 1065, C::cmdOK, 0, false, FontKind::Default},
+        {L"Picture2", Kind::Picture, L"", 0, 0, P2x, P2y, kClientWidthTwips, 585, C::cmdOK, 0, false, FontKind::Default},
+    };
+    return controls;
+}
+
+// The focus order of the dialog.
+constexpr std::array<const wchar_t*, 30> kFocusOrder = {
+    L"Picture1", L"Picture2", L"cmdAbout", L"cmdOK", L"chkMidi6", L"chkMidi5", L"chkMidi4", L"chkMidi3",
+    L"chkMidi2", L"chkMidi1", L"chkMidi0", L"chkCrow", L"ChkWitchFly", L"ChkWitchDance", L"ChkGhost1",
+    L"ChkSkel3", L"ChkSkel2", L"ChkSkel1", L"ChkText", L"chkSound", L"cboSoundOff", L"Text1", L"chkCalendar",
+    L"hsbMouseS", L"txtMouseS", L"chkShowMessage", L"txtMessage", L"txtFontSizeMsg", nullptr, nullptr,
+};
+
+class Win32SetupView : public SetupView {
+public:
+    explicit Win32SetupView(WindowsPlatform& platform);
+    ~Win32SetupView() override;
+
+    bool Created() const { return window_ != nullptr; }
+
+    void SetEvents(SetupEvents* events) override { events_ = events; }
+    void SetChecked(SetupControl control, int index, bool checked) override;
+    bool Checked(SetupControl control, int index) override;
+    void SetText(SetupControl control, const std::string& text) override;
+    std::string Text(SetupControl control) override;
+    void SetItems(SetupControl control, const std::vector<std::string>& items) override;
+    void SetScrollRange(SetupControl control, int min, int max, int smallStep, int largeStep) override;
+    void SetScrollPosition(SetupControl control, int position) override;
+    int ScrollPosition(SetupControl control) override;
+    void RunModal() override;
+    void Close() override { closing_ = true; }
+    void MessageBox(const std::string& text, const std::string& title) override;
+
+private:
+    static LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void PaintPicture(HWND hwnd, HDC dc);
+    int Px(int twips) const { return MulDiv(twips, dpi_, 1440); }
+    HWND Control(SetupControl control, int index = 0) const;
+    void Raise(const std::function<void(SetupEvents&)>& event);
+    void MoveScroll(int position, bool always);
+    void TabFrom(HWND focus, bool backward);
+
+    WindowsPlatform& platform_;
+    HWND window_ = nullptr;
+    HWND tooltip_ = nullptr;
+    SetupEvents* events_ = nullptr;
+    int dpi_ = 96;
+    bool quiet_ = false;
+    bool closing_ = false;
+    std::map<std::pair<SetupControl, int>, HWND> known_;
+    std::map<HWND, std::pair<SetupControl, int>> byWindow_;
+    std::map<std::wstring, HWND> byName_;
+    std::map<int, HWND> byId_;
+    HWND picture1_ = nullptr, picture2_ = nullptr, combo_ = nullptr, mouseBox_ = nullptr;
+    int scrollMin_ = 0, scrollMax_ = 100, smallStep_ = 1, largeStep_ = 10;
+    HFONT defaultFont_ = nullptr, boldFont_ = nullptr, smallFont_ = nullptr;
+    HBRUSH orange_ = nullptr;
+    HBITMAP banner_ = nullptr;
+    HICON iconBig_ = nullptr, iconSmall_ = nullptr;
+};
+
+Win32SetupView::Win32SetupView(WindowsPlatform& platform) : platform_(platform) {
+    HINSTANCE instance = platform_.Instance();
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &Win32SetupView::DialogProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = kDialogClass;
+    RegisterClassExW(&wc);
+    wc.lpfnWndProc = &Win32SetupView::PictureProc;
+    wc.lpszClassName = kPictureClass;
+    RegisterClassExW(&wc);
+
+    HDC screen = GetDC(nullptr);
+    if (screen) {
+        dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
+    if (dpi_ <= 0) dpi_ = 96;
+
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    defaultFont_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    boldFont_ = CreateFontW(-MulDiv(825, dpi_, 7200), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+    smallFont_ = CreateFontW(-MulDiv(675, dpi_, 7200), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+    orange_ = CreateSolidBrush(kOrange);
+    banner_ = static_cast<HBITMAP>(
+        LoadImageW(instance, MAKEINTRESOURCEW(kBannerResource), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    iconBig_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    iconSmall_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+
+    // The window around a client area of the design's size, centred.
+    const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    RECT frame{0, 0, Px(kClientWidthTwips), Px(kClientHeightTwips)};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    window_ = CreateWindowExW(0, kDialogClass, kWindowTitle, style, x, y, w, h, nullptr, nullptr, instance, this);
+    if (!window_) return;
+    if (iconBig_) SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_));
+    if (iconSmall_) SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
+
+    int nextId = kIdFirst;
+    for (const Layout& c : Controls()) {
+        const wchar_t* cls = L"BUTTON";
+        DWORD cs = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+        DWORD ex = 0;
+        switch (c.kind) {
+        case Kind::Check: cs |= BS_AUTOCHECKBOX | WS_TABSTOP | BS_VCENTER; break;
+        case Kind::Button: cs |= BS_PUSHBUTTON | WS_TABSTOP; break;
+        case Kind::Edit: cls = L"EDIT"; cs |= ES_AUTOHSCROLL | WS_TABSTOP; ex = WS_EX_CLIENTEDGE; break;
+        case Kind::MultiEdit:
+            cls = L"EDIT";
+            cs |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_TABSTOP;
+            ex = WS_EX_CLIENTEDGE;
+            break;
+        case Kind::Combo: cls = L"COMBOBOX"; cs |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP; break;
+        case Kind::ScrollBar: cls = L"SCROLLBAR"; cs |= SBS_HORZ | WS_TABSTOP; break;
+        case Kind::Label: cls = L"STATIC"; cs |= SS_LEFT | SS_NOPREFIX; break;
+        case Kind::Group: cs |= BS_GROUPBOX; break;
+        case Kind::Picture: cls = kPictureClass; cs |= WS_TABSTOP; break;
+        }
+        const int left = Px(c.frameLeft + c.left), top = Px(c.frameTop + c.top);
+        int width = Px(c.width), height = Px(c.height);
+        // The height of a drop-down combo box includes its open list.
+        if (c.kind == Kind::Combo) height = Px(c.height) + 220;
+        const int id = c.name == std::wstring(L"cmdOK") ? kIdOK : nextId++;
+        HWND hwnd = CreateWindowExW(ex, cls, c.caption, cs, left, top, width, height, window_,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+        if (!hwnd) continue;
+        if (c.kind == Kind::Check || c.kind == Kind::Group) {
+            // Classic drawing, so that the captions take the dialog's colours.
+            SetWindowTheme(hwnd, L"", L"");
+        }
+        HFONT font = c.font == FontKind::Bold ? boldFont_ : c.font == FontKind::Small ? smallFont_ : defaultFont_;
+        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        byName_[c.name] = hwnd;
+        byId_[id] = hwnd;
+        if (c.known) {
+            known_[{c.control, c.index}] = hwnd;
+            byWindow_[hwnd] = {c.control, c.index};
+        }
+        if (c.kind == Kind::Combo) {
+            combo_ = hwnd;
+            SendMessageW(hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Px(c.height) - 6);
+        }
+    }
+    picture1_ = byName_[L"Picture1"];
+    picture2_ = byName_[L"Picture2"];
+    mouseBox_ = byName_[L"txtMouseS"];
+
+    // Tooltips: the OK button, and the mouse-sensitivity frame itself.
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance,
+                               nullptr);
+    if (tooltip_) {
+        TOOLINFOW ok{};
+        ok.cbSize = sizeof ok;
+        ok.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ok.hwnd = window_;
+        ok.uId = reinterpret_cast<UINT_PTR>(byName_[L"cmdOK"]);
+        ok.lpszText = const_cast<wchar_t*>(L"Exit");
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ok));
+        TOOLINFOW frame23{};
+        frame23.cbSize = sizeof frame23;
+        frame23.uFlags = TTF_SUBCLASS;
+        frame23.hwnd = window_;
+        frame23.uId = 1;
+        frame23.rect = RECT{Px(F23x), Px(F23y), Px(F23x + 3765), Px(F23y + 855)};
+        frame23.lpszText = const_cast<wchar_t*>(L"Change the sensitivity of the mouse");
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&frame23));
+    }
+}
+
+Win32SetupView::~Win32SetupView() {
+    if (window_) DestroyWindow(window_);
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(defaultFont_), static_cast<HGDIOBJ>(boldFont_),
+                      static_cast<HGDIOBJ>(smallFont_), static_cast<HGDIOBJ>(orange_), static_cast<HGDIOBJ>(banner_)}) {
+        if (o) DeleteObject(o);
+    }
+    if (iconBig_) DestroyIcon(iconBig_);
+    if (iconSmall_) DestroyIcon(iconSmall_);
+}
+
+HWND Win32SetupView::Control(SetupControl control, int index) const {
+    auto it = known_.find({control, index});
+    return it == known_.end() ? nullptr : it->second;
+}
+
+void Win32SetupView::Raise(const std::function<void(SetupEvents&)>& event) {
+    if (quiet_ || !events_ || closing_) return;
+    SetupEvents* events = events_;
+    platform_.Guard([&] { event(*events); });
+    if (platform_.Ending()) closing_ = true;
+}
+
+void Win32SetupView::SetChecked(SetupControl control, int index, bool checked) {
+    if (HWND h = Control(control, index)) SendMessageW(h, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool Win32SetupView::Checked(SetupControl control, int index) {
+    HWND h = Control(control, index);
+    return h && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32SetupView::SetText(SetupControl control, const std::string& text) {
+    HWND h = Control(control);
+    if (!h) return;
+    quiet_ = true;
+    SetWindowTextW(h, Widen(text).c_str());
+    quiet_ = false;
+}
+
+std::string Win32SetupView::Text(SetupControl control) {
+    HWND h = Control(control);
+    if (!h) return {};
+    const int n = GetWindowTextLengthW(h);
+    std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+    const int got = GetWindowTextW(h, text.data(), n + 1);
+    text.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return Narrow(text);
+}
+
+void Win32SetupView::SetItems(SetupControl control, const std::vector<std::string>& items) {
+    HWND h = Control(control);
+    if (!h) return;
+    quiet_ = true;
+    // Replacing the list keeps the edit field's text.
+    const std::string text = Text(control);
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items) {
+        const std::wstring wide = Widen(item);
+        SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    }
+    SetWindowTextW(h, Widen(text).c_str());
+    quiet_ = false;
+}
+
+void Win32SetupView::SetScrollRange(SetupControl control, int min, int max, int smallStep, int largeStep) {
+    HWND h = Control(control);
+    if (!h) return;
+    scrollMin_ = min;
+    scrollMax_ = std::max(min, max);
+    smallStep_ = smallStep;
+    largeStep_ = largeStep;
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, scrollMin_, scrollMax_, 0, 0, 0};
+    SetScrollInfo(h, SB_CTL, &si, TRUE);
+}
+
+void Win32SetupView::SetScrollPosition(SetupControl control, int position) {
+    HWND h = Control(control);
+    if (!h) return;
+    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, std::clamp(position, scrollMin_, scrollMax_), 0};
+    SetScrollInfo(h, SB_CTL, &si, TRUE);
+}
+
+int Win32SetupView::ScrollPosition(SetupControl control) {
+    HWND h = Control(control);
+    if (!h) return 0;
+    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
+    GetScrollInfo(h, SB_CTL, &si);
+    return si.nPos;
+}
+
+void Win32SetupView::MoveScroll(int position, bool always) {
+    const int before = ScrollPosition(C::hsbMouseS);
+    const int after = std::clamp(position, scrollMin_, scrollMax_);
+    if (after != before) SetScrollPosition(C::hsbMouseS, after);
+    if (after != before || always) Raise([](SetupEvents& e) { e.ScrollChanged(C::hsbMouseS); });
+}
+
+void Win32SetupView::TabFrom(HWND focus, bool backward) {
+    std::vector<HWND> order;
+    for (const wchar_t* name : kFocusOrder) {
+        if (!name) continue;
+        auto it = byName_.find(name);
+        if (it != byName_.end() && IsWindowEnabled(it->second) && IsWindowVisible(it->second)) order.push_back(it->second);
+    }
+    if (order.empty()) return;
+    // The focus may be inside a control (the edit field of the combo box).
+    std::size_t at = order.size();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == focus || IsChild(order[i], focus)) at = i;
+    }
+    std::size_t next;
+    if (at == order.size()) next = backward ? order.size() - 1 : 0;
+    else next = backward ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
+    HWND target = order[next];
+    SetFocus(target);
+    wchar_t cls[16] = {};
+    GetClassNameW(target, cls, 16);
+    if (lstrcmpiW(cls, L"EDIT") == 0) SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
+void Win32SetupView::RunModal() {
+    if (!window_) return;
+    closing_ = false;
+    ShowWindow(window_, SW_SHOW);
+    UpdateWindow(window_);
+    SetForegroundWindow(window_);
+    TabFrom(nullptr, false);
+    MSG msg;
+    while (!closing_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (msg.hwnd == window_ || IsChild(window_, msg.hwnd))) {
+            // Inside the open list of the combo box Tab first closes it.
+            if (combo_ && SendMessageW(combo_, CB_GETDROPPEDSTATE, 0, 0)) SendMessageW(combo_, CB_SHOWDROPDOWN, FALSE, 0);
+            TabFrom(GetFocus(), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+            continue;
+        }
+        if (!IsDialogMessageW(window_, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    if (msg.message == WM_QUIT && !closing_) PostQuitMessage(static_cast<int>(msg.wParam));
+    ShowWindow(window_, SW_HIDE);
+    platform_.RethrowPending();
+}
+
+void Win32SetupView::MessageBox(const std::string& text, const std::string& title) {
+    MessageBoxW(window_, Widen(text).c_str(), Widen(title).c_str(), MB_OK);
+}
+
+LRESULT CALLBACK Win32SetupView::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Win32SetupView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self) return self->Handle(hwnd, message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32SetupView::PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        auto* self = reinterpret_cast<Win32SetupView*>(GetWindowLongPtrW(GetParent(hwnd), GWLP_USERDATA));
+        if (self) self->PaintPicture(hwnd, dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+void Win32SetupView::PaintPicture(HWND hwnd, HDC dc) {
+    RECT r;
+    ::GetClientRect(hwnd, &r);
+    if (hwnd == picture2_) {
+        // The button bar: a plain face with a light edge on top.
+        ::FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        RECT edge{r.left, r.top, r.right, r.top + 1};
+        ::FillRect(dc, &edge, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+        return;
+    }
+    ::FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (banner_) {
+        HDC memory = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(memory, banner_);
+        BITMAP info{};
+        GetObjectW(banner_, sizeof info, &info);
+        BitBlt(dc, 0, 0, info.bmWidth, std::abs(info.bmHeight), memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        return;
+    }
+    // No banner picture: the product name in orange on black.
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kOrange);
+    HFONT font = CreateFontW(-Px(500), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    DrawTextW(dc, L"Gravewaltz", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+LRESULT Win32SetupView::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, kOrange);
+        SetBkColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: {
+        HWND control = reinterpret_cast<HWND>(lParam);
+        if (control == mouseBox_) break;  // the number box keeps the default colours
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, kOrange);
+        return reinterpret_cast<LRESULT>(orange_);
+    }
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        const int code = HIWORD(wParam);
+        auto byId = byId_.find(id);
+        if (byId == byId_.end()) return 0;  // Escape, and anything else without a control
+        auto known = byWindow_.find(byId->second);
+        if (known == byWindow_.end()) return 0;
+        const auto [control, index] = known->second;
+        if (control == C::cboSoundOff) {
+            if (code == CBN_SELCHANGE) {
+                const int item = static_cast<int>(SendMessageW(byId->second, CB_GETCURSEL, 0, 0));
+                if (item >= 0) Raise([control = control, item](SetupEvents& e) { e.ItemChosen(control, item); });
+            }
+            return 0;
+        }
+        if (code == EN_CHANGE) {
+            Raise([control = control](SetupEvents& e) { e.TextChanged(control); });
+        } else if (code == BN_CLICKED) {
+            Raise([control = control, index = index](SetupEvents& e) { e.Clicked(control, index); });
+        }
+        return 0;
+    }
+    case WM_HSCROLL: {
+        if (reinterpret_cast<HWND>(lParam) != Control(C::hsbMouseS)) break;
+        const int now = ScrollPosition(C::hsbMouseS);
+        switch (LOWORD(wParam)) {
+        case SB_LINELEFT: MoveScroll(now - smallStep_, false); break;
+        case SB_LINERIGHT: MoveScroll(now + smallStep_, false); break;
+        case SB_PAGELEFT: MoveScroll(now - largeStep_, false); break;
+        case SB_PAGERIGHT: MoveScroll(now + largeStep_, false); break;
+        case SB_LEFT: MoveScroll(scrollMin_, false); break;
+        case SB_RIGHT: MoveScroll(scrollMax_, false); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+            GetScrollInfo(Control(C::hsbMouseS), SB_CTL, &si);
+            // Every step of the drag, and once more at its release.
+            MoveScroll(si.nTrackPos, LOWORD(wParam) == SB_THUMBPOSITION);
+            break;
+        }
+        default: break;
+        }
+        return 0;
+    }
+    case WM_CLOSE:
+        closing_ = true;
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT r;
+        ::GetClientRect(hwnd, &r);
+        ::FillRect(reinterpret_cast<HDC>(wParam), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        return 1;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+std::unique_ptr<SetupView> CreateWin32SetupView(WindowsPlatform& platform) {
+    auto view = std::make_unique<Win32SetupView>(platform);
+    if (!view->Created()) {
+        std::fprintf(stderr, "gravewaltz: cannot create the settings dialog (error %lu)\n", GetLastError());
+        return nullptr;
+    }
+    return view;
+}
+
+}  // namespace gw

@@ -1,0 +1,19 @@
+// Text at the boundary of the Windows back end: the core speaks UTF-8, the
+// system's wide-character calls speak UTF-16.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace gw {
+
+// UTF-8 to UTF-16; invalid sequences become U+FFFD.
+std::wstring Widen(std::string_view text);
+// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
+std::string Narrow(std::wstring_view text);
+
+// The arguments part of a command line as GetCommandLineW gives it: the
+// program's name (quoted or not) and the blanks after it removed.
+std::wstring ArgumentsOf(std::wstring_view commandLine);
+
+}  // namespace gw

@@ -1,0 +1,665 @@
+#include "platform/windows/windows_platform.h"
+
+#include <mmsystem.h>
+#include <ole2.h>
+#include <olectl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "components/composing_surface.h"
+#include "components/midi_player.h"
+#include "components/sprite_surface.h"
+#include "platform/windows/gdi_renderer.h"
+#include "platform/windows/win_text.h"
+#include "settings/setup_view.h"
+
+namespace gw {
+
+namespace {
+
+constexpr wchar_t kSaverClass[] = L"GravewaltzSaver";
+constexpr wchar_t kPreviewClass[] = L"GravewaltzPreview";
+constexpr char kInstanceMutex[] = "Gravewaltz.FullScreenSaver";
+constexpr UINT_PTR kHostWatchTimer = 1;
+
+bool MessageBoxesToStderr() {
+    const char* mode = std::getenv("GRAVEWALTZ_MESSAGE_BOX");
+    return mode && std::string(mode) == "stderr";
+}
+
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+double NowMs() {
+    static const double perMs = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return static_cast<double>(c.QuadPart) / perMs;
+}
+
+// The display's refresh rate, or 60 where it is not known.
+double RefreshRate() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) && mode.dmDisplayFrequency >= 24 &&
+        mode.dmDisplayFrequency <= 250) {
+        return mode.dmDisplayFrequency;
+    }
+    return 60.0;
+}
+
+std::int16_t ShiftState() {
+    return static_cast<std::int16_t>(((GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0) |
+                                     ((GetKeyState(VK_CONTROL) & 0x8000) ? 2 : 0) |
+                                     ((GetKeyState(VK_MENU) & 0x8000) ? 4 : 0));
+}
+
+// Decodes a JPEG image with the system's picture loader into a bitmap.
+HBITMAP DecodeJpeg(const std::vector<std::uint8_t>& jpeg, SIZE& size) {
+    if (jpeg.empty()) return nullptr;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, jpeg.size());
+    if (!memory) return nullptr;
+    void* bytes = GlobalLock(memory);
+    std::copy(jpeg.begin(), jpeg.end(), static_cast<std::uint8_t*>(bytes));
+    GlobalUnlock(memory);
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    IPicture* picture = nullptr;
+    HRESULT hr = OleLoadPicture(stream, static_cast<LONG>(jpeg.size()), FALSE, IID_IPicture,
+                                reinterpret_cast<void**>(&picture));
+    stream->Release();
+    if (FAILED(hr) || !picture) return nullptr;
+    HBITMAP result = nullptr;
+    OLE_HANDLE handle = 0;
+    short type = 0;
+    if (SUCCEEDED(picture->get_Type(&type)) && type == PICTYPE_BITMAP && SUCCEEDED(picture->get_Handle(&handle))) {
+        HBITMAP source = reinterpret_cast<HBITMAP>(static_cast<std::uintptr_t>(handle));
+        result = static_cast<HBITMAP>(CopyImage(source, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        BITMAP info{};
+        if (result && GetObjectW(result, sizeof info, &info)) size = SIZE{info.bmWidth, std::abs(info.bmHeight)};
+    }
+    picture->Release();
+    return result;
+}
+
+}  // namespace
+
+struct WindowsPlatform::Form {
+    FormKind kind = FormKind::Saver;
+    WindowEvents* events = nullptr;
+    HWND hwnd = nullptr;
+    HWND host = nullptr;
+    std::function<void(HDC)> painter;
+    HBITMAP picture = nullptr;
+    SIZE pictureSize{};
+    POINT lastMouse{};
+    bool destroying = false;
+};
+
+struct WindowsPlatform::Timer {
+    std::uint32_t interval = 0;
+    bool enabled = false;
+    UINT_PTR systemId = 0;
+    std::function<void()> onTick;
+};
+
+WindowsPlatform::WindowsPlatform(HINSTANCE instance) : instance_(instance) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &WindowsPlatform::FormProc;
+    wc.hInstance = instance_;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
+    wc.hbrBackground = nullptr;
+    wc.lpszClassName = kSaverClass;
+    RegisterClassExW(&wc);
+    wc.lpszClassName = kPreviewClass;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    RegisterClassExW(&wc);
+}
+
+WindowsPlatform::~WindowsPlatform() {
+    for (auto& [id, timer] : timers_) {
+        if (timer->systemId) KillTimer(nullptr, timer->systemId);
+    }
+    for (auto& [handle, form] : forms_) {
+        form->destroying = true;
+        if (IsWindow(form->hwnd)) DestroyWindow(form->hwnd);
+        if (form->picture) DeleteObject(form->picture);
+    }
+    for (auto& form : retired_) {
+        if (form->picture) DeleteObject(form->picture);
+    }
+    if (instanceMutex_) CloseHandle(instanceMutex_);
+}
+
+void WindowsPlatform::Guard(const std::function<void()>& handler) {
+    if (pending_) return;
+    try {
+        handler();
+    } catch (...) {
+        pending_ = std::current_exception();
+        PostQuitMessage(0);
+    }
+}
+
+void WindowsPlatform::RethrowPending() {
+    if (pending_) {
+        std::exception_ptr e = pending_;
+        std::rethrow_exception(e);
+    }
+}
+
+WindowsPlatform::Form* WindowsPlatform::Find(WindowHandle window) {
+    auto it = forms_.find(window);
+    return it == forms_.end() ? nullptr : it->second.get();
+}
+
+void WindowsPlatform::SetFrameSource(WindowHandle window, bool active) {
+    frameWindow_ = window;
+    frameSource_ = active;
+}
+
+void WindowsPlatform::SetPainter(WindowHandle window, std::function<void(HDC)> painter) {
+    if (Form* form = Find(window)) form->painter = std::move(painter);
+}
+
+std::string WindowsPlatform::CommandLine() { return Narrow(ArgumentsOf(GetCommandLineW())); }
+
+LRESULT CALLBACK WindowsPlatform::FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<WindowsPlatform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self) {
+        if (Form* form = self->Find(Handle(hwnd))) return self->HandleFormMessage(*form, hwnd, message, wParam, lParam);
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowEvents* events = form.destroying ? nullptr : form.events;
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (form.painter) {
+            form.painter(dc);
+        } else if (form.picture) {
+            RECT client;
+            ::GetClientRect(hwnd, &client);
+            ::FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(memory, form.picture);
+            BitBlt(dc, 0, 0, form.pictureSize.cx, form.pictureSize.cy, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        } else {
+            ::FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (events) {
+            const auto key = static_cast<std::int16_t>(wParam & 0xFF);
+            const std::int16_t shift = ShiftState();
+            Guard([&] { events->KeyDown(key, shift); });
+        }
+        return 0;
+    case WM_SYSCHAR:
+        return 0;  // no menu beeps for Alt and a letter
+    case WM_MOUSEMOVE: {
+        // The system also reports the pointer's place when a window appears
+        // or moves under it: only a change of place is a move.
+        POINT now;
+        GetCursorPos(&now);
+        if (now.x != form.lastMouse.x || now.y != form.lastMouse.y) {
+            form.lastMouse = now;
+            if (events) Guard([&] { events->MouseMoved(); });
+        }
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+        if (events) Guard([&] { events->MouseButton(); });
+        return 0;
+    case WM_KILLFOCUS:
+        if (events) Guard([&] { events->LostFocus(); });
+        return 0;
+    case WM_SETCURSOR:
+        if (form.kind == FormKind::Saver && LOWORD(lParam) == HTCLIENT) {
+            SetCursor(nullptr);
+            return TRUE;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        // No other saver and no power-saving over a running saver.
+        if (form.kind == FormKind::Saver && ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER))
+            return 0;
+        break;
+    case WM_CLOSE:
+        if (events) Guard([&] { events->Unload(); });
+        form.destroying = true;
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        // The program lives as long as its window.
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+WindowHandle WindowsPlatform::LoadForm(FormKind kind, WindowEvents* events) {
+    auto form = std::make_unique<Form>();
+    form->kind = kind;
+    form->events = events;
+    GetCursorPos(&form->lastMouse);
+    // The messages of the window's creation need nothing of the form.
+    HWND hwnd = CreateWindowExW(0, kind == FormKind::Saver ? kSaverClass : kPreviewClass, L"Gravewaltz", WS_POPUP,
+                                0, 0, 0, 0, nullptr, nullptr, instance_, this);
+    if (!hwnd) {
+        std::fprintf(stderr, "gravewaltz: cannot create a window (error %lu)\n", GetLastError());
+        return 0;
+    }
+    form->hwnd = hwnd;
+    const WindowHandle handle = Handle(hwnd);
+    forms_[handle] = std::move(form);
+    return handle;
+}
+
+void WindowsPlatform::UnloadForm(WindowHandle window) {
+    Form* form = Find(window);
+    if (!form) return;
+    form->destroying = true;
+    if (frameWindow_ == window) frameSource_ = false;
+    if (IsWindow(form->hwnd)) DestroyWindow(form->hwnd);
+    // The form may be the one whose message is being handled: it is kept,
+    // without its window, until the platform ends.
+    auto it = forms_.find(window);
+    retired_.push_back(std::move(it->second));
+    forms_.erase(it);
+}
+
+void WindowsPlatform::SetWindowText(WindowHandle window, const std::string& text) {
+    SetWindowTextW(Hwnd(window), Widen(text).c_str());
+}
+
+void WindowsPlatform::SetWindowVisible(WindowHandle window, bool visible) {
+    ShowWindow(Hwnd(window), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+WindowHandle WindowsPlatform::FindWindowByTitle(const std::string& title) {
+    return Handle(FindWindowA(nullptr, title.c_str()));
+}
+
+bool WindowsPlatform::GetClientRect(WindowHandle window, Rect& rect) {
+    RECT r{};
+    if (!::GetClientRect(Hwnd(window), &r)) return false;
+    rect = Rect{r.left, r.top, r.right, r.bottom};
+    return true;
+}
+
+std::int32_t WindowsPlatform::GetWindowStyle(WindowHandle window) {
+    return static_cast<std::int32_t>(GetWindowLongA(Hwnd(window), GWL_STYLE));
+}
+
+void WindowsPlatform::SetWindowStyle(WindowHandle window, std::int32_t style) {
+    // A window is a child or a pop-up, never both.
+    if (style & WS_CHILD) style &= ~static_cast<std::int32_t>(WS_POPUP);
+    SetWindowLongA(Hwnd(window), GWL_STYLE, style);
+}
+
+void WindowsPlatform::SetParent(WindowHandle child, WindowHandle parent) {
+    HWND hwnd = Hwnd(child);
+    ::SetParent(hwnd, Hwnd(parent));
+    if (Form* form = Find(child)) form->host = Hwnd(parent);
+    if (parent == 0) {
+        // Over the desktop the window is a top-level pop-up again: the
+        // system leaves the child bit alone, and a child of the desktop
+        // could not take the keyboard.
+        const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+        if (style & WS_CHILD) SetWindowLongA(hwnd, GWL_STYLE, (style & ~WS_CHILD) | static_cast<LONG>(WS_POPUP));
+    }
+}
+
+void WindowsPlatform::SetOwner(WindowHandle window, WindowHandle owner) {
+    HWND hwnd = Hwnd(window);
+    // For a child window this index names the parent, which is already the
+    // owner; for a top-level window it names the owner.
+    SetWindowLongPtrA(hwnd, GWLP_HWNDPARENT, static_cast<LONG_PTR>(owner));
+}
+
+void WindowsPlatform::SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
+                                   std::uint32_t flags) {
+    HWND hwnd = Hwnd(window);
+    ::SetWindowPos(hwnd, Hwnd(insertAfter), x, y, cx, cy, flags | SWP_FRAMECHANGED);
+    Form* form = Find(window);
+    if (form && form->kind == FormKind::Saver && (flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE) &&
+        !(GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD)) {
+        SetForegroundWindow(hwnd);
+        SetFocus(hwnd);
+    }
+}
+
+WindowHandle WindowsPlatform::GetDesktopWindow() { return Handle(::GetDesktopWindow()); }
+
+bool WindowsPlatform::GetWindowRect(WindowHandle window, Rect& rect) {
+    RECT r{};
+    if (!::GetWindowRect(Hwnd(window), &r)) return false;
+    rect = Rect{r.left, r.top, r.right, r.bottom};
+    return true;
+}
+
+int WindowsPlatform::ShowCursor(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
+
+void WindowsPlatform::SetScreenSaverRunning(bool running) {
+    UINT old = 0;
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, &old, 0);
+}
+
+bool WindowsPlatform::PreviousInstance() {
+    if (instanceMutex_) return false;
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, kInstanceMutex);
+    if (!mutex) return false;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return true;
+    }
+    instanceMutex_ = mutex;  // held until the process ends
+    return false;
+}
+
+void WindowsPlatform::ChangePassword(WindowHandle owner) {
+    // Only the Windows 9x family has a password provider for savers; on
+    // NT-based systems the account's own password locks the screen.
+    HMODULE mpr = LoadLibraryA("mpr.dll");
+    if (!mpr) return;
+    using PwdChangePassword = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, void*);
+    auto change = reinterpret_cast<PwdChangePassword>(reinterpret_cast<void*>(GetProcAddress(mpr, "PwdChangePasswordA")));
+    if (change) change("SCRSAVE", Hwnd(owner), 0, nullptr);
+    FreeLibrary(mpr);
+}
+
+std::int32_t WindowsPlatform::GetBitsPerPixel(WindowHandle window) {
+    HWND hwnd = Hwnd(window);
+    HDC dc = GetDC(hwnd);
+    if (!dc) return 0;
+    const int bits = GetDeviceCaps(dc, BITSPIXEL);
+    ReleaseDC(hwnd, dc);
+    return bits;
+}
+
+bool WindowsPlatform::EnumDisplayMode(std::int32_t index, DisplayMode& mode) {
+    DEVMODEA dm{};
+    dm.dmSize = sizeof dm;
+    if (!EnumDisplaySettingsA(nullptr, static_cast<DWORD>(index), &dm)) return false;
+    mode.bitsPerPel = static_cast<std::int16_t>(dm.dmBitsPerPel);
+    mode.pelsWidth = static_cast<std::int32_t>(dm.dmPelsWidth);
+    mode.pelsHeight = static_cast<std::int32_t>(dm.dmPelsHeight);
+    return true;
+}
+
+ScreenMetrics WindowsPlatform::Screen() {
+    HDC dc = GetDC(nullptr);
+    int dpiX = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
+    int dpiY = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc) ReleaseDC(nullptr, dc);
+    if (dpiX <= 0) dpiX = 96;
+    if (dpiY <= 0) dpiY = 96;
+    ScreenMetrics m;
+    m.twipsPerPixelX = 1440.0 / dpiX;
+    m.twipsPerPixelY = 1440.0 / dpiY;
+    m.widthTwips = GetSystemMetrics(SM_CXSCREEN) * m.twipsPerPixelX;
+    m.heightTwips = GetSystemMetrics(SM_CYSCREEN) * m.twipsPerPixelY;
+    return m;
+}
+
+void WindowsPlatform::MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) {
+    std::string plain = text;
+    plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), plain.c_str());
+    std::fflush(stderr);
+    if (MessageBoxesToStderr()) return;
+    // The saver window is topmost: the box goes over it.
+    const UINT style = flags | MB_SETFOREGROUND | MB_TOPMOST;
+    if (IsAscii(text) && IsAscii(title)) {
+        MessageBoxA(nullptr, text.c_str(), title.c_str(), style);
+    } else {
+        MessageBoxW(nullptr, Widen(text).c_str(), Widen(title).c_str(), style);
+    }
+}
+
+TimerId WindowsPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
+    const auto id = static_cast<TimerId>(timers_.size() + 1);
+    auto timer = std::make_unique<Timer>();
+    timer->interval = std::max<std::uint32_t>(intervalMs, USER_TIMER_MINIMUM);
+    timer->onTick = std::move(onTick);
+    timers_[id] = std::move(timer);
+    if (enabled) SetTimerEnabled(id, true);
+    return id;
+}
+
+void WindowsPlatform::SetTimerEnabled(TimerId id, bool enabled) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    Timer& timer = *it->second;
+    if (enabled == timer.enabled) return;
+    timer.enabled = enabled;
+    if (enabled) {
+        // A new thread timer: its interval starts now.
+        timer.systemId = ::SetTimer(nullptr, 0, timer.interval, nullptr);
+        if (timer.systemId) systemTimers_[timer.systemId] = id;
+    } else if (timer.systemId) {
+        KillTimer(nullptr, timer.systemId);
+        systemTimers_.erase(timer.systemId);
+        timer.systemId = 0;
+    }
+}
+
+bool WindowsPlatform::TimerEnabled(TimerId id) {
+    auto it = timers_.find(id);
+    return it != timers_.end() && it->second->enabled;
+}
+
+void WindowsPlatform::DispatchTimer(UINT_PTR systemId) {
+    auto it = systemTimers_.find(systemId);
+    if (it == systemTimers_.end()) return;
+    auto t = timers_.find(it->second);
+    if (t == timers_.end() || !t->second->enabled) return;
+    Timer* timer = t->second.get();
+    Guard([timer] { timer->onTick(); });
+}
+
+std::uint32_t WindowsPlatform::GetTickCount() { return static_cast<std::uint32_t>(::GetTickCount()); }
+
+double WindowsPlatform::SecondsSinceMidnight() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return t.wHour * 3600.0 + t.wMinute * 60.0 + t.wSecond + t.wMilliseconds / 1000.0;
+}
+
+CalendarDate WindowsPlatform::Today() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return CalendarDate{t.wYear, t.wMonth, t.wDay, t.wDayOfWeek};
+}
+
+std::string WindowsPlatform::FormatDate(const std::string& pattern) {
+    // The system's own picture letters: the abbreviated month is "MMM".
+    std::wstring picture;
+    if (pattern == "dddd") picture = L"dddd";
+    else if (pattern == "d") picture = L"d";
+    else if (pattern == "mmm" || pattern == "MMM") picture = L"MMM";
+    else return pattern;
+    wchar_t text[128];
+    const int n = GetDateFormatW(LOCALE_USER_DEFAULT, 0, nullptr, picture.c_str(), text, 128);
+    return n > 0 ? Narrow(std::wstring_view(text, static_cast<std::size_t>(n - 1))) : std::string();
+}
+
+std::string WindowsPlatform::FormatTime() {
+    wchar_t text[128];
+    const int n = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, 128);
+    return n > 0 ? Narrow(std::wstring_view(text, static_cast<std::size_t>(n - 1))) : std::string();
+}
+
+float WindowsPlatform::Rnd() { return random_.Next(); }
+
+std::string WindowsPlatform::ResolvePath(const std::string& path) { return path; }
+
+std::wstring SettingsKeyPath(const std::string& app, const std::string& section) {
+    return L"Software\\VB and VBA Program Settings\\" + Widen(app) + L"\\" + Widen(section);
+}
+
+std::string WindowsPlatform::GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                                        const std::string& def) {
+    HKEY hkey = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath(app, section).c_str(), 0, KEY_QUERY_VALUE, &hkey) !=
+        ERROR_SUCCESS) {
+        return def;
+    }
+    const std::wstring name = Widen(key);
+    std::wstring value;
+    DWORD type = 0, bytes = 0;
+    LONG status = RegQueryValueExW(hkey, name.c_str(), nullptr, &type, nullptr, &bytes);
+    while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
+        value.assign(bytes / sizeof(wchar_t) + 1, L'\0');
+        DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+        status = RegQueryValueExW(hkey, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size);
+        if (status == ERROR_SUCCESS) {
+            value.resize(size / sizeof(wchar_t));
+            break;
+        }
+        if (status != ERROR_MORE_DATA) break;
+        bytes = size;
+    }
+    RegCloseKey(hkey);
+    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return def;
+    // The stored terminator is not part of the text.
+    if (!value.empty() && value.back() == L'\0') value.pop_back();
+    return Narrow(value);
+}
+
+void WindowsPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                                  const std::string& value) {
+    HKEY hkey = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyPath(app, section).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &hkey, nullptr) != ERROR_SUCCESS) {
+        std::fprintf(stderr, "gravewaltz: cannot write the setting %s\n", key.c_str());
+        return;
+    }
+    const std::wstring data = Widen(value);
+    RegSetValueExW(hkey, Widen(key).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                   static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(hkey);
+}
+
+std::unique_ptr<SpriteSurface> WindowsPlatform::CreateSpriteSurface(WindowHandle window) {
+    return std::make_unique<ComposingSurface>(
+        std::make_unique<GdiRenderer>(*this, window), [this](const std::string& path) { return ResolvePath(path); },
+        [] { return static_cast<std::uint32_t>(::GetTickCount()); });
+}
+
+std::unique_ptr<MidiPlayer> WindowsPlatform::CreateMidiPlayer(WindowHandle) { return CreateMciMidiPlayer(*this); }
+
+std::unique_ptr<SetupView> WindowsPlatform::CreateSetupView() { return CreateWin32SetupView(*this); }
+
+void WindowsPlatform::SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) {
+    Form* form = Find(window);
+    if (!form) return;
+    if (form->picture) DeleteObject(form->picture);
+    form->picture = DecodeJpeg(jpeg, form->pictureSize);
+    if (!form->picture && !jpeg.empty()) std::fprintf(stderr, "gravewaltz: the preview picture cannot be decoded\n");
+    InvalidateRect(form->hwnd, nullptr, FALSE);
+}
+
+int WindowsPlatform::RunPreviewLoop(Form& preview) {
+    // The preview lives as long as its host: its destruction takes the
+    // preview window with it, and a watch catches a host that vanishes
+    // without that.
+    if (!preview.host || !IsWindow(preview.host)) return 0;
+    ::SetTimer(preview.hwnd, kHostWatchTimer, 250, nullptr);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER && msg.wParam == kHostWatchTimer && msg.hwnd == preview.hwnd) {
+            if (!IsWindow(preview.host)) break;
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
+int WindowsPlatform::RunMessageLoop() {
+    for (auto& [handle, form] : forms_) {
+        if (form->kind == FormKind::Preview) return RunPreviewLoop(*form);
+    }
+    // Sleeps as short as a frame needs.
+    timeBeginPeriod(1);
+    struct PeriodEnd {
+        ~PeriodEnd() { timeEndPeriod(1); }
+    } periodEnd;
+    const double period = 1000.0 / RefreshRate();
+    double nextFrame = 0;
+    for (;;) {
+        MSG msg;
+        bool handled = false;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            handled = true;
+            if (msg.message == WM_QUIT) {
+                RethrowPending();
+                return static_cast<int>(msg.wParam);
+            }
+            if (msg.message == WM_TIMER && msg.hwnd == nullptr) {
+                DispatchTimer(msg.wParam);
+            } else {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            RethrowPending();
+        }
+        const double now = NowMs();
+        if (frameSource_) {
+            if (nextFrame == 0) nextFrame = now;
+            if (now >= nextFrame) {
+                nextFrame += period;
+                if (nextFrame < now) nextFrame = now + period;  // late frames are not made up for
+                if (Form* form = Find(frameWindow_); form && form->events && !form->destroying) {
+                    WindowEvents* events = form->events;
+                    Guard([events] { events->FrameDue(); });
+                    RethrowPending();
+                }
+                continue;
+            }
+        } else {
+            nextFrame = 0;
+        }
+        if (handled) continue;
+        DWORD wait = INFINITE;
+        if (frameSource_) wait = static_cast<DWORD>(std::max(0.0, std::ceil(nextFrame - now)));
+        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+}  // namespace gw

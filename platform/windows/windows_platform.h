@@ -1,0 +1,124 @@
+// The Windows back end of the platform interface.
+//
+// Windows are real Win32 windows whose handles are the WindowHandle values;
+// the style, parent, owner and placement calls go straight to the system.
+// Timers are window timers of the thread. The message loop delivers one
+// message at a time and, while a drawing session is open, raises FrameDue
+// at the display's refresh rate (60 a second where the system names none),
+// sleeping in between. The settings store is the registry under
+// HKEY_CURRENT_USER\Software\VB and VBA Program Settings\<app>\<section>.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/rnd.h"
+#include "platform/windows/win32.h"
+
+namespace gw {
+
+class WindowsPlatform : public Platform {
+public:
+    explicit WindowsPlatform(HINSTANCE instance);
+    ~WindowsPlatform() override;
+    WindowsPlatform(const WindowsPlatform&) = delete;
+    WindowsPlatform& operator=(const WindowsPlatform&) = delete;
+
+    static HWND Hwnd(WindowHandle window) { return reinterpret_cast<HWND>(static_cast<std::intptr_t>(window)); }
+    static WindowHandle Handle(HWND window) { return static_cast<WindowHandle>(reinterpret_cast<std::intptr_t>(window)); }
+
+    HINSTANCE Instance() const { return instance_; }
+
+    // ---- what the Windows components need of the platform -----------------
+    // While active, the message loop raises FrameDue on the window once per
+    // frame.
+    void SetFrameSource(WindowHandle window, bool active);
+    // Who repaints the window when the system asks for it (null: black).
+    void SetPainter(WindowHandle window, std::function<void(HDC)> painter);
+    // Runs a handler of the core from inside a window procedure. An
+    // exception cannot cross the system's frames: it is kept, no further
+    // event is delivered, and the message loop throws it again.
+    void Guard(const std::function<void()>& handler);
+    // Throws the exception a guarded handler kept, if any.
+    void RethrowPending();
+    bool Ending() const { return static_cast<bool>(pending_); }
+
+    // ---- Platform -------------------------------------------------------------
+    std::string CommandLine() override;
+    WindowHandle LoadForm(FormKind kind, WindowEvents* events) override;
+    void UnloadForm(WindowHandle window) override;
+    void SetWindowText(WindowHandle window, const std::string& text) override;
+    void SetWindowVisible(WindowHandle window, bool visible) override;
+    WindowHandle FindWindowByTitle(const std::string& title) override;
+    bool GetClientRect(WindowHandle window, Rect& rect) override;
+    std::int32_t GetWindowStyle(WindowHandle window) override;
+    void SetWindowStyle(WindowHandle window, std::int32_t style) override;
+    void SetParent(WindowHandle child, WindowHandle parent) override;
+    void SetOwner(WindowHandle window, WindowHandle owner) override;
+    void SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
+                      std::uint32_t flags) override;
+    WindowHandle GetDesktopWindow() override;
+    bool GetWindowRect(WindowHandle window, Rect& rect) override;
+    int ShowCursor(bool show) override;
+    void SetScreenSaverRunning(bool running) override;
+    bool PreviousInstance() override;
+    void ChangePassword(WindowHandle owner) override;
+    std::int32_t GetBitsPerPixel(WindowHandle window) override;
+    bool EnumDisplayMode(std::int32_t index, DisplayMode& mode) override;
+    ScreenMetrics Screen() override;
+    void MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
+    TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) override;
+    void SetTimerEnabled(TimerId timer, bool enabled) override;
+    bool TimerEnabled(TimerId timer) override;
+    std::uint32_t GetTickCount() override;
+    double SecondsSinceMidnight() override;
+    CalendarDate Today() override;
+    std::string FormatDate(const std::string& pattern) override;
+    std::string FormatTime() override;
+    float Rnd() override;
+    std::string ResolvePath(const std::string& path) override;
+    std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                           const std::string& def) override;
+    void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                     const std::string& value) override;
+    std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle window) override;
+    std::unique_ptr<MidiPlayer> CreateMidiPlayer(WindowHandle window) override;
+    std::unique_ptr<SetupView> CreateSetupView() override;
+    void SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) override;
+    int RunMessageLoop() override;
+
+private:
+    struct Form;
+    struct Timer;
+    static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleFormMessage(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    Form* Find(WindowHandle window);
+    void DispatchTimer(UINT_PTR systemId);
+    int RunPreviewLoop(Form& preview);
+
+    HINSTANCE instance_;
+    std::map<WindowHandle, std::unique_ptr<Form>> forms_;
+    std::vector<std::unique_ptr<Form>> retired_;
+    std::map<TimerId, std::unique_ptr<Timer>> timers_;
+    std::map<UINT_PTR, TimerId> systemTimers_;
+    WindowHandle frameWindow_ = 0;
+    bool frameSource_ = false;
+    HANDLE instanceMutex_ = nullptr;
+    std::exception_ptr pending_;
+    UnseededRandom random_;
+};
+
+// Factories of the Windows components (each in its own source file).
+std::unique_ptr<MidiPlayer> CreateMciMidiPlayer(Platform& platform);
+std::unique_ptr<SetupView> CreateWin32SetupView(WindowsPlatform& platform);
+
+// The registry path of a section of the settings store, below HKEY_CURRENT_USER.
+std::wstring SettingsKeyPath(const std::string& app, const std::string& section);
+
+}  // namespace gw
