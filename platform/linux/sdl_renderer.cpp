@@ -349,6 +349,10 @@ SdlRenderer::SdlRenderer(LinuxPlatform& platform, WindowHandle window, PresentMo
     ttfReady_ = TTF_Init() == 0;
 }
 
+SdlRenderer::SdlRenderer(SDL_Window* window, PresentMode mode) : ownWindow_(window), mode_(mode) {
+    ttfReady_ = TTF_Init() == 0;
+}
+
 SdlRenderer::SdlRenderer() { ttfReady_ = TTF_Init() == 0; }
 
 SdlRenderer::~SdlRenderer() {
@@ -371,8 +375,7 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     }
     SDL_Window* window = nullptr;
     if (mode_ != PresentMode::Headless) {
-        if (platform_ == nullptr) return false;
-        window = platform_->SdlWindowOf(window_);
+        window = platform_ != nullptr ? platform_->SdlWindowOf(window_) : ownWindow_;
         if (window == nullptr) return false;
     }
     back_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
@@ -424,7 +427,7 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     windowId_ = SDL_GetWindowID(window);
     SDL_AddEventWatch(SdlEventWatch, this);
     watching_ = true;
-    platform_->SetFrameSource(window_, true);
+    if (platform_ != nullptr) platform_->SetFrameSource(window_, true);
     return true;
 }
 

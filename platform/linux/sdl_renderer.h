@@ -29,6 +29,7 @@
 #include "platform/platform.h"
 
 struct SDL_Surface;
+struct SDL_Window;
 struct _TTF_Font;
 
 namespace gw {
@@ -45,6 +46,9 @@ class SdlRenderer : public Renderer {
 public:
     // A renderer that draws into the saver window `window` of `platform`.
     SdlRenderer(LinuxPlatform& platform, WindowHandle window, PresentMode mode);
+    // A renderer that draws into an SDL window of the caller's (tests): no
+    // frame source is switched.
+    SdlRenderer(SDL_Window* window, PresentMode mode);
     // A renderer without any window.
     SdlRenderer();
     ~SdlRenderer() override;
@@ -98,6 +102,7 @@ private:
 
     LinuxPlatform* platform_ = nullptr;
     WindowHandle window_ = 0;
+    SDL_Window* ownWindow_ = nullptr;
     PresentMode mode_ = PresentMode::Headless;
     std::uint32_t windowId_ = 0;
     bool watching_ = false;
