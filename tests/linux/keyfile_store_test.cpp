@@ -13,6 +13,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A literal's bytes, NULs included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
 class KeyFileStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,7 +70,7 @@ TEST_F(KeyFileStoreTest, OneLinePerKeyInOneGroup) {
 TEST_F(KeyFileStoreTest, ADamagedFileIsReadAsFarAsItCanBe) {
     struct Case { const char* name; std::string text; const char* key; const char* expected; };
     const Case cases[] = {
-        {"binary garbage around a good line", std::string("\x01\x02\xff\xfe\n[Settings]\nMouseSen=7\n\x00\x01zz", 32),
+        {"binary garbage around a good line", Bytes("\x01\x02\xff\xfe\n[Settings]\nMouseSen=7\n\x00\x01zz"),
          "MouseSen", "7"},
         {"a 10 MB line", "[Settings]\n" + std::string(10 * 1024 * 1024, 'q') + "\nMouseSen=8\n", "MouseSen", "8"},
         {"no group", "MouseSen=9\n", "MouseSen", "default"},
@@ -83,7 +89,7 @@ TEST_F(KeyFileStoreTest, ADamagedFileIsReadAsFarAsItCanBe) {
 }
 
 TEST_F(KeyFileStoreTest, AFileThatCouldNotBeReadIsKeptBeforeItIsRewritten) {
-    const std::string damaged = std::string("[Settings]\nMouseSen=7\n\x01garbage\xff\n", 34);
+    const std::string damaged = Bytes("[Settings]\nMouseSen=7\n\x01garbage\xff\n");
     Write(damaged);
     KeyFileStore store(home_);
     ASSERT_TRUE(store.Set("Spookreel", "Settings", "ShowMsg", "1"));
