@@ -154,6 +154,13 @@ std::string FindIgnoringCase(const fs::path& folder, const std::string& name) {
 
 struct LinuxPlatform::Impl {
     std::vector<std::string> args;
+    // How the saver's window is had: its own, full screen (the screen-saver
+    // arguments); its own in a plain window (-window, or GRAVEWALTZ_WINDOWED);
+    // or another program's window, as xscreensaver gives its hacks (-root,
+    // -window-id ID).
+    enum class SaverWindow { FullScreen, Windowed, Foreign } saverWindow = SaverWindow::FullScreen;
+    bool hackArguments = false;
+    unsigned long foreignWindow = 0;  // 0 with -root: the root window
     KeyFileStore store{KeyFileStore::DefaultConfigHome()};
     UnseededRandom random;
     int instanceLock = -1;
@@ -165,6 +172,7 @@ struct LinuxPlatform::Impl {
         FormKind kind = FormKind::Saver;
         WindowEvents* events = nullptr;
         SDL_Window* sdl = nullptr;
+        bool foreign = false;  // another program's window: never moved, sized or hidden
         std::unique_ptr<PreviewWindow> preview;
         std::int32_t style = 0;
         std::string title;
@@ -201,7 +209,28 @@ struct LinuxPlatform::Impl {
 };
 
 LinuxPlatform::LinuxPlatform(int argc, char** argv) : impl_(std::make_unique<Impl>()) {
-    for (int i = 1; i < argc; ++i) impl_->args.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        // The arguments xscreensaver passes to its hacks.
+        if (a == "-root" || a == "--root") {
+            impl_->hackArguments = true;
+            impl_->saverWindow = Impl::SaverWindow::Foreign;
+            if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) impl_->foreignWindow = std::strtoul(env, nullptr, 0);
+        } else if ((a == "-window-id" || a == "--window-id") && i + 1 < argc) {
+            impl_->hackArguments = true;
+            impl_->saverWindow = Impl::SaverWindow::Foreign;
+            impl_->foreignWindow = std::strtoul(argv[++i], nullptr, 0);
+        } else if (a == "-window" || a == "--window") {
+            impl_->hackArguments = true;
+            impl_->saverWindow = Impl::SaverWindow::Windowed;
+        } else {
+            impl_->args.push_back(a);
+        }
+    }
+    if (const char* windowed = std::getenv("GRAVEWALTZ_WINDOWED"); windowed && *windowed == '1' &&
+        impl_->saverWindow == Impl::SaverWindow::FullScreen) {
+        impl_->saverWindow = Impl::SaverWindow::Windowed;
+    }
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
 }
@@ -237,7 +266,14 @@ bool LinuxPlatform::HasDisplay() {
     return (display && *display) || (wayland && *wayland);
 }
 
+bool LinuxPlatform::WantsFullScreen(WindowHandle) {
+    return impl_->saverWindow == Impl::SaverWindow::FullScreen;
+}
+
 std::string LinuxPlatform::CommandLine() {
+    // Run as a hack, the saver starts as with no arguments: full screen in
+    // the window it was given, and never held back by another instance.
+    if (impl_->hackArguments) return "";
     std::string line;
     for (const auto& a : impl_->args) {
         if (!line.empty()) line += ' ';
@@ -253,11 +289,24 @@ WindowHandle LinuxPlatform::LoadForm(FormKind kind, WindowEvents* events) {
     form.events = events;
     if (kind == FormKind::Saver) {
         if (impl_->InitVideo()) {
-            Uint32 flags = SDL_WINDOW_HIDDEN;
-            const char* windowed = std::getenv("GRAVEWALTZ_WINDOWED");
-            if (!(windowed && *windowed == '1')) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-            form.sdl = SDL_CreateWindow("Gravewaltz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
-                                        flags);
+            if (impl_->saverWindow == Impl::SaverWindow::Foreign) {
+                unsigned long xid = impl_->foreignWindow;
+                if (xid == 0) {
+                    if (Display* display = XOpenDisplay(nullptr)) {
+                        xid = DefaultRootWindow(display);
+                        XCloseDisplay(display);
+                    }
+                }
+                form.sdl = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(xid)));
+                form.foreign = true;
+            } else {
+                Uint32 flags = SDL_WINDOW_HIDDEN;
+                if (impl_->saverWindow == Impl::SaverWindow::FullScreen) {
+                    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+                }
+                form.sdl = SDL_CreateWindow("Gravewaltz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
+                                            flags);
+            }
             if (!form.sdl) std::fprintf(stderr, "gravewaltz: cannot create the saver window: %s\n", SDL_GetError());
         }
     } else {
@@ -270,7 +319,7 @@ WindowHandle LinuxPlatform::LoadForm(FormKind kind, WindowEvents* events) {
 void LinuxPlatform::UnloadForm(WindowHandle window) {
     Impl::Form* form = impl_->Find(window);
     if (!form) return;
-    if (form->sdl) SDL_DestroyWindow(form->sdl);
+    if (form->sdl) SDL_DestroyWindow(form->sdl);  // a foreign X window itself stays
     if (impl_->frameWindow == window) impl_->frameSource = false;
     impl_->forms.erase(window);
 }
@@ -285,7 +334,7 @@ void LinuxPlatform::SetWindowText(WindowHandle window, const std::string& text) 
 
 void LinuxPlatform::SetWindowVisible(WindowHandle window, bool visible) {
     Impl::Form* form = impl_->Find(window);
-    if (form && form->sdl) {
+    if (form && form->sdl && !form->foreign) {
         if (visible) SDL_ShowWindow(form->sdl);
         else SDL_HideWindow(form->sdl);
     }
@@ -370,9 +419,10 @@ void LinuxPlatform::SetWindowPos(WindowHandle window, WindowHandle insertAfter, 
         form->preview->Place(x, y, cx, cy, (flags & placement::kShowWindow) != 0);
         return;
     }
-    if (!form->sdl) return;
+    if (!form->sdl || form->foreign) return;
+    // The windowed mode keeps its own size; the full-screen window already
+    // covers the display.
     const bool fullScreen = (SDL_GetWindowFlags(form->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (!fullScreen && cx > 0 && cy > 0) SDL_SetWindowSize(form->sdl, cx, cy);
     if (insertAfter == placement::kTopmost && fullScreen) SDL_SetWindowAlwaysOnTop(form->sdl, SDL_TRUE);
     if (flags & placement::kShowWindow) {
         SDL_ShowWindow(form->sdl);

@@ -32,6 +32,10 @@ public:
     // While active, the message loop raises FrameDue on the window once per
     // frame, paced to the display's refresh (60 a second where unknown).
     void SetFrameSource(WindowHandle window, bool active);
+    // Whether the sprite surface should make the window cover the display
+    // (not in the windowed mode, nor in a window that belongs to another
+    // program, as when running as an xscreensaver hack).
+    bool WantsFullScreen(WindowHandle window);
     // The frame pace the loop keeps, in frames a second.
     void SetFrameRate(double framesPerSecond);
     // Runs a mode that has its own view outside the SDL windows (the

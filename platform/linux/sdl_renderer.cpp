@@ -407,18 +407,22 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
             return false;
         }
     }
-    // Full screen over the desktop as it is; the display's mode never changes.
-    // The window is first laid over the whole display by hand (as a plain
-    // window, since SDL ignores sizes given to a full-screen one), for X
-    // servers without a window manager, where the full-screen request alone
-    // changes only SDL's idea of the window's size.
-    SDL_Rect display{0, 0, 0, 0};
-    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0) {
-        SDL_SetWindowFullscreen(window, 0);
-        SDL_SetWindowPosition(window, display.x, display.y);
-        SDL_SetWindowSize(window, display.w, display.h);
+    // A window of its own (not one the saver draws into for someone else,
+    // nor the windowed mode) covers the display.
+    if (platform_ == nullptr || platform_->WantsFullScreen(window_)) {
+        // Full screen over the desktop as it is; the display's mode never changes.
+        // The window is first laid over the whole display by hand (as a plain
+        // window, since SDL ignores sizes given to a full-screen one), for X
+        // servers without a window manager, where the full-screen request alone
+        // changes only SDL's idea of the window's size.
+        SDL_Rect display{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0) {
+            SDL_SetWindowFullscreen(window, 0);
+            SDL_SetWindowPosition(window, display.x, display.y);
+            SDL_SetWindowSize(window, display.w, display.h);
+        }
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (mode_ == PresentMode::Surface && SDL_GetWindowSurface(window) == nullptr) {
         std::fprintf(stderr, "gravewaltz: cannot draw into the window: %s\n", SDL_GetError());
         Close();
