@@ -39,10 +39,8 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 // ---- RecordingSurface ----------------------------------------------------------
 
-RecordingSurface::Sprite* RecordingSurface::Find(std::int32_t sprite) {
-    if (sprite < 1 || sprite > static_cast<std::int32_t>(sprites.size())) return nullptr;
-    return &sprites[static_cast<std::size_t>(sprite - 1)];
-}
+RecordingSurface::RecordingSurface(TestPlatform& platform)
+    : book([&platform] { return platform.GetTickCount(); }), platform_(platform) {}
 
 bool RecordingSurface::OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
                                    const std::string& options) {
@@ -59,8 +57,7 @@ void RecordingSurface::CloseSession() {
 }
 
 std::int32_t RecordingSurface::CreateSprite() {
-    sprites.emplace_back();
-    const auto n = static_cast<std::int32_t>(sprites.size());
+    const std::int32_t n = book.CreateSprite();
     platform_.Record(Call("CreateSprite") + " -> " + std::to_string(n));
     return n;
 }
@@ -68,77 +65,66 @@ std::int32_t RecordingSurface::CreateSprite() {
 void RecordingSurface::LoadSpriteFrame(std::int32_t sprite, std::int32_t frame, const std::string& path,
                                        std::int32_t transparency) {
     platform_.Record(Call("LoadSpriteFrame", sprite, frame, path, transparency));
-    if (Sprite* s = Find(sprite)) {
-        s->frames[frame] = path;
-        s->transparency[frame] = transparency;
-    }
+    if (!book.Exists(sprite)) return;
+    loaded[sprite].frames[frame] = path;
+    loaded[sprite].transparency[frame] = transparency;
+    book.SetFrame(sprite, frame, frame);  // the frame number stands for its picture
 }
 
 void RecordingSurface::SetSpriteX(std::int32_t sprite, std::int32_t x) {
     platform_.Record(Call("SetSpriteX", sprite, x));
-    if (Sprite* s = Find(sprite)) s->x = x;
+    book.SetX(sprite, x);
 }
 
 void RecordingSurface::SetSpriteY(std::int32_t sprite, std::int32_t y) {
     platform_.Record(Call("SetSpriteY", sprite, y));
-    if (Sprite* s = Find(sprite)) s->y = y;
+    book.SetY(sprite, y);
 }
 
 std::int32_t RecordingSurface::GetSpriteX(std::int32_t sprite) {
     platform_.Record(Call("GetSpriteX", sprite));
-    Sprite* s = Find(sprite);
-    return s ? s->x : 0;
+    return book.X(sprite);
 }
 
 std::int32_t RecordingSurface::GetSpriteY(std::int32_t sprite) {
     platform_.Record(Call("GetSpriteY", sprite));
-    Sprite* s = Find(sprite);
-    return s ? s->y : 0;
+    return book.Y(sprite);
 }
 
 void RecordingSurface::MoveSpriteX(std::int32_t sprite, std::int32_t dx) {
     platform_.Record(Call("MoveSpriteX", sprite, dx));
-    if (Sprite* s = Find(sprite)) s->x += dx;
+    book.MoveX(sprite, dx);
 }
 
 void RecordingSurface::MoveSpriteY(std::int32_t sprite, std::int32_t dy) {
     platform_.Record(Call("MoveSpriteY", sprite, dy));
-    if (Sprite* s = Find(sprite)) s->y -= dy;
+    book.MoveY(sprite, dy);
 }
 
 void RecordingSurface::SetAnimation(std::int32_t sprite, std::int32_t on) {
     platform_.Record(Call("SetAnimation", sprite, on));
-    if (Sprite* s = Find(sprite)) s->animated = on != 0;
+    book.SetAnimation(sprite, on != 0);
 }
 
 void RecordingSurface::SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds) {
     platform_.Record(Call("SetFrameDelay", sprite, milliseconds));
-    if (Sprite* s = Find(sprite)) {
-        s->delay = milliseconds;
-        s->lastStep = platform_.GetTickCount();
-    }
+    if (book.Exists(sprite)) loaded[sprite].delay = milliseconds;
+    book.SetFrameDelay(sprite, milliseconds);
 }
 
 bool RecordingSurface::FrameDelayElapsed(std::int32_t sprite) {
     platform_.Record(Call("FrameDelayElapsed", sprite));
-    Sprite* s = Find(sprite);
-    if (!s || !s->animated) return false;
-    return static_cast<std::uint32_t>(platform_.GetTickCount() - s->lastStep) >=
-           static_cast<std::uint32_t>(s->delay);
+    return book.FrameDelayElapsed(sprite);
 }
 
 void RecordingSurface::NextFrame(std::int32_t sprite) {
     platform_.Record(Call("NextFrame", sprite));
-    if (Sprite* s = Find(sprite)) {
-        const auto count = static_cast<std::int32_t>(s->frames.size());
-        s->frame = s->frame >= count ? 1 : s->frame + 1;
-        s->lastStep = platform_.GetTickCount();
-    }
+    book.NextFrame(sprite);
 }
 
 void RecordingSurface::SetSpriteScale(std::int32_t sprite, std::int32_t scale) {
     platform_.Record(Call("SetSpriteScale", sprite, scale));
-    if (Sprite* s = Find(sprite)) s->scale = scale;
+    book.SetScale(sprite, scale);
 }
 
 void RecordingSurface::ClearScreen(std::int32_t colour) { platform_.Record(Call("ClearScreen", colour)); }

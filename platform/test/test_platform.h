@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "components/midi_player.h"
+#include "components/sprite_book.h"
 #include "components/sprite_surface.h"
 #include "platform/platform.h"
 #include "platform/rnd.h"
@@ -21,26 +22,21 @@ namespace gw::test {
 
 class TestPlatform;
 
-// A sprite surface that keeps the sprites' bookkeeping and records every
-// call on the platform's log.
+// A sprite surface that keeps the sprites' bookkeeping in the component's
+// own SpriteBook and records every call on the platform's log.
 class RecordingSurface : public SpriteSurface {
 public:
-    explicit RecordingSurface(TestPlatform& platform) : platform_(platform) {}
+    explicit RecordingSurface(TestPlatform& platform);
 
-    struct Sprite {
+    // What was loaded into each sprite, as the calls gave it.
+    struct Loaded {
         std::map<std::int32_t, std::string> frames;  // frame number -> path
         std::map<std::int32_t, std::int32_t> transparency;
-        std::int32_t x = 0, y = 0;
-        bool animated = false;
         std::int32_t delay = 0;
-        std::uint32_t lastStep = 0;
-        std::int32_t frame = 1;
-        std::int32_t scale = kScaleUnit;
     };
-    std::vector<Sprite> sprites;  // sprite n is sprites[n - 1]
+    std::map<std::int32_t, Loaded> loaded;  // by sprite number
+    SpriteBook book;
     bool open = false;
-
-    Sprite* Find(std::int32_t sprite);
 
     bool OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
                      const std::string& options) override;

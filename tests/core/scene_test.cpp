@@ -31,7 +31,7 @@ TEST(Loading, FramesPlayForwardThenBack) {
     Form1& f = saver.form();
     auto& s = saver.surface();
     auto frame = [&](const std::string& slot, int n) {
-        return s.Find(std::stoi(slot))->frames.at(n);
+        return s.loaded.at(std::stoi(slot)).frames.at(n);
     };
     const std::string dir = "C:\\Corvantis\\Gravewaltz\\";
     EXPECT_EQ(frame(f.SprBackground, 1), dir + "bg.bmp");
@@ -59,13 +59,14 @@ TEST(Loading, FramesPlayForwardThenBack) {
     int order = 1;
     for (const Row& r : rows) {
         EXPECT_EQ(*r.slot, std::to_string(order++));  // built in table order
-        const auto* sprite = s.Find(std::stoi(*r.slot));
-        EXPECT_EQ(sprite->frames.size(), r.frames) << *r.slot;
-        EXPECT_EQ(sprite->x, r.x) << *r.slot;
-        EXPECT_EQ(sprite->y, r.y) << *r.slot;
-        EXPECT_EQ(sprite->animated, r.animated) << *r.slot;
-        EXPECT_EQ(sprite->delay, r.animated ? 70 : 0) << *r.slot;
-        for (auto& [n, t] : sprite->transparency) EXPECT_EQ(t, r.transparency) << *r.slot << " frame " << n;
+        const std::int32_t n = std::stoi(*r.slot);
+        const auto& sprite = s.loaded.at(n);
+        EXPECT_EQ(sprite.frames.size(), r.frames) << *r.slot;
+        EXPECT_EQ(s.book.X(n), r.x) << *r.slot;
+        EXPECT_EQ(s.book.Y(n), r.y) << *r.slot;
+        EXPECT_EQ(s.book.Animated(n), r.animated) << *r.slot;
+        EXPECT_EQ(sprite.delay, r.animated ? 70 : 0) << *r.slot;
+        for (auto& [frame, t] : sprite.transparency) EXPECT_EQ(t, r.transparency) << *r.slot << " frame " << frame;
     }
 }
 
@@ -187,26 +188,27 @@ TEST(Motion, TheWitchClimbsThreeInSixAndReenters) {
     Saver saver;
     saver.Start();
     Form1& f = saver.form();
-    auto& witch = *saver.surface().Find(std::stoi(f.SprWitchFly));
+    SpriteBook& book = saver.surface().book;
+    const std::int32_t witch = std::stoi(f.SprWitchFly);
     std::vector<int> climbs;
     for (int i = 0; i < 12; ++i) {
-        const int y = witch.y;
+        const int y = book.Y(witch);
         f.MoveWitch();
-        climbs.push_back(y - witch.y);
+        climbs.push_back(y - book.Y(witch));
     }
     EXPECT_EQ(climbs, (std::vector<int>{0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0}));
-    EXPECT_EQ(witch.x, 1025 - 12);
+    EXPECT_EQ(book.X(witch), 1025 - 12);
 
     saver.platform.scriptedRandoms = {0.0f, 0.9999999f};
-    witch.x = -400;
+    book.SetX(witch, -400);
     f.MoveWitch();
-    EXPECT_EQ(witch.x, -401);  // not yet put back
+    EXPECT_EQ(book.X(witch), -401);  // not yet put back
     f.MoveWitch();
-    EXPECT_EQ(witch.x, 1025);
-    EXPECT_EQ(witch.y, 700);
-    witch.x = -401;
+    EXPECT_EQ(book.X(witch), 1025);
+    EXPECT_EQ(book.Y(witch), 700);
+    book.SetX(witch, -401);
     f.MoveWitch();
-    EXPECT_EQ(witch.y, 201);
+    EXPECT_EQ(book.Y(witch), 201);
 }
 
 TEST(Motion, TheUnseededGeneratorRepeatsEveryRun) {
@@ -214,13 +216,14 @@ TEST(Motion, TheUnseededGeneratorRepeatsEveryRun) {
     for (auto& h : heights) {
         Saver saver;
         saver.Start();
-        auto& witch = *saver.surface().Find(std::stoi(saver.form().SprWitchFly));
+        SpriteBook& book = saver.surface().book;
+        const std::int32_t witch = std::stoi(saver.form().SprWitchFly);
         for (int i = 0; i < 3; ++i) {
-            witch.x = -401;
+            book.SetX(witch, -401);
             saver.form().MoveWitch();
-            h.push_back(witch.y);
-            EXPECT_GE(witch.y, 201);
-            EXPECT_LE(witch.y, 700);
+            h.push_back(book.Y(witch));
+            EXPECT_GE(book.Y(witch), 201);
+            EXPECT_LE(book.Y(witch), 700);
         }
     }
     EXPECT_EQ(heights[0], heights[1]);
@@ -236,13 +239,14 @@ TEST(Motion, GhostsTurnOnlyPastTheirBounds) {
         Saver saver;
         saver.Start();
         Form1& f = saver.form();
-        auto& ghost = *saver.surface().Find(std::stoi(f.SprGhost1));
-        ghost.x = c.x;
-        ghost.y = c.y;
+        SpriteBook& book = saver.surface().book;
+        const std::int32_t ghost = std::stoi(f.SprGhost1);
+        book.SetX(ghost, c.x);
+        book.SetY(ghost, c.y);
         if (c.y == 626) f.Ghost1DirY = -1;  // it was moving down
         f.MoveGhost1();
-        EXPECT_EQ(ghost.x - c.x, c.dx) << c.x << "," << c.y;
-        EXPECT_EQ(c.y - ghost.y, c.dy) << c.x << "," << c.y;  // +1 is up
+        EXPECT_EQ(book.X(ghost) - c.x, c.dx) << c.x << "," << c.y;
+        EXPECT_EQ(c.y - book.Y(ghost), c.dy) << c.x << "," << c.y;  // +1 is up
     }
 }
 
