@@ -257,7 +257,24 @@ Win32SetupView::Win32SetupView(WindowsPlatform& platform) : platform_(platform) 
         // The height of a drop-down combo box includes its open list.
         if (c.kind == Kind::Combo) height = Px(c.height) + 220;
         const int id = c.name == std::wstring(L"cmdOK") ? kIdOK : nextId++;
-        HWND hwnd = CreateWindowExW(ex, cls, c.caption, cs, left, top, width, height, window_,
+        const wchar_t* caption = c.caption;
+        if (c.kind == Kind::Group) {
+            // The frame's caption is a label of its own over the frame's top
+            // edge: group boxes do not all draw their captions in the
+            // colours the dialog asks for.
+            HDC dc = GetDC(window_);
+            HGDIOBJ old = SelectObject(dc, boldFont_);
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, c.caption, lstrlenW(c.caption), &extent);
+            SelectObject(dc, old);
+            ReleaseDC(window_, dc);
+            HWND label = CreateWindowExW(0, L"STATIC", c.caption, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT |
+                                         SS_NOPREFIX, left + Px(120), top, extent.cx + 2, extent.cy, window_, nullptr,
+                                         instance, nullptr);
+            if (label) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
+            caption = L"";
+        }
+        HWND hwnd = CreateWindowExW(ex, cls, caption, cs, left, top, width, height, window_,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         if (!hwnd) continue;
         if (c.kind == Kind::Check || c.kind == Kind::Group) {

@@ -1,0 +1,424 @@
+// Tests of the Windows back end's own parts, run under Wine: the registry
+// store, the command line, the tune lengths of the silent MIDI player and
+// the GDI drawing of the sprite surface.
+#include "platform/windows/win32.h"
+
+#include <mmsystem.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "components/midi_player.h"
+#include "components/sprite_surface.h"
+#include "platform/test/test_platform.h"
+#include "platform/windows/gdi_renderer.h"
+#include "platform/windows/smf_length.h"
+#include "platform/windows/win_text.h"
+#include "platform/windows/windows_platform.h"
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the settings store ---------------------------------------------------------
+
+class RegistryStore : public ::testing::Test {
+protected:
+    static constexpr const char* kApp = "GravewaltzBackendTest";
+    void SetUp() override { Clean(); }
+    void TearDown() override { Clean(); }
+    static void Clean() {
+        RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\VB and VBA Program Settings\\" + Widen(kApp)).c_str());
+    }
+    WindowsPlatform platform{GetModuleHandleW(nullptr)};
+};
+
+TEST_F(RegistryStore, TextsComeBackExactly) {
+    const std::vector<std::string> texts = {
+        "", "0", "Happy Halloween", "  blanks around  ", "two\r\nlines", "tab\there",
+        "quote \" and backslash \\ and percent %PATH%", "\xC3\xBCml\xC3\xA4ut \xE2\x82\xAC \xF0\x9F\x8E\x83",
+        std::string(20000, 'x'),
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string key = "Key" + std::to_string(i);
+        platform.SaveSetting(kApp, "Settings", key, texts[i]);
+        EXPECT_EQ(platform.GetSetting(kApp, "Settings", key, "default"), texts[i]) << "text " << i;
+    }
+}
+
+TEST_F(RegistryStore, EveryValueIsAStringUnderTheApplicationAndSectionKeys) {
+    platform.SaveSetting(kApp, "Settings", "MouseSen", "10");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath(kApp, "Settings").c_str(), 0, KEY_QUERY_VALUE, &key),
+              ERROR_SUCCESS);
+    DWORD type = 0;
+    wchar_t data[16] = {};
+    DWORD size = sizeof data;
+    EXPECT_EQ(RegQueryValueExW(key, L"MouseSen", nullptr, &type, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_STREQ(data, L"10");
+}
+
+TEST_F(RegistryStore, MissingOrForeignValuesGiveTheDefault) {
+    EXPECT_EQ(platform.GetSetting(kApp, "Settings", "Nothing", "1"), "1");  // no key at all
+    platform.SaveSetting(kApp, "Settings", "Other", "x");
+    EXPECT_EQ(platform.GetSetting(kApp, "Settings", "Nothing", "1"), "1");  // no such value
+    // A value someone stored as a number is not a text of the saver.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath(kApp, "Settings").c_str(), 0, KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    const DWORD number = 7;
+    RegSetValueExW(key, L"Sound", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    RegCloseKey(key);
+    EXPECT_EQ(platform.GetSetting(kApp, "Settings", "Sound", "1"), "1");
+}
+
+// ---- the command line ----------------------------------------------------------
+
+TEST(CommandLine, TheProgramsNameIsLeftOut) {
+    const struct {
+        const wchar_t* line;
+        const wchar_t* arguments;
+    } cases[] = {
+        {L"Gravewaltz.scr /s", L"/s"},
+        {L"\"C:\\Windows\\System32\\Gravewaltz.scr\" /p 1234", L"/p 1234"},
+        {L"\"C:\\Program Files\\Gravewaltz.scr\"   /c:5678", L"/c:5678"},
+        {L"C:\\WINDOWS\\GRAVEW~1.SCR /S", L"/S"},
+        {L"Gravewaltz.scr", L""},
+        {L"\"unclosed /s", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ArgumentsOf(c.line), c.arguments) << Narrow(c.line);
+}
+
+// ---- tune lengths -------------------------------------------------------------------
+
+std::vector<std::uint8_t> Smf(std::uint16_t format, std::uint16_t division,
+                              const std::vector<std::vector<std::uint8_t>>& tracks) {
+    std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<std::uint8_t>(format), 0,
+                                     static_cast<std::uint8_t>(tracks.size()), static_cast<std::uint8_t>(division >> 8),
+                                     static_cast<std::uint8_t>(division)};
+    for (const auto& t : tracks) {
+        const auto n = static_cast<std::uint32_t>(t.size());
+        out.insert(out.end(), {'M', 'T', 'r', 'k', static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                               static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+        out.insert(out.end(), t.begin(), t.end());
+    }
+    return out;
+}
+
+const std::vector<std::uint8_t> kEnd = {0x00, 0xFF, 0x2F, 0x00};
+std::vector<std::uint8_t> Join(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(SmfLength, FollowsTicksTempoAndDivision) {
+    // 480 ticks = 0x83 0x60 as a variable-length quantity.
+    const std::vector<std::uint8_t> noteOnOff = {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};
+    const std::vector<std::uint8_t> runningStatus = {0x00, 0x90, 60, 100, 0x83, 0x60, 60, 0};
+    const std::vector<std::uint8_t> tempoHalf = {0x00, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90};  // 250000 us a beat
+    const std::vector<std::uint8_t> tempoLater = {0x83, 0x60, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,
+                                                  0x83, 0x60, 0x90, 60, 0};
+    const std::vector<std::uint8_t> programAndSysex = {0x00, 0xC0, 5, 0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7,
+                                                       0x83, 0x60, 0xD0, 10};
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        double ms;
+    } cases[] = {
+        {"one beat at the default tempo", Smf(0, 480, {Join(noteOnOff, kEnd)}), 500},
+        {"running status", Smf(0, 480, {Join(runningStatus, kEnd)}), 500},
+        {"twice the tempo", Smf(0, 480, {Join(Join(tempoHalf, noteOnOff), kEnd)}), 250},
+        {"a tempo change half way", Smf(0, 480, {Join(tempoLater, kEnd)}), 750},
+        {"one-byte messages and system exclusive", Smf(0, 480, {Join(programAndSysex, kEnd)}), 500},
+        {"tempo in one track, notes in another", Smf(1, 480, {Join(tempoHalf, kEnd), Join(noteOnOff, kEnd)}), 250},
+        {"the longest track counts", Smf(1, 240, {Join(noteOnOff, kEnd), Join(Join(noteOnOff, noteOnOff), kEnd)}), 2000},
+        {"SMPTE 25 frames of 40 ticks", Smf(0, 0xE728, {Join(noteOnOff, kEnd)}), 480},
+        {"no end-of-track marker", Smf(0, 480, {noteOnOff}), 500},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto length = SmfLengthMs(c.file, error);
+        ASSERT_TRUE(length.has_value()) << c.name << ": " << error;
+        EXPECT_NEAR(*length, c.ms, 0.01) << c.name;
+    }
+}
+
+TEST(SmfLength, DamagedFilesAreRefusedWithAReason) {
+    std::vector<std::uint8_t> pastEnd = Smf(0, 480, {Join({0x00, 0x90, 60, 100}, kEnd)});
+    pastEnd[21] = 0x40;  // the track claims more bytes than the file has
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+    } cases[] = {
+        {"empty", {}},
+        {"not a MIDI file", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 0, 0}},
+        {"no tracks", Smf(0, 480, {})},
+        {"a track past the end", pastEnd},
+        {"running status with no status", Smf(0, 480, {Join({0x00, 60, 100}, kEnd)})},
+        {"a cut event", Smf(0, 480, {{0x00, 0x90, 60}})},
+        {"a meta event past its track", Smf(0, 480, {{0x00, 0xFF, 0x01, 0x10, 'a'}})},
+        {"an endless time", Smf(0, 480, {{0xFF, 0xFF, 0xFF, 0xFF, 0x7F}})},
+        {"division 0", Smf(0, 0, {kEnd})},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(SmfLengthMs(c.file, error).has_value()) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+}
+
+// ---- the silent MIDI player --------------------------------------------------------
+
+class SilentPlayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (midiOutGetNumDevs() != 0) GTEST_SKIP() << "a MIDI output device exists: the player is not silent here";
+        folder = fs::temp_directory_path() / ("gw_player_" + std::to_string(GetCurrentProcessId()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+    fs::path folder;
+    test::TestPlatform ticks;
+};
+
+TEST_F(SilentPlayer, PlaysForTheFilesOwnLength) {
+    auto player = CreateMciMidiPlayer(ticks);
+    const std::string file = Write("one_beat.mid", Smf(0, 480, {Join({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}, kEnd)}));
+    EXPECT_FALSE(player->IsPlaying());
+    player->Play(file, 0, -1);
+    EXPECT_TRUE(player->IsPlaying());
+    ticks.now += 499;
+    EXPECT_TRUE(player->IsPlaying());
+    ticks.now += 1;
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_FALSE(player->IsPlaying());
+}
+
+TEST_F(SilentPlayer, StopAndBadFilesLeaveItSilent) {
+    auto player = CreateMciMidiPlayer(ticks);
+    const std::string good = Write("good.mid", Smf(0, 480, {Join({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}, kEnd)}));
+    player->Play(good, 0, -1);
+    player->Stop();
+    EXPECT_FALSE(player->IsPlaying());
+    player->Stop();  // harmless when repeated
+    player->Play(Write("damaged.mid", {'M', 'T', 'h', 'd', 1, 2}), 0, -1);
+    EXPECT_FALSE(player->IsPlaying());
+    player->Play((folder / "missing.mid").string(), 0, -1);
+    EXPECT_FALSE(player->IsPlaying());
+}
+
+// ---- GDI drawing ------------------------------------------------------------------------
+
+// A BMP file of the given rows (colours red + 256 * green + 65536 * blue),
+// 24 bits a pixel or 8 bits with a palette.
+void WriteBmp(const fs::path& path, const std::vector<std::vector<std::uint32_t>>& rows, int bits) {
+    const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
+    std::vector<std::uint32_t> palette;
+    if (bits == 8) {
+        for (const auto& row : rows)
+            for (std::uint32_t c : row)
+                if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
+    }
+    const int stride = ((w * bits + 31) / 32) * 4;
+    const int offset = 54 + static_cast<int>(palette.size()) * 4;
+    std::vector<std::uint8_t> b(static_cast<std::size_t>(offset + stride * h), 0);
+    auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(b.size()));
+    put32(10, static_cast<std::uint32_t>(offset));
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(w));
+    put32(22, static_cast<std::uint32_t>(h));
+    b[26] = 1;
+    b[28] = static_cast<std::uint8_t>(bits);
+    put32(46, static_cast<std::uint32_t>(palette.size()));
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const std::uint32_t c = palette[i];
+        b[54 + i * 4] = static_cast<std::uint8_t>(c >> 16);
+        b[55 + i * 4] = static_cast<std::uint8_t>(c >> 8);
+        b[56 + i * 4] = static_cast<std::uint8_t>(c);
+    }
+    for (int y = 0; y < h; ++y) {
+        const auto& row = rows[static_cast<std::size_t>(h - 1 - y)];  // bottom row first
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &b[static_cast<std::size_t>(offset + y * stride + x * (bits / 8))];
+            const std::uint32_t c = row[static_cast<std::size_t>(x)];
+            if (bits == 8) {
+                *p = static_cast<std::uint8_t>(std::find(palette.begin(), palette.end(), c) - palette.begin());
+            } else {
+                p[0] = static_cast<std::uint8_t>(c >> 16), p[1] = static_cast<std::uint8_t>(c >> 8),
+                p[2] = static_cast<std::uint8_t>(c);
+            }
+        }
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+constexpr std::uint32_t kMagenta = 0xFF00FF, kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00;
+
+class GdiDrawing : public ::testing::TestWithParam<std::tuple<int, int>> {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("gw_gdi_" + std::to_string(GetCurrentProcessId()));
+        fs::create_directories(folder);
+        ASSERT_TRUE(renderer.Open(64, 48, Depth()));
+    }
+    void TearDown() override {
+        renderer.Close();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    int Depth() const { return std::get<0>(GetParam()); }
+    int FileBits() const { return std::get<1>(GetParam()); }
+    // A 4 x 2 picture: key colour in the top-left corner and one more
+    // corner, red and green elsewhere.
+    PictureId KeyedPicture(bool key) {
+        const fs::path path = folder / "picture.bmp";
+        WriteBmp(path, {{kMagenta, kRed, kGreen, kMagenta}, {kRed, kRed, kGreen, kGreen}}, FileBits());
+        std::string error;
+        const PictureId id = renderer.LoadPicture(path.string(), key, error);
+        EXPECT_NE(id, kNoPicture) << error;
+        return id;
+    }
+    fs::path folder;
+    GdiRenderer renderer;
+};
+
+TEST_P(GdiDrawing, KeyedPicturesLeaveTheirKeyColourOut) {
+    const PictureId picture = KeyedPicture(true);
+    EXPECT_EQ(renderer.SizeOf(picture).w, 4);
+    EXPECT_EQ(renderer.SizeOf(picture).h, 2);
+    renderer.FillRect(Box{0, 0, 64, 48}, kBlue);
+    renderer.DrawPicture(picture, 10, 20, kScaleUnit);
+    EXPECT_EQ(renderer.ReadPixel(10, 20), static_cast<std::int32_t>(kBlue));  // key: see-through
+    EXPECT_EQ(renderer.ReadPixel(11, 20), static_cast<std::int32_t>(kRed));
+    EXPECT_EQ(renderer.ReadPixel(12, 20), static_cast<std::int32_t>(kGreen));
+    EXPECT_EQ(renderer.ReadPixel(13, 20), static_cast<std::int32_t>(kBlue));
+    EXPECT_EQ(renderer.ReadPixel(10, 21), static_cast<std::int32_t>(kRed));
+    EXPECT_EQ(renderer.ReadPixel(14, 20), static_cast<std::int32_t>(kBlue));  // beyond the picture
+}
+
+TEST_P(GdiDrawing, OpaquePicturesDrawEveryPixel) {
+    const PictureId picture = KeyedPicture(false);
+    renderer.FillRect(Box{0, 0, 64, 48}, kBlue);
+    renderer.DrawPicture(picture, 0, 0, kScaleUnit);
+    EXPECT_EQ(renderer.ReadPixel(0, 0), static_cast<std::int32_t>(kMagenta));
+}
+
+TEST_P(GdiDrawing, ScaledPicturesGrowAboutTheirCorner) {
+    const PictureId picture = KeyedPicture(true);
+    renderer.FillRect(Box{0, 0, 64, 48}, kBlue);
+    renderer.DrawPicture(picture, 8, 8, kScaleUnit * 3);  // 12 x 6
+    EXPECT_EQ(renderer.ReadPixel(8, 8), static_cast<std::int32_t>(kBlue));
+    EXPECT_EQ(renderer.ReadPixel(10, 10), static_cast<std::int32_t>(kBlue));
+    EXPECT_EQ(renderer.ReadPixel(11, 8), static_cast<std::int32_t>(kRed));
+    EXPECT_EQ(renderer.ReadPixel(16, 13), static_cast<std::int32_t>(kGreen));
+    EXPECT_EQ(renderer.ReadPixel(19, 13), static_cast<std::int32_t>(kGreen));
+    EXPECT_EQ(renderer.ReadPixel(20, 13), static_cast<std::int32_t>(kBlue));
+    EXPECT_EQ(renderer.ReadPixel(8, 14), static_cast<std::int32_t>(kBlue));
+}
+
+TEST_P(GdiDrawing, TheClipHoldsEveryDraw) {
+    const PictureId picture = KeyedPicture(false);
+    renderer.FillRect(Box{0, 0, 64, 48}, kBlue);
+    renderer.SetClip(Box{0, 0, 11, 48});
+    renderer.FillRect(Box{5, 5, 20, 20}, kGreen);
+    renderer.DrawPicture(picture, 10, 30, kScaleUnit);
+    EXPECT_EQ(renderer.ReadPixel(10, 5), static_cast<std::int32_t>(kGreen));
+    EXPECT_EQ(renderer.ReadPixel(11, 5), static_cast<std::int32_t>(kBlue));
+    EXPECT_EQ(renderer.ReadPixel(10, 30), static_cast<std::int32_t>(kMagenta));
+    EXPECT_EQ(renderer.ReadPixel(11, 30), static_cast<std::int32_t>(kBlue));
+    // Drawing outside the buffer is cut, not written past it.
+    renderer.SetClip(Box{0, 0, 64, 48});
+    renderer.DrawPicture(picture, 62, 47, kScaleUnit * 4);
+    renderer.DrawPicture(picture, -3, -1, kScaleUnit);
+    EXPECT_EQ(renderer.ReadPixel(0, 0), static_cast<std::int32_t>(kGreen));  // the picture's last pixel
+    EXPECT_EQ(renderer.ReadPixel(1, 0), static_cast<std::int32_t>(kBlue));
+}
+
+TEST_P(GdiDrawing, TextStaysInsideItsMeasuredBox) {
+    renderer.FillRect(Box{0, 0, 64, 48}, 0);
+    const FontId font = renderer.SelectFont(FontSpec{"Arial", 20, false, false, false, false});
+    ASSERT_NE(font, kNoFont);
+    EXPECT_EQ(renderer.SelectFont(FontSpec{"Arial", 20, false, false, false, false}), font);
+    const PictureSize size = renderer.MeasureText(font, "Wg");
+    EXPECT_GT(size.w, 10);
+    EXPECT_GE(size.h, 20);
+    renderer.DrawText(font, "Wg", 5, 5, 0xFFFFFF);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool lit = renderer.ReadPixel(x, y) != 0;
+            const bool in = x >= 5 && x < 5 + size.w && y >= 5 && y < 5 + size.h;
+            (in ? inside : outside) += lit ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_P(GdiDrawing, UnreadablePicturesAreRefusedWithAReason) {
+    const fs::path damaged = folder / "damaged.bmp";
+    std::ofstream(damaged, std::ios::binary) << "BM this is not a bitmap";
+    const fs::path empty = folder / "empty.bmp";
+    std::ofstream(empty, std::ios::binary).flush();
+    for (const fs::path& path : {damaged, empty, folder / "missing.bmp"}) {
+        std::string error;
+        EXPECT_EQ(renderer.LoadPicture(path.string(), true, error), kNoPicture) << path;
+        EXPECT_FALSE(error.empty()) << path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthsAndFiles, GdiDrawing,
+                         ::testing::Combine(::testing::Values(16, 24, 32), ::testing::Values(8, 24)));
+
+TEST(GdiRendererFrame, KeepsTheAspectWithBarsAroundIt) {
+    const struct {
+        int cw, ch;
+        RECT expected;
+    } cases[] = {
+        {1024, 768, {0, 0, 1024, 768}},
+        {2048, 1536, {0, 0, 2048, 1536}},
+        {1920, 1080, {240, 0, 1680, 1080}},
+        {1280, 1024, {0, 32, 1280, 992}},
+        {800, 600, {0, 0, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        const RECT r = GdiRenderer::FrameRect(c.cw, c.ch, 1024, 768);
+        EXPECT_EQ(r.left, c.expected.left) << c.cw << "x" << c.ch;
+        EXPECT_EQ(r.top, c.expected.top) << c.cw << "x" << c.ch;
+        EXPECT_EQ(r.right, c.expected.right) << c.cw << "x" << c.ch;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.cw << "x" << c.ch;
+    }
+}
+
+TEST(GdiRendererSession, OnlyTheSaversDepthsOpen) {
+    GdiRenderer renderer;
+    for (int bits : {16, 24, 32}) EXPECT_TRUE(renderer.Open(1024, 768, bits)) << bits;
+    for (int bits : {0, 8, 15, 64}) EXPECT_FALSE(renderer.Open(1024, 768, bits)) << bits;
+}
+
+}  // namespace
+}  // namespace gw

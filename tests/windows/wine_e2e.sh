@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The real Gravewaltz.scr under Wine, on a virtual X display of its own:
+#   - a first "/s" writes the first-run values and shows a moving scene;
+#   - a second "/s" ends at once while the first runs; a key ends the first;
+#   - "/c" shows the dialog; a click on a check box stores its new state at
+#     once, and OK ends it;
+#   - "/p" puts its picture window into a host window and ends with it.
+# Screenshots go to the artifacts folder.
+#
+# wine_e2e.sh <Gravewaltz.scr> <wine_probe.exe> <drive_c of the asset pack> <wine prefix> <artifacts>
+set -uo pipefail
+
+scr=$1 probe=$2 pack=$3 prefix=$4 artifacts=$5
+here=$(cd "$(dirname "$0")" && pwd)
+wine_run="$here/../../cmake/wine-run.sh"
+mkdir -p "$artifacts"
+
+for tool in wine Xvfb xdotool import convert compare; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+if [ ! -d "$pack/Corvantis/Gravewaltz" ]; then
+  echo "SKIP: no asset pack at $pack (configure with GW_NATIVE_BUILD_DIR)"
+  exit 77
+fi
+
+export WINEPREFIX=${WINEPREFIX:-$prefix}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all
+export GRAVEWALTZ_MESSAGE_BOX=stderr
+
+# A display of our own, numbered 70 to 79.
+display=""
+for n in 70 71 72 73 74 75 76 77 78 79; do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "FAIL: no free X display between :70 and :79"; exit 1; }
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=":$display"
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Wine's server follows the display of its first program: start afresh.
+"$wine_run" "$prefix" cmd /c exit >/dev/null 2>&1
+wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
+
+cleanup() {
+  wineserver -k 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+}
+trap cleanup EXIT
+
+wine_bg() { "$wine_run" "$prefix" "$@" >>"$artifacts/wine_e2e.log" 2>&1 & }
+# Waits up to $2 seconds for process $1 to end; 0 when it did.
+ended_within() {
+  local pid=$1 limit=$2 waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 0.2; waited=$((waited + 1))
+    [ $waited -ge $((limit * 5)) ] && return 1
+  done
+  return 0
+}
+reg_value() {
+  "$wine_run" "$prefix" reg query 'HKCU\Software\VB and VBA Program Settings\Spookreel\Settings' /v "$1" 2>/dev/null |
+    tr -d '\r' | awk -v k="$1" '$1 == k && $2 == "REG_SZ" { $1 = ""; $2 = ""; sub(/^  /, ""); print; exit }'
+}
+: >"$artifacts/wine_e2e.log"
+
+# The asset pack on drive C.
+mkdir -p "$WINEPREFIX/drive_c"
+if [ ! -e "$WINEPREFIX/drive_c/Corvantis" ] || [ -L "$WINEPREFIX/drive_c/Corvantis" ]; then
+  ln -sfn "$pack/Corvantis" "$WINEPREFIX/drive_c/Corvantis"
+fi
+# A first start: nothing stored yet.
+"$wine_run" "$prefix" reg delete 'HKCU\Software\VB and VBA Program Settings\Spookreel' /f >/dev/null 2>&1
+
+# ---- the full-screen saver ------------------------------------------------------
+started=$(date +%s)
+wine_bg "$scr" /s
+saver=$!
+sleep 6
+import -window root "$artifacts/wine_scene_1.png"
+sleep 1.5
+import -window root "$artifacts/wine_scene_2.png"
+mean=$(convert "$artifacts/wine_scene_1.png" -colorspace gray -format '%[fx:mean]' info:)
+changed=$(compare -metric AE "$artifacts/wine_scene_1.png" "$artifacts/wine_scene_2.png" null: 2>&1 | cut -d' ' -f1)
+if awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }'; then pass "the scene is not black (mean $mean)"
+else fail "the scene is black (mean $mean)"; fi
+if [ "${changed%.*}" -gt 2000 ] 2>/dev/null; then pass "the scene moves ($changed pixels changed in 1.5 s)"
+else fail "the scene does not move ($changed pixels changed)"; fi
+
+# The first-run values.
+for pair in SetReg=2 ShowMsg=0 "Message=Happy Halloween" FontSize=16 Sound=1 SoundOff=0 MIDI1=1 MIDI7=1 \
+            Calendar=1 MouseSen=10 ShowText=1 ShowSkel1=1 ShowGhost1=1 ShowGhost2=1 ShowWitchFly=1 ShowCrow=1; do
+  key=${pair%%=*} want=${pair#*=}
+  got=$(reg_value "$key")
+  [ "$got" = "$want" ] || fail "first-run value $key is '$got', not '$want'"
+done
+pass "the first start wrote the first-run values"
+
+# A second saver ends at once while the first one runs.
+t0=$(date +%s%N)
+timeout 20 "$wine_run" "$prefix" "$scr" /s >>"$artifacts/wine_e2e.log" 2>&1
+t1=$(date +%s%N)
+second_ms=$(( (t1 - t0) / 1000000 ))
+if [ $second_ms -lt 5000 ] && kill -0 "$saver" 2>/dev/null; then pass "a second /s ended in $second_ms ms"
+else fail "a second /s took $second_ms ms, or the first saver is gone"; fi
+
+# Any key but Q and S ends the saver.
+xdotool mousemove 512 384 2>/dev/null
+xdotool key x
+if ended_within "$saver" 6; then pass "a key ended the saver"
+else fail "the saver did not end on a key"; kill "$saver" 2>/dev/null; fi
+
+# ---- the settings dialog -------------------------------------------------------------
+title="Gravewaltz - a Halloween screen saver by the Gravewaltz developers"
+wine_bg "$scr" /c
+dialog=$!
+sleep 4
+import -window root "$artifacts/wine_dialog_full.png"
+convert "$artifacts/wine_dialog_full.png" -trim +repage "$artifacts/wine_dialog.png" 2>/dev/null
+before=$(reg_value ShowGhost1)
+read -r gx gy < <("$wine_run" "$prefix" "$probe" center "$title" "Show Ghost" 2>>"$artifacts/wine_e2e.log" | tr -d '\r')
+if [ -n "${gx:-}" ]; then
+  xdotool mousemove "$gx" "$gy" click 1
+  sleep 1
+  after=$(reg_value ShowGhost1)
+  if [ "$before" = 1 ] && [ "$after" = 0 ]; then pass "a click on Show Ghost stored ShowGhost1=0 at once"
+  else fail "ShowGhost1 went from '$before' to '$after' on a click"; fi
+  xdotool click 1
+  sleep 1
+  again=$(reg_value ShowGhost1)
+  [ "$again" = 1 ] && pass "a second click stored ShowGhost1=1" || fail "a second click left ShowGhost1='$again'"
+else
+  fail "the dialog's Show Ghost box was not found"
+fi
+read -r ox oy < <("$wine_run" "$prefix" "$probe" center "$title" "&OK" 2>>"$artifacts/wine_e2e.log" | tr -d '\r')
+if [ -n "${ox:-}" ]; then
+  xdotool mousemove "$ox" "$oy" click 1
+  if ended_within "$dialog" 6; then pass "OK closed the dialog and ended the program"
+  else fail "the dialog did not end on OK"; fi
+else
+  fail "the dialog's OK button was not found"
+fi
+kill "$dialog" 2>/dev/null
+
+# ---- the preview ---------------------------------------------------------------------------
+"$wine_run" "$prefix" "$probe" host "$(winepath -w "$scr" 2>/dev/null)" 4 >"$artifacts/wine_preview.txt" 2>&1 &
+host=$!
+# Wine shows nothing that a child window draws for a host of another
+# process: the check is the preview's place in its host, its picture and
+# its end.
+if wait "$host"; then pass "/p placed its window in the host and ended with it: $(tr -d '\r' <"$artifacts/wine_preview.txt" | tr '\n' ' ')"
+else fail "the preview: $(tr -d '\r' <"$artifacts/wine_preview.txt" | tr '\n' ' ')"; fi
+if grep -q "preview picture cannot be decoded" "$artifacts/wine_e2e.log" "$artifacts/wine_preview.txt"; then
+  fail "the preview picture could not be decoded"
+fi
+
+echo "Wine run: $(( $(date +%s) - started )) s, screenshots in $artifacts"
+[ $failures -eq 0 ] || { echo "$failures check(s) failed; the program's output is in $artifacts/wine_e2e.log"; exit 1; }

@@ -1,0 +1,145 @@
+// A helper of the Wine tests, run under Wine beside Gravewaltz.scr.
+//
+//   wine_probe center <window title> <control text>
+//       prints the screen position "x y" of the middle of the control.
+//   wine_probe host <program> <seconds>
+//       opens a host window, starts "<program> /p <host>", and after the
+//       given time checks that the program's window is a visible child
+//       covering the host's client area; then destroys the host and waits
+//       for the program to end.
+// Exit status 0 when all went as expected; a one-line reason otherwise.
+#include "platform/windows/win32.h"
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+struct Search {
+    const wchar_t* text;
+    HWND found;
+};
+
+BOOL CALLBACK MatchText(HWND hwnd, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    if (std::wcscmp(text, search->text) == 0) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int Center(const wchar_t* title, const wchar_t* text) {
+    HWND window = nullptr;
+    for (int i = 0; i < 100 && !window; ++i) {
+        window = FindWindowW(nullptr, title);
+        if (!window) Sleep(100);
+    }
+    if (!window) {
+        std::fprintf(stderr, "wine_probe: no window titled %ls\n", title);
+        return 1;
+    }
+    Search search{text, nullptr};
+    EnumChildWindows(window, MatchText, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) {
+        std::fprintf(stderr, "wine_probe: no control %ls\n", text);
+        return 1;
+    }
+    RECT r;
+    GetWindowRect(search.found, &r);
+    std::printf("%ld %ld\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return 0;
+}
+
+void Pump(DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        const DWORD now = GetTickCount();
+        if (static_cast<LONG>(end - now) <= 0) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+    }
+}
+
+int Host(const wchar_t* program, int seconds) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
+    wc.lpszClassName = L"GravewaltzTestHost";
+    RegisterClassW(&wc);
+    // The size of the preview area of the system's display settings.
+    HWND host = CreateWindowExW(0, wc.lpszClassName, L"Preview host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100,
+                                152, 112, nullptr, nullptr, wc.hInstance, nullptr);
+    if (!host) {
+        std::fprintf(stderr, "wine_probe: cannot open the host window\n");
+        return 1;
+    }
+    Pump(300);
+    std::wstring command = L"\"" + std::wstring(program) + L"\" /p " +
+                           std::to_wstring(reinterpret_cast<std::intptr_t>(host));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        std::fprintf(stderr, "wine_probe: cannot start %ls\n", program);
+        return 1;
+    }
+    Pump(static_cast<DWORD>(seconds) * 1000);
+    int status = 0;
+    HWND child = GetWindow(host, GW_CHILD);
+    RECT client{}, placed{};
+    GetClientRect(host, &client);
+    if (child) {
+        GetWindowRect(child, &placed);
+        MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&placed), 2);
+    }
+    const bool covers = child && EqualRect(&client, &placed);
+    const bool visible = child && IsWindowVisible(child);
+    DWORD owner = 0;
+    if (child) GetWindowThreadProcessId(child, &owner);
+    std::printf("preview child window: %s, placed %ld,%ld-%ld,%ld over a client area of %ldx%ld, %s\n",
+                child ? "yes" : "no", placed.left, placed.top, placed.right, placed.bottom, client.right,
+                client.bottom, visible ? "visible" : "hidden");
+    if (!child || owner != pi.dwProcessId) {
+        std::fprintf(stderr, "wine_probe: the preview is not a child of the host\n");
+        status = 1;
+    } else if (!covers || !visible) {
+        std::fprintf(stderr, "wine_probe: the preview does not cover the host's client area\n");
+        status = 1;
+    }
+    const DWORD destroyed = GetTickCount();
+    DestroyWindow(host);
+    // The program ends once its host is gone.
+    DWORD wait = WAIT_TIMEOUT;
+    while (wait == WAIT_TIMEOUT && GetTickCount() - destroyed < 8000) {
+        Pump(100);
+        wait = WaitForSingleObject(pi.hProcess, 0);
+    }
+    if (wait != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "wine_probe: the preview did not end with its host\n");
+        TerminateProcess(pi.hProcess, 3);
+        status = 1;
+    } else {
+        std::printf("preview ended %lu ms after its host\n", GetTickCount() - destroyed);
+    }
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return status;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wcscmp(argv[1], L"center") == 0) return Center(argv[2], argv[3]);
+    if (argc == 4 && std::wcscmp(argv[1], L"host") == 0) return Host(argv[2], _wtoi(argv[3]));
+    std::fprintf(stderr, "usage: wine_probe center <title> <text> | host <program> <seconds>\n");
+    return 2;
+}
