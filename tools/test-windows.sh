@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows screen saver build-win/Gravewaltz.scr with
+# mingw-w64, puts the Windows pack together in build-win/pack, and runs the
+# Windows tests under Wine and a virtual display: the portable unit tests,
+# the back end's own tests and the real program.
+#
+# The generators do not run in a cross build: the icon, the banner, the
+# preview picture, the pictures and the tunes come from the native build
+# (GW_NATIVE_BUILD_DIR, by default build/), whose asset targets are built
+# first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+jobs=$(nproc)
+native=${GW_NATIVE_BUILD_DIR:-build}
+case $native in /*) ;; *) native="$PWD/$native" ;; esac
+
+started=$(date +%s)
+cmake -S . -B "$native" -G Ninja >/dev/null
+cmake --build "$native" -j "$jobs" --target gw_assets gw_preview_jpeg
+
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DGW_NATIVE_BUILD_DIR="$native" >/dev/null
+cmake --build build-win -j "$jobs"
+cmake --install build-win --prefix build-win/pack >/dev/null
+echo "Windows pack: build-win/pack ($(find build-win/pack/Corvantis -name '*.bmp' | wc -l) pictures," \
+     "$(find build-win/pack/Corvantis -name '*.mid' | wc -l) tunes)"
+
+# Every Wine program under a virtual display numbered 70 to 79 (the test of
+# the real program starts its own).
+display=""
+for n in 79 78 77 76 75 74 73 72 71 70; do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "no free X display between :70 and :79" >&2; exit 1; }
+export WINEPREFIX="$PWD/build-win/wineprefix"
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export GRAVEWALTZ_MESSAGE_BOX=stderr
+status=0
+xvfb-run -n "$display" -s "-screen 0 1024x768x24 -nolisten tcp" \
+  ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 300 || status=$?
+wineserver -k 2>/dev/null || true
+echo "Windows build and tests: $(( $(date +%s) - started )) s"
+exit $status
