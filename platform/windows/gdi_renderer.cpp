@@ -264,16 +264,25 @@ void GdiRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y,
     if (area.Empty()) return;
     Flush();
     const std::size_t pictureStride = static_cast<std::size_t>(p.w) * static_cast<std::size_t>(bytes_);
+    const auto bytes = static_cast<std::size_t>(bytes_);
+    // Nearest neighbour: the source column of each target column, once.
+    columns_.resize(static_cast<std::size_t>(area.w));
+    for (std::int32_t i = 0; i < area.w; ++i) {
+        const std::int64_t sx = (static_cast<std::int64_t>(area.x) + i - x) * p.w / dw;
+        columns_[static_cast<std::size_t>(i)] = static_cast<std::size_t>(sx) * bytes;
+    }
     for (std::int32_t ty = area.y; ty < area.y + area.h; ++ty) {
-        // Nearest neighbour: the source pixel whose span holds this one.
         const auto sy = static_cast<std::size_t>((static_cast<std::int64_t>(ty) - y) * p.h / dh);
         const std::uint8_t* srcRow = p.pixels.data() + sy * pictureStride;
         std::uint8_t* out = Row(ty) + static_cast<std::ptrdiff_t>(area.x) * bytes_;
-        for (std::int32_t tx = area.x; tx < area.x + area.w; ++tx, out += bytes_) {
-            const auto sx = static_cast<std::size_t>((static_cast<std::int64_t>(tx) - x) * p.w / dw);
-            const std::uint8_t* in = srcRow + sx * static_cast<std::size_t>(bytes_);
+        if (!p.keyed && dw == p.w) {
+            std::memcpy(out, srcRow + columns_[0], static_cast<std::size_t>(area.w) * bytes);
+            continue;
+        }
+        for (std::int32_t i = 0; i < area.w; ++i, out += bytes) {
+            const std::uint8_t* in = srcRow + columns_[static_cast<std::size_t>(i)];
             if (p.keyed && PixelAt(in) == p.key) continue;
-            std::memcpy(out, in, static_cast<std::size_t>(bytes_));
+            std::memcpy(out, in, bytes);
         }
     }
 }

@@ -93,6 +93,7 @@ private:
     bool gdiPending_ = false;
     bool fullPresentDue_ = true;
     RECT lastClient_{};
+    std::vector<std::size_t> columns_;
 
     std::vector<std::unique_ptr<Picture>> pictures_;
     std::vector<HFONT> fonts_;
