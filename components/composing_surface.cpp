@@ -1,10 +1,16 @@
 #include "components/composing_surface.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
 namespace gw {
+
+namespace {
+constexpr std::int64_t kMinCoord = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kMaxCoord = std::numeric_limits<std::int32_t>::max();
+}  // namespace
 
 // ---- helpers of renderer.h ---------------------------------------------------
 
@@ -110,36 +116,46 @@ std::string SanitizeText(std::string_view text, std::size_t maxCodePoints) {
 
 std::vector<Box> MergeDamage(std::vector<Box> boxes, const Box& screen) {
     std::vector<Box> merged;
+    merged.reserve(boxes.size());
     for (const Box& b : boxes) {
         const Box clipped = Intersect(b, screen);
         if (!clipped.Empty()) merged.push_back(clipped);
     }
-    // Two boxes become one when they overlap or when their joint box is not
-    // much larger than the two together: each presented box has a fixed cost.
-    const auto worthJoining = [](const Box& a, const Box& b) {
-        if (a.Intersects(b)) return true;
-        const std::int64_t joint = Union(a, b).Area();
-        return joint <= (a.Area() + b.Area()) * 5 / 4 + 1024;
+    // What a box costs to recompose and present is about its area plus a
+    // fixed amount for the box itself. Two boxes become one when their
+    // joint box costs no more than the two apart (whose overlap is drawn
+    // twice); a screen-wide strip over two far-apart sprites never pays.
+    const auto waste = [](const Box& a, const Box& b) {
+        return Union(a, b).Area() - a.Area() - b.Area() - kDamageBoxCost;
     };
     bool changed = true;
     while (changed) {
         changed = false;
-        for (std::size_t i = 0; i < merged.size() && !changed; ++i) {
+        for (std::size_t i = 0; i < merged.size(); ++i) {
             for (std::size_t j = i + 1; j < merged.size(); ++j) {
-                if (worthJoining(merged[i], merged[j])) {
+                if (waste(merged[i], merged[j]) <= 0) {
                     merged[i] = Union(merged[i], merged[j]);
                     merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(j));
                     changed = true;
-                    break;
+                    j = i;  // go through the rest again with the grown box
                 }
             }
         }
     }
-    constexpr std::size_t kMaxBoxes = 16;
-    if (merged.size() > kMaxBoxes) {
-        Box all;
-        for (const Box& b : merged) all = Union(all, b);
-        merged.assign(1, all);
+    // Past a few dozen boxes their fixed costs add up: join the pair that
+    // wastes least until few enough remain.
+    while (merged.size() > kMaxDamageBoxes) {
+        std::size_t bestI = 0;
+        std::size_t bestJ = 1;
+        std::int64_t best = std::numeric_limits<std::int64_t>::max();
+        for (std::size_t i = 0; i < merged.size(); ++i) {
+            for (std::size_t j = i + 1; j < merged.size(); ++j) {
+                const std::int64_t w = waste(merged[i], merged[j]);
+                if (w < best) best = w, bestI = i, bestJ = j;
+            }
+        }
+        merged[bestI] = Union(merged[bestI], merged[bestJ]);
+        merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(bestJ));
     }
     return merged;
 }
@@ -245,7 +261,6 @@ void ComposingSurface::DrawSprite(std::int32_t sprite) {
     if (!open_) return;
     const PictureId picture = book_.CurrentPicture(sprite);
     if (picture == kNoPicture) return;
-    const PictureSize size = renderer_->SizeOf(picture);
     DrawItem item;
     item.kind = DrawItem::Kind::Picture;
     item.picture = picture;
@@ -253,25 +268,29 @@ void ComposingSurface::DrawSprite(std::int32_t sprite) {
     item.y = book_.Y(sprite);
     item.scale = book_.Scale(sprite);
     item.opaque = opaquePictures_.count(picture) != 0;
-    item.bounds = Intersect(
-        Box{item.x, item.y, ScaledSide(size.w, item.scale), ScaledSide(size.h, item.scale)}, screen_);
+    // Only the part the picture paints counts: a sprite's see-through
+    // margins neither damage nor need recomposing.
+    Box painted = renderer_->PaintedBox(picture, item.scale);
+    painted.x = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{painted.x} + item.x, kMinCoord, kMaxCoord));
+    painted.y = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{painted.y} + item.y, kMinCoord, kMaxCoord));
+    item.bounds = Intersect(painted, screen_);
     Record(std::move(item));
 }
 
 void ComposingSurface::SetFont(const std::string& face, std::int32_t size, std::int32_t weight,
                                bool italic, bool underline, bool strikeout) {
-    FontSpec spec;
-    spec.face = face;
+    FontSpec wanted;
+    wanted.face = face;
     // A negative height means the same as a positive one; 0 asks for the
     // default size.
     std::int64_t height = std::llabs(static_cast<long long>(size));
     if (height == 0) height = 12;
-    spec.pixelHeight = static_cast<std::int32_t>(std::min<std::int64_t>(height, 1024));
-    spec.bold = weight >= 600;
-    spec.italic = italic;
-    spec.underline = underline;
-    spec.strikeout = strikeout;
-    font_ = renderer_->SelectFont(spec);
+    wanted.pixelHeight = static_cast<std::int32_t>(std::min<std::int64_t>(height, 1024));
+    wanted.bold = weight >= 600;
+    wanted.italic = italic;
+    wanted.underline = underline;
+    wanted.strikeout = strikeout;
+    font_ = renderer_->SelectFont(wanted);
 }
 
 void ComposingSurface::DrawText(const std::string& text, std::int32_t x, std::int32_t y,
@@ -300,9 +319,11 @@ void ComposingSurface::DrawText(const std::string& text, std::int32_t x, std::in
 
 std::vector<Box> ComposingSurface::Damage() const {
     if (!havePrevious_) return {screen_};
-    // Draws equal at the start and at the end of both lists cover the same
-    // pixels in the same order; everything between them is damage. A draw
-    // that appears or goes away thus damages only its own box.
+    // Pair the draws of the two frames that are equal, keeping their order
+    // (a longest common subsequence of the two lists); every draw left
+    // unpaired, old or new, damages its box. A pixel outside all those
+    // boxes is covered by the same draws in the same order in both frames,
+    // so it is unchanged. Equal runs at both ends are paired first.
     std::size_t front = 0;
     const std::size_t shorter = std::min(current_.size(), previous_.size());
     while (front < shorter && previous_[front] == current_[front]) ++front;
@@ -311,9 +332,41 @@ std::vector<Box> ComposingSurface::Damage() const {
            previous_[previous_.size() - 1 - back] == current_[current_.size() - 1 - back]) {
         ++back;
     }
+    const std::size_t n = previous_.size() - front - back;
+    const std::size_t m = current_.size() - front - back;
+    const auto old = [&](std::size_t i) -> const DrawItem& { return previous_[front + i]; };
+    const auto now = [&](std::size_t j) -> const DrawItem& { return current_[front + j]; };
     std::vector<Box> boxes;
-    for (std::size_t i = front; i + back < previous_.size(); ++i) boxes.push_back(previous_[i].bounds);
-    for (std::size_t i = front; i + back < current_.size(); ++i) boxes.push_back(current_[i].bounds);
+    // Beyond this many differing draws pairing them is not worth its time.
+    constexpr std::size_t kMaxPaired = 256;
+    if (n > 0 && m > 0 && n <= kMaxPaired && m <= kMaxPaired) {
+        // paired[i][j]: how many draws the rest of the lists from i and j pair.
+        const std::size_t stride = m + 1;
+        std::vector<std::uint16_t> paired((n + 1) * stride, 0);
+        for (std::size_t i = n; i-- > 0;) {
+            for (std::size_t j = m; j-- > 0;) {
+                paired[i * stride + j] =
+                    old(i) == now(j) ? static_cast<std::uint16_t>(paired[(i + 1) * stride + j + 1] + 1)
+                                     : std::max(paired[(i + 1) * stride + j], paired[i * stride + j + 1]);
+            }
+        }
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < n && j < m) {
+            if (old(i) == now(j)) {
+                ++i, ++j;
+            } else if (paired[(i + 1) * stride + j] >= paired[i * stride + j + 1]) {
+                boxes.push_back(old(i++).bounds);
+            } else {
+                boxes.push_back(now(j++).bounds);
+            }
+        }
+        for (; i < n; ++i) boxes.push_back(old(i).bounds);
+        for (; j < m; ++j) boxes.push_back(now(j).bounds);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) boxes.push_back(old(i).bounds);
+        for (std::size_t j = 0; j < m; ++j) boxes.push_back(now(j).bounds);
+    }
     return MergeDamage(std::move(boxes), screen_);
 }
 
@@ -336,6 +389,8 @@ void ComposingSurface::Flip() {
         current_.clear();
         return;
     }
+    // A back buffer that lost its contents is composed whole again.
+    if (!renderer_->BeginFrame()) havePrevious_ = false;
     std::vector<Box> parts = Damage();
     for (const Box& part : parts) {
         renderer_->SetClip(part);

@@ -109,9 +109,13 @@ private:
     std::vector<Box> lastPresented_;
 };
 
-// Joins damaged boxes into a few boxes inside `screen`: boxes that overlap,
-// or whose joint box wastes little, become one; many boxes become their
-// joint box. Every pixel of the input stays covered.
+// Joins damaged boxes into a few boxes inside `screen`. Two boxes become one
+// when their joint box is no larger than their two areas together plus
+// kDamageBoxCost (the fixed cost of a box, in pixels); past kMaxDamageBoxes
+// the pairs that waste least are joined. Every pixel of the input stays
+// covered.
+inline constexpr std::int64_t kDamageBoxCost = 2048;
+inline constexpr std::size_t kMaxDamageBoxes = 24;
 std::vector<Box> MergeDamage(std::vector<Box> boxes, const Box& screen);
 
 }  // namespace gw

@@ -42,6 +42,10 @@ Box Intersect(const Box& a, const Box& b);
 // The smallest box holding both (an empty box adds nothing).
 Box Union(const Box& a, const Box& b);
 
+// The scaled size of a picture side: side * scale / kScaleUnit, never
+// negative, clamped to the 32-bit range.
+std::int32_t ScaledSide(std::int32_t side, std::int32_t scale);
+
 struct PictureSize {
     std::int32_t w = 0;
     std::int32_t h = 0;
@@ -75,6 +79,13 @@ public:
     // Gives kNoPicture and a one-line reason in `error` when it cannot.
     virtual PictureId LoadPicture(const std::string& path, bool colourKey, std::string& error) = 0;
     virtual PictureSize SizeOf(PictureId picture) = 0;
+    // The part of the picture drawn at 0, 0 with `scale` that the draw can
+    // change: every pixel outside it is see-through. A back end that does
+    // not look at its pictures' pixels gives the whole scaled picture.
+    virtual Box PaintedBox(PictureId picture, std::int32_t scale) {
+        const PictureSize size = SizeOf(picture);
+        return Box{0, 0, ScaledSide(size.w, scale), ScaledSide(size.h, scale)};
+    }
 
     // Limits the drawing calls below to a part of the back buffer.
     virtual void SetClip(const Box& clip) = 0;
@@ -83,12 +94,17 @@ public:
     // of kScaleUnit, about the top-left corner.
     virtual void DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) = 0;
 
-    // The same spec gives the same id; kNoFont when no font can be had.
-    virtual FontId SelectFont(const FontSpec& spec) = 0;
+    // The same request gives the same id; kNoFont when no font can be had.
+    virtual FontId SelectFont(const FontSpec& wanted) = 0;
     // The box the text covers when drawn at 0, 0 (already clean UTF-8).
     virtual PictureSize MeasureText(FontId font, std::string_view text) = 0;
     virtual void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y,
                           std::uint32_t colour) = 0;
+
+    // Called before a frame is composed. False when the back buffer lost
+    // what was composed into it (it was made anew, say for a new window
+    // size): the whole frame is then composed and presented again.
+    virtual bool BeginFrame() { return true; }
 
     // Shows these parts of the back buffer (an empty list shows nothing).
     virtual void Present(const std::vector<Box>& parts) = 0;
@@ -97,9 +113,5 @@ public:
 // Turns any byte string into UTF-8 fit to draw: invalid sequences become
 // U+FFFD, control characters are dropped, and at most maxCodePoints remain.
 std::string SanitizeText(std::string_view text, std::size_t maxCodePoints);
-
-// The scaled size of a picture side: side * scale / kScaleUnit, never
-// negative, clamped to the 32-bit range.
-std::int32_t ScaledSide(std::int32_t side, std::int32_t scale);
 
 }  // namespace gw

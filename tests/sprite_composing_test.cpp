@@ -9,6 +9,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gw {
@@ -22,6 +23,12 @@ std::string Describe(const Box& b) {
     return std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.w) + "x" +
            std::to_string(b.h);
 }
+
+}  // namespace
+
+void PrintTo(const Box& b, std::ostream* os) { *os << Describe(b); }
+
+namespace {
 
 class RecordingRenderer : public Renderer {
 public:
@@ -43,6 +50,15 @@ public:
         sizes.push_back(it->second);
         return static_cast<PictureId>(sizes.size());
     }
+    // Pictures by path that paint only part of their box.
+    std::map<std::string, Box> painted;
+    Box PaintedBox(PictureId p, std::int32_t scale) override {
+        auto it = painted.find(pictureNames[static_cast<std::size_t>(p) - 1]);
+        if (it == painted.end()) return Renderer::PaintedBox(p, scale);
+        return it->second;
+    }
+    bool contentsLost = false;
+    bool BeginFrame() override { return !std::exchange(contentsLost, false); }
     PictureSize SizeOf(PictureId p) override {
         return p >= 1 && static_cast<std::size_t>(p) <= sizes.size() ? sizes[static_cast<std::size_t>(p) - 1]
                                                                      : PictureSize{};
@@ -147,6 +163,54 @@ TEST_F(ComposingSurfaceTest, SpritesFarApartArePresentedAsSeparateParts) {
     EXPECT_THAT(r->presents.back(), ElementsAre(Box{475, 300, 102, 80}, Box{48, 450, 62, 120}));
 }
 
+TEST_F(ComposingSurfaceTest, ChangesApartDamageOnlyTheDrawsThatChanged) {
+    const std::int32_t title = Make("title", 700, 10);
+    const auto frame = [&](bool withTitle) {
+        surface->ClearScreen(0);
+        surface->DrawSprite(bg);
+        surface->DrawSprite(ghost);
+        surface->DrawSprite(skel);  // unchanged, between the changes
+        if (withTitle) surface->DrawSprite(title);
+        surface->Flip();
+    };
+    frame(true);
+    surface->MoveSpriteX(ghost, 1);
+    surface->MoveSpriteX(title, -1);
+    frame(true);
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{475, 300, 101, 80}, Box{699, 10, 201, 50}));
+    // A draw that goes away, and one that comes back, damage only their box.
+    frame(false);
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{699, 10, 200, 50}));
+    surface->SetSpriteY(title, 100);
+    frame(true);
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{699, 100, 200, 50}));
+}
+
+TEST_F(ComposingSurfaceTest, OnlyThePaintedPartOfAPictureCounts) {
+    r->files["margins"] = {100, 80};
+    r->painted["margins"] = Box{10, 5, 50, 40};
+    const std::int32_t s = Make("margins", 200, 100);
+    const auto frame = [&] {
+        surface->ClearScreen(0);
+        surface->DrawSprite(bg);
+        surface->DrawSprite(s);
+        surface->Flip();
+    };
+    frame();
+    surface->MoveSpriteX(s, 3);
+    frame();
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{210, 105, 53, 40}));
+}
+
+TEST_F(ComposingSurfaceTest, LostBackBufferIsComposedWholeAgain) {
+    Frame();
+    r->contentsLost = true;
+    Frame();
+    EXPECT_THAT(r->presents.back(), ElementsAre(Box{0, 0, 1024, 768}));
+    Frame();
+    EXPECT_THAT(r->presents.back(), IsEmpty());
+}
+
 TEST_F(ComposingSurfaceTest, ClearColourChangeRedrawsTheWholeFrame) {
     Frame(0);
     Frame(0x0000FF);
@@ -245,12 +309,6 @@ TEST_P(MergeDamageTest, Merges) {
     EXPECT_EQ(MergeDamage(GetParam().in, Box{0, 0, 1024, 768}), GetParam().out);
 }
 
-std::vector<Box> ManySmallBoxes() {
-    std::vector<Box> boxes;
-    for (int i = 0; i < 20; ++i) boxes.push_back(Box{i * 50, i * 30, 2, 2});
-    return boxes;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeDamageTest,
     ::testing::Values(
@@ -261,8 +319,40 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"clipped_to_the_screen", {{-10, -10, 20, 20}, {1020, 760, 50, 50}},
                   {{0, 0, 10, 10}, {1020, 760, 4, 8}}},
         MergeCase{"empty_and_outside_dropped", {{5, 5, 0, 10}, {2000, 0, 10, 10}}, {}},
-        MergeCase{"many_become_their_joint_box", ManySmallBoxes(), {{0, 0, 952, 572}}}),
+        // Two sprites each a step from where they were, at opposite ends of
+        // the screen: each keeps a box of its own, no strip across.
+        MergeCase{"two_moving_sprites_far_apart",
+                  {{900, 475, 300, 180}, {898, 476, 300, 180}, {50, 275, 160, 140}, {51, 276, 160, 140}},
+                  {{898, 475, 126, 181}, {50, 275, 161, 141}}},
+        // Side by side with a gap: the joint box would repaint the gap
+        // and more, so they stay two.
+        MergeCase{"neighbours_with_a_wide_gap_stay_apart",
+                  {{50, 450, 170, 300}, {250, 315, 210, 450}},
+                  {{50, 450, 170, 300}, {250, 315, 210, 450}}},
+        // A small box next to a big one is cheaper joined than apart.
+        MergeCase{"small_box_near_a_big_one_joins",
+                  {{100, 100, 200, 200}, {300, 110, 5, 10}}, {{100, 100, 205, 200}}},
+        // A box that grows by joining one box may then pay to join another.
+        MergeCase{"joining_cascades", {{0, 0, 100, 10}, {0, 20, 100, 10}, {0, 10, 100, 10}},
+                  {{0, 0, 100, 30}}}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(MergeDamage, ManyScatteredBoxesAreCutDownToAFewThatCoverThemAll) {
+    // Forty 40 x 40 boxes on a grid, too far apart to be worth joining.
+    std::vector<Box> in;
+    for (int i = 0; i < 40; ++i) in.push_back(Box{(i % 8) * 120, (i / 8) * 150, 40, 40});
+    const std::vector<Box> out = MergeDamage(in, Box{0, 0, 1024, 768});
+    EXPECT_LE(out.size(), kMaxDamageBoxes);
+    for (const Box& b : in) {
+        EXPECT_TRUE(std::any_of(out.begin(), out.end(), [&b](const Box& o) { return Intersect(o, b) == b; }))
+            << Describe(b) << " is no longer covered";
+    }
+    // Row neighbours are joined, each join filling one 80-pixel gap, not
+    // the whole grid into one box of half the screen.
+    std::int64_t area = 0;
+    for (const Box& o : out) area += o.Area();
+    EXPECT_LE(area, 40 * 40 * 40 + (40 - std::int64_t{kMaxDamageBoxes}) * 80 * 40);
+}
 
 struct SanitizeCase {
     friend void PrintTo(const SanitizeCase& c, std::ostream* os) { *os << c.name; }
