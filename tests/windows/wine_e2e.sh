@@ -119,6 +119,19 @@ xdotool key x
 if ended_within "$saver" 6; then pass "a key ended the saver"
 else fail "the saver did not end on a key"; kill "$saver" 2>/dev/null; fi
 
+# Ten moves of the mouse within ten seconds end it too (the first-run
+# sensitivity); the window's own appearance under the pointer is no move.
+wine_bg "$scr" /s
+saver=$!
+sleep 4
+if ! kill -0 "$saver" 2>/dev/null; then fail "the saver ended before the mouse moved"; fi
+for i in 1 2 3 4 5 6 7 8 9; do xdotool mousemove $((100 + i * 40)) $((200 + i * 20)); sleep 0.1; done
+sleep 1
+kill -0 "$saver" 2>/dev/null || fail "nine mouse moves ended the saver"
+xdotool mousemove 700 600
+if ended_within "$saver" 6; then pass "nine mouse moves left the saver running, the tenth ended it"
+else fail "ten mouse moves did not end the saver"; kill "$saver" 2>/dev/null; fi
+
 # ---- the settings dialog -------------------------------------------------------------
 title="Gravewaltz - a Halloween screen saver by the Gravewaltz developers"
 wine_bg "$scr" /c
