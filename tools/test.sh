@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once in a plain build and once with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: once in a plain build, once with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build
+# under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -21,3 +22,6 @@ run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # to mend; memory errors and undefined behaviour are.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGW_SANITIZE=ON -DGW_BUILD_BENCH=OFF
+# The Windows screen saver, cross-built and tested under Wine; its pictures
+# and tunes come from the plain build above.
+GW_NATIVE_BUILD_DIR=build tools/test-windows.sh

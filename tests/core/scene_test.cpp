@@ -66,7 +66,7 @@ TEST(Loading, FramesPlayForwardThenBack) {
         EXPECT_EQ(s.book.Y(n), r.y) << *r.slot;
         EXPECT_EQ(s.book.Animated(n), r.animated) << *r.slot;
         EXPECT_EQ(sprite.delay, r.animated ? 70 : 0) << *r.slot;
-        for (auto& [frame, t] : sprite.transparency) EXPECT_EQ(t, r.transparency) << *r.slot << " frame " << frame;
+        for (auto& [number, t] : sprite.transparency) EXPECT_EQ(t, r.transparency) << *r.slot << " frame " << number;
     }
 }
 
