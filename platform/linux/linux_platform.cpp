@@ -687,12 +687,11 @@ int LinuxPlatform::RunMessageLoop() {
         SDL_Event event;
         const int timeout = wake > nowMs ? static_cast<int>(wake - nowMs) : 0;
         if (SDL_WaitEventTimeout(&event, timeout)) {
-            Impl::Form* form = m.Find(m.frameWindow);
+            // Input goes to the saver window.
             WindowEvents* events = nullptr;
             for (auto& [handle, f] : m.forms) {
                 if (f.sdl && f.events) events = f.events;
             }
-            (void)form;
             if (!events) continue;
             switch (event.type) {
                 case SDL_KEYDOWN:
@@ -719,8 +718,9 @@ int LinuxPlatform::RunMessageLoop() {
                 default:
                     break;
             }
-            continue;  // one event at a time; timers and frames are looked at again
         }
+        // Then whatever has fallen due, so that a stream of input never holds
+        // back the timers and the frames.
 
         const std::uint64_t after = MonotonicMs();
         for (auto& [id, t] : m.timers) {
