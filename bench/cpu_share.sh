@@ -29,10 +29,11 @@ measure() {
   p0=$(cpu_ticks "$prog"); x0=$(cpu_ticks "$xvfb")
   sleep "$SECONDS_RUN"
   p1=$(cpu_ticks "$prog"); x1=$(cpu_ticks "$xvfb")
+  local peak; peak=$(awk '/VmHWM/ {print $2}' "/proc/$prog/status")
   kill "$prog" "$xvfb" 2>/dev/null || true
   wait "$prog" "$xvfb" 2>/dev/null || true
   awk -v n="$name" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t="$TICKS" -v s="$SECONDS_RUN" \
-    'BEGIN { printf "%-28s program %5.1f %%   X server %5.1f %%   together %5.1f %%\n", n, 100*p/t/s, 100*x/t/s, 100*(p+x)/t/s }'
+    -v m="$peak" 'BEGIN { printf "%-28s program %5.1f %%   X server %5.1f %%   together %5.1f %%   peak memory %5.1f MB\n", n, 100*p/t/s, 100*x/t/s, 100*(p+x)/t/s, m/1024 }'
 }
 
 export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run GRAVEWALTZ_MESSAGE_BOX=stderr SDL_AUDIODRIVER=dummy
