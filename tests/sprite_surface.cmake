@@ -25,3 +25,9 @@ if(TARGET gw_platform_linux)
     LIBS gw_platform_linux
     LABELS sprite_surface)
 endif()
+if(TARGET gw_platform_linux)
+  gw_add_test(sprite_damage_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/sprite_damage_test.cpp
+    LIBS gw_platform_linux
+    LABELS sprite_surface)
+endif()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "components/composing_surface.h"
 #include "platform/linux/sdl_renderer.h"
@@ -89,8 +90,8 @@ TEST_F(WindowSurfaceTest, ExposedWindowIsShownWholeAgain) {
     SDL_PushEvent(&expose);
     SDL_PumpEvents();
     surface_->ClearScreen(0x00FF00);
-    surface_->Flip();  // nothing changed in the frame, yet the window is drawn again
-    EXPECT_TRUE(surface_->LastPresented().empty());
+    surface_->Flip();  // nothing changed in the frame, yet the window is drawn again, whole
+    EXPECT_EQ(surface_->LastPresented(), (std::vector<Box>{Box{0, 0, 1024, 768}}));
     EXPECT_EQ(WindowPixel(500, 400), 0x00FF00);
 }
 

@@ -24,9 +24,6 @@ namespace {
 
 constexpr std::int32_t kMaxPictureSide = 8192;
 constexpr std::streamoff kMaxPictureFile = 256 * 1024 * 1024;
-// Scaled copies larger than this many pixels a side are not kept; such a
-// picture is stretched straight into the back buffer instead.
-constexpr std::int32_t kMaxScaledSide = 16384;
 
 std::uint32_t ReadLe32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
@@ -131,6 +128,35 @@ int SdlEventWatch(void* userdata, SDL_Event* event) {
     return 0;
 }
 
+// The nearest-pixel map of one side of a picture stretched from `from`
+// pixels to `to`, the very map SDL's stretch uses (16.16 fixed point,
+// sampling at pixel centres), so a scaled draw gives what SDL_BlitScaled
+// gives.
+class StretchAxis {
+public:
+    StretchAxis(std::int64_t from, std::int64_t to)
+        : to_(to), step_(to > 0 ? static_cast<std::uint64_t>((from << 16) / to) : 0) {}
+    // The picture pixel under drawn pixel i (0 <= i < to).
+    std::int64_t Source(std::int64_t i) const {
+        return static_cast<std::int64_t>((step_ / 2 + static_cast<std::uint64_t>(i) * step_) >> 16);
+    }
+    // The first drawn pixel whose picture pixel is s or beyond (to when none).
+    std::int64_t First(std::int64_t s) const {
+        if (s <= 0) return 0;
+        if (step_ == 0) return to_;
+        const std::uint64_t target = static_cast<std::uint64_t>(s) << 16;
+        const std::uint64_t half = step_ / 2;
+        if (target <= half) return 0;
+        const std::uint64_t i = (target - half + step_ - 1) / step_;
+        return std::min<std::int64_t>(static_cast<std::int64_t>(std::min<std::uint64_t>(i, static_cast<std::uint64_t>(to_))), to_);
+    }
+    std::uint64_t Step() const { return step_; }
+
+private:
+    std::int64_t to_;
+    std::uint64_t step_;
+};
+
 }  // namespace
 
 PresentMode PresentModeFromEnvironment() {
@@ -154,17 +180,90 @@ PresentMode PresentModeFromEnvironment() {
 // ---- pictures, fonts, texts -------------------------------------------------
 
 struct SdlRenderer::Picture {
-    SDL_Surface* surface = nullptr;  // in the back buffer's format, keyed when asked
-    bool keyed = false;
-    Uint32 key = 0;
-    std::int32_t scaledAt = 0;  // the scale of `scaled`, 0 when none is kept
-    SDL_Surface* scaled = nullptr;
-    SDL_Surface* plain = nullptr;  // unkeyed copy to stretch from, made when first scaled
+    // The plain pixels in the back buffer's format; the see-through ones are
+    // left out by the runs below, so no key is set on the surface.
+    SDL_Surface* surface = nullptr;
+    // The runs of drawn pixels of each row y: runs[rowStart[y] ..
+    // rowStart[y + 1]), each the columns [first, second).
+    std::vector<std::uint32_t> rowStart;
+    std::vector<std::pair<std::int32_t, std::int32_t>> runs;
+    Box painted;  // the box of all runs
 
     ~Picture() {
-        if (plain != nullptr) SDL_FreeSurface(plain);
-        if (scaled != nullptr) SDL_FreeSurface(scaled);
         if (surface != nullptr) SDL_FreeSurface(surface);
+    }
+
+    // Finds the runs: every pixel drawn, or, with a key, every pixel whose
+    // colour differs from the key's.
+    template <typename Pixel>
+    void FindRuns(bool keyed, Uint32 key, Uint32 colourBits) {
+        const int w = surface->w;
+        const int h = surface->h;
+        rowStart.assign(1, 0);
+        runs.clear();
+        std::int64_t left = w, right = 0, top = h, bottom = 0;
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const Pixel*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                             static_cast<std::ptrdiff_t>(y) * surface->pitch);
+            int x = 0;
+            while (x < w) {
+                if (keyed) {
+                    while (x < w && (row[x] & colourBits) == key) ++x;
+                }
+                const int first = x;
+                if (keyed) {
+                    while (x < w && (row[x] & colourBits) != key) ++x;
+                } else {
+                    x = w;
+                }
+                if (x > first) {
+                    runs.emplace_back(first, x);
+                    left = std::min<std::int64_t>(left, first);
+                    right = std::max<std::int64_t>(right, x);
+                    top = std::min<std::int64_t>(top, y);
+                    bottom = y + 1;
+                }
+            }
+            rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
+        }
+        painted = right > left ? Box{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                                     static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)}
+                               : Box{};
+    }
+
+    // Draws the runs at x, y stretched to w x h, only inside `inside`.
+    template <typename Pixel>
+    void Draw(SDL_Surface* target, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
+              const Box& inside) const {
+        const Box visible = Intersect(
+            Box{static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX)),
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX)),
+                static_cast<std::int32_t>(std::min<std::int64_t>(w, INT32_MAX)),
+                static_cast<std::int32_t>(std::min<std::int64_t>(h, INT32_MAX))},
+            inside);
+        if (visible.Empty()) return;
+        const bool oneToOne = w == surface->w && h == surface->h;
+        const StretchAxis across(surface->w, w);
+        const StretchAxis down(surface->h, h);
+        auto* const base = static_cast<std::uint8_t*>(target->pixels);
+        const auto* const from = static_cast<const std::uint8_t*>(surface->pixels);
+        for (std::int64_t ty = visible.y; ty < visible.Bottom(); ++ty) {
+            const std::int64_t sy = oneToOne ? ty - y : down.Source(ty - y);
+            auto* dst = reinterpret_cast<Pixel*>(base + static_cast<std::ptrdiff_t>(ty) * target->pitch);
+            const auto* src = reinterpret_cast<const Pixel*>(from + static_cast<std::ptrdiff_t>(sy) * surface->pitch);
+            for (std::uint32_t r = rowStart[static_cast<std::size_t>(sy)]; r < rowStart[static_cast<std::size_t>(sy) + 1]; ++r) {
+                const auto [first, last] = runs[r];
+                const std::int64_t begin = std::max<std::int64_t>(visible.x, x + (oneToOne ? first : across.First(first)));
+                const std::int64_t end = std::min<std::int64_t>(visible.Right(), x + (oneToOne ? last : across.First(last)));
+                if (end <= begin) continue;
+                if (oneToOne) {
+                    std::memcpy(dst + begin, src + (begin - x), static_cast<std::size_t>(end - begin) * sizeof(Pixel));
+                } else {
+                    std::uint64_t at = across.Step() / 2 + static_cast<std::uint64_t>(begin - x) * across.Step();
+                    for (std::int64_t tx = begin; tx < end; ++tx, at += across.Step()) dst[tx] = src[at >> 16];
+                }
+            }
+        }
     }
 };
 
@@ -189,6 +288,9 @@ public:
     // Shows the parts of the back buffer; `full` when the whole window must
     // be drawn again (first frame, new size, exposed).
     virtual void Present(SDL_Surface* back, const std::vector<Box>& parts, bool full) = 0;
+    // The surface that shows itself, when frames can be composed straight
+    // into it instead of into `own` (same size and format); null otherwise.
+    virtual SDL_Surface* DirectTarget(const SDL_Surface* /*own*/) { return nullptr; }
 };
 
 // Scales the changed parts into SDL's window surface by a nearest-pixel map
@@ -201,8 +303,32 @@ public:
         if (staging_ != nullptr) SDL_FreeSurface(staging_);
     }
 
+    // The window surface is SDL's image of the window (shared memory with
+    // the X server): a back buffer of the window's size and format is best
+    // composed right into it, so a present copies nothing on our side.
+    SDL_Surface* DirectTarget(const SDL_Surface* own) override {
+        SDL_Surface* target = SDL_GetWindowSurface(window_);
+        if (target == nullptr || target->w != own->w || target->h != own->h ||
+            target->format->format != own->format->format || SDL_MUSTLOCK(target)) {
+            return nullptr;
+        }
+        return target;
+    }
+
     void Present(SDL_Surface* back, const std::vector<Box>& parts, bool full) override {
         SDL_Surface* target = SDL_GetWindowSurface(window_);
+        if (target != nullptr && target == back) {
+            // Composed in place: only tell SDL which parts to show.
+            std::vector<SDL_Rect> rects;
+            if (full) {
+                rects.push_back(SDL_Rect{0, 0, back->w, back->h});
+            } else {
+                for (const Box& part : parts) rects.push_back(ToSdlRect(part));
+            }
+            if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+            lastTarget_ = nullptr;  // a later copying present starts whole
+            return;
+        }
         if (target == nullptr) {
             if (!reported_) {
                 reported_ = true;
@@ -226,10 +352,23 @@ public:
 
         std::vector<SDL_Rect> updated;
         if (place_.w == back->w && place_.h == back->h) {
+            const bool same = back->format->format == target->format->format && !SDL_MUSTLOCK(target);
             for (const Box& part : todo) {
                 SDL_Rect from = ToSdlRect(part);
                 SDL_Rect to{part.x + place_.x, part.y + place_.y, part.w, part.h};
-                SDL_BlitSurface(back, &from, target, &to);
+                if (same) {
+                    // The same pixels: a plain copy of each row.
+                    const int bytes = back->format->BytesPerPixel;
+                    for (int row = 0; row < part.h; ++row) {
+                        std::memcpy(static_cast<std::uint8_t*>(target->pixels) +
+                                        static_cast<std::ptrdiff_t>(to.y + row) * target->pitch + to.x * bytes,
+                                    static_cast<const std::uint8_t*>(back->pixels) +
+                                        static_cast<std::ptrdiff_t>(part.y + row) * back->pitch + part.x * bytes,
+                                    static_cast<std::size_t>(part.w) * static_cast<std::size_t>(bytes));
+                    }
+                } else {
+                    SDL_BlitSurface(back, &from, target, &to);
+                }
                 updated.push_back(SDL_Rect{part.x + place_.x, part.y + place_.y, part.w, part.h});
             }
         } else {
@@ -378,7 +517,8 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
         window = platform_ != nullptr ? platform_->SdlWindowOf(window_) : ownWindow_;
         if (window == nullptr) return false;
     }
-    back_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
+    own_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
+    back_ = own_;
     if (back_ == nullptr) {
         std::fprintf(stderr, "gravewaltz: cannot make a %dx%d back buffer: %s\n", width, height,
                      SDL_GetError());
@@ -444,10 +584,27 @@ void SdlRenderer::Close() {
     if (wasOpen && presenter_ != nullptr && platform_ != nullptr) platform_->SetFrameSource(window_, false);
     presenter_.reset();
     ReleaseAll();
-    if (back_ != nullptr) {
-        SDL_FreeSurface(back_);
-        back_ = nullptr;
+    if (own_ != nullptr) {
+        SDL_FreeSurface(own_);
+        own_ = nullptr;
     }
+    back_ = nullptr;
+    directPixels_ = nullptr;
+}
+
+bool SdlRenderer::BeginFrame() {
+    if (own_ == nullptr || presenter_ == nullptr) return true;
+    SDL_Surface* direct = presenter_->DirectTarget(own_);
+    SDL_Surface* wanted = direct != nullptr ? direct : own_;
+    const bool kept = wanted == back_ && (direct == nullptr || direct->pixels == directPixels_) && !targetStale_;
+    targetStale_ = false;
+    if (kept) return true;
+    // A new place to compose into holds nothing of the last frame.
+    if (back_ != nullptr && back_ != wanted) SDL_SetClipRect(back_, nullptr);
+    back_ = wanted;
+    directPixels_ = direct != nullptr ? direct->pixels : nullptr;
+    fullPresentDue_ = true;
+    return false;
 }
 
 void SdlRenderer::ReleaseAll() {
@@ -490,7 +647,7 @@ PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         return kNoPicture;
     }
     const Uint32 format =
-        back_ != nullptr ? back_->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+        own_ != nullptr ? own_->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
     SDL_Surface* surface = SDL_ConvertSurfaceFormat(decoded, format, 0);
     if (surface == nullptr) {
         error = std::string("cannot be converted: ") + SDL_GetError();
@@ -499,17 +656,25 @@ PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std:
     }
     auto picture = std::make_unique<Picture>();
     SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    picture->surface = surface;
+    const SDL_PixelFormat& f = *surface->format;
+    const Uint32 colourBits = f.Rmask | f.Gmask | f.Bmask;
+    Uint32 key = 0;
     if (colourKey) {
         const std::int32_t corner = PixelColour(decoded, 0, 0);
         const SDL_Color c = ToSdlColour(static_cast<std::uint32_t>(std::max(corner, 0)));
-        picture->key = SDL_MapRGB(surface->format, c.r, c.g, c.b);
-        picture->keyed = true;
-        SDL_SetColorKey(surface, SDL_TRUE, picture->key);
-        // Run-length encoding lets keyed blits skip the see-through runs.
-        SDL_SetSurfaceRLE(surface, 1);
+        key = SDL_MapRGB(surface->format, c.r, c.g, c.b) & colourBits;
+    }
+    if (f.BytesPerPixel == 4) {
+        picture->FindRuns<std::uint32_t>(colourKey, key, colourBits);
+    } else if (f.BytesPerPixel == 2) {
+        picture->FindRuns<std::uint16_t>(colourKey, key, colourBits);
+    } else {
+        error = "has a pixel format the back buffer does not use";
+        SDL_FreeSurface(decoded);
+        return kNoPicture;
     }
     SDL_FreeSurface(decoded);
-    picture->surface = surface;
     pictures_.push_back(std::move(picture));
     error.clear();
     return static_cast<PictureId>(pictures_.size());
@@ -536,58 +701,32 @@ void SdlRenderer::FillRect(const Box& box, std::uint32_t colour) {
     SDL_FillRect(back_, &rect, SDL_MapRGB(back_->format, c.r, c.g, c.b));
 }
 
-bool SdlRenderer::MakePlainCopy(Picture& p) {
-    if (p.plain != nullptr) return true;
-    p.plain = SDL_CreateRGBSurfaceWithFormat(0, p.surface->w, p.surface->h, p.surface->format->BitsPerPixel,
-                                             p.surface->format->format);
-    if (p.plain == nullptr) return false;
-    if (p.keyed) SDL_SetColorKey(p.surface, SDL_FALSE, 0);
-    SDL_BlitSurface(p.surface, nullptr, p.plain, nullptr);
-    if (p.keyed) {
-        SDL_SetColorKey(p.surface, SDL_TRUE, p.key);
-        SDL_SetSurfaceRLE(p.surface, 1);
-    }
-    SDL_SetSurfaceBlendMode(p.plain, SDL_BLENDMODE_NONE);
-    return true;
+Box SdlRenderer::PaintedBox(PictureId picture, std::int32_t scale) {
+    const Picture* p = FindPicture(picture);
+    if (p == nullptr || p->painted.Empty()) return {};
+    if (scale == kScaleUnit) return p->painted;
+    const StretchAxis across(p->surface->w, ScaledSide(p->surface->w, scale));
+    const StretchAxis down(p->surface->h, ScaledSide(p->surface->h, scale));
+    const std::int64_t left = across.First(p->painted.x);
+    const std::int64_t top = down.First(p->painted.y);
+    return Box{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+               static_cast<std::int32_t>(across.First(p->painted.Right()) - left),
+               static_cast<std::int32_t>(down.First(p->painted.Bottom()) - top)};
 }
 
 void SdlRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) {
-    Picture* p = FindPicture(picture);
+    const Picture* p = FindPicture(picture);
     if (back_ == nullptr || p == nullptr) return;
     const std::int32_t w = ScaledSide(p->surface->w, scale);
     const std::int32_t h = ScaledSide(p->surface->h, scale);
     if (w <= 0 || h <= 0) return;
-    // Nothing of it can land inside the buffer: leave it.
-    if (!Box{x, y, w, h}.Intersects(Box{0, 0, back_->w, back_->h})) return;
-    SDL_Surface* source = p->surface;
-    if (scale != kScaleUnit) {
-        if (!MakePlainCopy(*p)) return;
-        if (w > kMaxScaledSide || h > kMaxScaledSide) {
-            SDL_Rect to{x, y, w, h};
-            if (p->keyed) SDL_SetColorKey(p->plain, SDL_TRUE, p->key);
-            SDL_BlitScaled(p->plain, nullptr, back_, &to);
-            if (p->keyed) SDL_SetColorKey(p->plain, SDL_FALSE, 0);
-            return;
-        }
-        if (p->scaledAt != scale || p->scaled == nullptr) {
-            if (p->scaled != nullptr) SDL_FreeSurface(p->scaled);
-            p->scaledAt = 0;
-            p->scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, p->surface->format->BitsPerPixel,
-                                                       p->surface->format->format);
-            if (p->scaled == nullptr) return;
-            // Stretch the plain pixels, key colour included, then key the copy.
-            SDL_BlitScaled(p->plain, nullptr, p->scaled, nullptr);
-            SDL_SetSurfaceBlendMode(p->scaled, SDL_BLENDMODE_NONE);
-            if (p->keyed) {
-                SDL_SetColorKey(p->scaled, SDL_TRUE, p->key);
-                SDL_SetSurfaceRLE(p->scaled, 1);
-            }
-            p->scaledAt = scale;
-        }
-        source = p->scaled;
+    const Box inside = Intersect(Box{back_->clip_rect.x, back_->clip_rect.y, back_->clip_rect.w, back_->clip_rect.h},
+                                 Box{0, 0, back_->w, back_->h});
+    if (back_->format->BytesPerPixel == 4) {
+        p->Draw<std::uint32_t>(back_, x, y, w, h, inside);
+    } else {
+        p->Draw<std::uint16_t>(back_, x, y, w, h, inside);
     }
-    SDL_Rect to{x, y, 0, 0};
-    SDL_BlitSurface(source, nullptr, back_, &to);
 }
 
 std::string SdlRenderer::FontFile(const std::string& face) {

@@ -60,6 +60,7 @@ public:
     void Close() override;
     PictureId LoadPicture(const std::string& path, bool colourKey, std::string& error) override;
     PictureSize SizeOf(PictureId picture) override;
+    Box PaintedBox(PictureId picture, std::int32_t scale) override;
     void SetClip(const Box& clip) override;
     void FillRect(const Box& box, std::uint32_t colour) override;
     void DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) override;
@@ -67,6 +68,7 @@ public:
     PictureSize MeasureText(FontId font, std::string_view text) override;
     void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y,
                   std::uint32_t colour) override;
+    bool BeginFrame() override;
     void Present(const std::vector<Box>& parts) override;
 
     // The back buffer (null while closed). Between frames it holds the frame
@@ -79,8 +81,13 @@ public:
     bool SavePng(const std::string& path) const;
     bool SaveJpeg(const std::string& path, int quality) const;
 
-    // Called from SDL's event watch: the window needs a full present.
-    void WindowChanged() { fullPresentDue_ = true; }
+    // Called from SDL's event watch: the window was shown, exposed or
+    // resized. Its image may be new or may have been drawn over, so the
+    // next frame is composed and presented whole.
+    void WindowChanged() {
+        fullPresentDue_ = true;
+        targetStale_ = true;
+    }
     std::uint32_t WindowId() const { return windowId_; }
 
 private:
@@ -92,8 +99,6 @@ private:
     class TexturePresenter;
 
     Picture* FindPicture(PictureId picture);
-    // The picture's pixels without key or encoding, to stretch from.
-    static bool MakePlainCopy(Picture& picture);
     // The text cut to what can be seen, and its rendered image.
     std::string Visible(_TTF_Font* font, std::string_view text) const;
     SDL_Surface* TextSurface(FontId font, std::string_view text, std::uint32_t colour);
@@ -109,7 +114,10 @@ private:
     bool fullPresentDue_ = true;
     bool ttfReady_ = false;
 
-    SDL_Surface* back_ = nullptr;
+    SDL_Surface* own_ = nullptr;   // the back buffer of our own
+    SDL_Surface* back_ = nullptr;  // where frames are composed: own_, or the window surface itself
+    void* directPixels_ = nullptr;
+    bool targetStale_ = false;
     std::unique_ptr<Presenter> presenter_;
     std::vector<std::unique_ptr<Picture>> pictures_;
     std::vector<std::unique_ptr<Font>> fonts_;
