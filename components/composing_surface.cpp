@@ -356,18 +356,66 @@ std::vector<Box> ComposingSurface::Damage() const {
             if (old(i) == now(j)) {
                 ++i, ++j;
             } else if (paired[(i + 1) * stride + j] >= paired[i * stride + j + 1]) {
-                boxes.push_back(old(i++).bounds);
+                AddDamage(old(i++), boxes);
             } else {
-                boxes.push_back(now(j++).bounds);
+                AddDamage(now(j++), boxes);
             }
         }
-        for (; i < n; ++i) boxes.push_back(old(i).bounds);
-        for (; j < m; ++j) boxes.push_back(now(j).bounds);
+        for (; i < n; ++i) AddDamage(old(i), boxes);
+        for (; j < m; ++j) AddDamage(now(j), boxes);
     } else {
-        for (std::size_t i = 0; i < n; ++i) boxes.push_back(old(i).bounds);
-        for (std::size_t j = 0; j < m; ++j) boxes.push_back(now(j).bounds);
+        for (std::size_t i = 0; i < n; ++i) AddDamage(old(i), boxes);
+        for (std::size_t j = 0; j < m; ++j) AddDamage(now(j), boxes);
     }
     return MergeDamage(std::move(boxes), screen_);
+}
+
+void ComposingSurface::AddDamage(const DrawItem& item, std::vector<Box>& boxes) const {
+    // Boxes taller than a couple of bands are worth cutting into bands.
+    if (item.kind != DrawItem::Kind::Picture || item.opaque || item.bounds.h <= 2 * kDamageBand) {
+        boxes.push_back(item.bounds);
+        return;
+    }
+    thread_local std::vector<std::pair<std::int32_t, std::int32_t>> rows;
+    rows.clear();
+    if (!renderer_->PaintedRows(item.picture, item.scale, rows) || rows.empty()) {
+        boxes.push_back(item.bounds);
+        return;
+    }
+    // Screen rows of the draw inside its bounds, band by band on a grid
+    // fixed to the screen, so that the bands of a sprite's old and new
+    // places line up.
+    const std::int64_t top = item.bounds.y;
+    const std::int64_t bottom = item.bounds.Bottom();
+    Box open;  // the box grown from the bands above, not yet added
+    for (std::int64_t band = top - (top % kDamageBand + kDamageBand) % kDamageBand; band < bottom; band += kDamageBand) {
+        const std::int64_t from = std::max(band, top);
+        const std::int64_t to = std::min(band + kDamageBand, bottom);
+        std::int64_t left = std::numeric_limits<std::int64_t>::max();
+        std::int64_t right = std::numeric_limits<std::int64_t>::min();
+        for (std::int64_t y = from; y < to; ++y) {
+            const std::int64_t r = y - item.y;
+            if (r < 0 || r >= static_cast<std::int64_t>(rows.size())) continue;
+            const auto [first, last] = rows[static_cast<std::size_t>(r)];
+            if (first >= last) continue;
+            left = std::min<std::int64_t>(left, first);
+            right = std::max<std::int64_t>(right, last);
+        }
+        if (left >= right) continue;
+        const Box piece = Intersect(
+            Box{static_cast<std::int32_t>(std::clamp(left + item.x, kMinCoord, kMaxCoord)), static_cast<std::int32_t>(from),
+                static_cast<std::int32_t>(std::min(right - left, kMaxCoord)), static_cast<std::int32_t>(to - from)},
+            item.bounds);
+        if (piece.Empty()) continue;
+        if (!open.Empty() && open.Bottom() == piece.y &&
+            Union(open, piece).Area() <= open.Area() + piece.Area() + kDamageBoxCost) {
+            open = Union(open, piece);
+        } else {
+            if (!open.Empty()) boxes.push_back(open);
+            open = piece;
+        }
+    }
+    if (!open.Empty()) boxes.push_back(open);
 }
 
 void ComposingSurface::Replay(const DrawItem& item) {

@@ -89,6 +89,11 @@ private:
     };
 
     void Record(DrawItem item);
+    // Adds the damage of a draw: its box, or for a picture whose rows the
+    // renderer knows, one box for each band of kDamageBand rows, as wide as
+    // the painted pixels in those rows, with neighbours joined where that
+    // costs nothing.
+    void AddDamage(const DrawItem& item, std::vector<Box>& boxes) const;
     std::vector<Box> Damage() const;
     void Replay(const DrawItem& item);
 
@@ -114,8 +119,10 @@ private:
 // kDamageBoxCost (the fixed cost of a box, in pixels); past kMaxDamageBoxes
 // the pairs that waste least are joined. Every pixel of the input stays
 // covered.
-inline constexpr std::int64_t kDamageBoxCost = 2048;
-inline constexpr std::size_t kMaxDamageBoxes = 24;
+inline constexpr std::int64_t kDamageBoxCost = 512;
+inline constexpr std::size_t kMaxDamageBoxes = 48;
+// The height of the bands in which a picture's damage follows its shape.
+inline constexpr std::int32_t kDamageBand = 16;
 std::vector<Box> MergeDamage(std::vector<Box> boxes, const Box& screen);
 
 }  // namespace gw

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "components/sprite_book.h"
@@ -100,6 +101,15 @@ public:
     virtual PictureSize MeasureText(FontId font, std::string_view text) = 0;
     virtual void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y,
                           std::uint32_t colour) = 0;
+
+    // For each row of the picture drawn at 0, 0 with `scale`, the columns
+    // [first, second) from its first to its last painted pixel (first >=
+    // second: none in that row). False when the back end cannot tell; the
+    // painted box then stands for every row.
+    virtual bool PaintedRows(PictureId /*picture*/, std::int32_t /*scale*/,
+                             std::vector<std::pair<std::int32_t, std::int32_t>>& /*rows*/) {
+        return false;
+    }
 
     // Called before a frame is composed. False when the back buffer lost
     // what was composed into it (it was made anew, say for a new window

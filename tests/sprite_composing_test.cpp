@@ -57,6 +57,14 @@ public:
         if (it == painted.end()) return Renderer::PaintedBox(p, scale);
         return it->second;
     }
+    // Pictures by path whose rows the renderer knows: [first, second) of each row.
+    std::map<std::string, std::vector<std::pair<std::int32_t, std::int32_t>>> paintedRows;
+    bool PaintedRows(PictureId p, std::int32_t, std::vector<std::pair<std::int32_t, std::int32_t>>& rows) override {
+        auto it = paintedRows.find(pictureNames[static_cast<std::size_t>(p) - 1]);
+        if (it == paintedRows.end()) return false;
+        rows = it->second;
+        return true;
+    }
     bool contentsLost = false;
     bool BeginFrame() override { return !std::exchange(contentsLost, false); }
     PictureSize SizeOf(PictureId p) override {
@@ -202,6 +210,27 @@ TEST_F(ComposingSurfaceTest, OnlyThePaintedPartOfAPictureCounts) {
     EXPECT_THAT(r->presents.back(), ElementsAre(Box{210, 105, 53, 40}));
 }
 
+TEST_F(ComposingSurfaceTest, DamageFollowsThePaintedRowsBandByBand) {
+    // A picture painted at its left in the upper half and at its right in
+    // the lower half: a step damages the two corners, not the whole box.
+    r->files["slant"] = {100, 64};
+    std::vector<std::pair<std::int32_t, std::int32_t>> rows(64, {0, 10});
+    for (std::size_t y = 32; y < 64; ++y) rows[y] = {90, 100};
+    r->paintedRows["slant"] = rows;
+    const std::int32_t s = Make("slant", 200, 160);
+    const auto frame = [&] {
+        surface->ClearScreen(0);
+        surface->DrawSprite(bg);
+        surface->DrawSprite(s);
+        surface->Flip();
+    };
+    frame();
+    surface->MoveSpriteX(s, 1);
+    frame();
+    EXPECT_THAT(r->presents.back(),
+                ::testing::UnorderedElementsAre(Box{200, 160, 11, 32}, Box{290, 192, 11, 32}));
+}
+
 TEST_F(ComposingSurfaceTest, LostBackBufferIsComposedWholeAgain) {
     Frame();
     r->contentsLost = true;
@@ -331,27 +360,29 @@ INSTANTIATE_TEST_SUITE_P(
                   {{50, 450, 170, 300}, {250, 315, 210, 450}}},
         // A small box next to a big one is cheaper joined than apart.
         MergeCase{"small_box_near_a_big_one_joins",
-                  {{100, 100, 200, 200}, {300, 110, 5, 10}}, {{100, 100, 205, 200}}},
+                  {{100, 100, 200, 200}, {300, 110, 2, 10}}, {{100, 100, 202, 200}}},
         // A box that grows by joining one box may then pay to join another.
         MergeCase{"joining_cascades", {{0, 0, 100, 10}, {0, 20, 100, 10}, {0, 10, 100, 10}},
                   {{0, 0, 100, 30}}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(MergeDamage, ManyScatteredBoxesAreCutDownToAFewThatCoverThemAll) {
-    // Forty 40 x 40 boxes on a grid, too far apart to be worth joining.
+    // More 30 x 30 boxes than the cap, on a grid, too far apart to be
+    // worth joining.
+    const int count = static_cast<int>(kMaxDamageBoxes) + 16;
     std::vector<Box> in;
-    for (int i = 0; i < 40; ++i) in.push_back(Box{(i % 8) * 120, (i / 8) * 150, 40, 40});
+    for (int i = 0; i < count; ++i) in.push_back(Box{(i % 10) * 100, (i / 10) * 120, 30, 30});
     const std::vector<Box> out = MergeDamage(in, Box{0, 0, 1024, 768});
     EXPECT_LE(out.size(), kMaxDamageBoxes);
     for (const Box& b : in) {
         EXPECT_TRUE(std::any_of(out.begin(), out.end(), [&b](const Box& o) { return Intersect(o, b) == b; }))
             << Describe(b) << " is no longer covered";
     }
-    // Row neighbours are joined, each join filling one 80-pixel gap, not
-    // the whole grid into one box of half the screen.
+    // Row neighbours are joined, each join filling one 70-pixel gap, not
+    // the whole grid into one box of most of the screen.
     std::int64_t area = 0;
     for (const Box& o : out) area += o.Area();
-    EXPECT_LE(area, 40 * 40 * 40 + (40 - std::int64_t{kMaxDamageBoxes}) * 80 * 40);
+    EXPECT_LE(area, count * 30 * 30 + 16 * 70 * 30);
 }
 
 struct SanitizeCase {

@@ -714,6 +714,36 @@ Box SdlRenderer::PaintedBox(PictureId picture, std::int32_t scale) {
                static_cast<std::int32_t>(down.First(p->painted.Bottom()) - top)};
 }
 
+bool SdlRenderer::PaintedRows(PictureId picture, std::int32_t scale,
+                              std::vector<std::pair<std::int32_t, std::int32_t>>& rows) {
+    const Picture* p = FindPicture(picture);
+    if (p == nullptr) return false;
+    const std::int32_t w = ScaledSide(p->surface->w, scale);
+    const std::int32_t h = ScaledSide(p->surface->h, scale);
+    // Beyond any screen's height a box is as good.
+    constexpr std::int32_t kMaxRows = 16384;
+    if (w <= 0 || h <= 0 || h > kMaxRows) return false;
+    const StretchAxis across(p->surface->w, w);
+    const StretchAxis down(p->surface->h, h);
+    const bool oneToOne = scale == kScaleUnit;
+    rows.resize(static_cast<std::size_t>(h));
+    for (std::int32_t y = 0; y < h; ++y) {
+        const auto sy = static_cast<std::size_t>(oneToOne ? y : down.Source(y));
+        const std::uint32_t begin = p->rowStart[sy];
+        const std::uint32_t end = p->rowStart[sy + 1];
+        if (begin == end) {
+            rows[static_cast<std::size_t>(y)] = {0, 0};
+            continue;
+        }
+        const std::int32_t first = p->runs[begin].first;
+        const std::int32_t last = p->runs[end - 1].second;
+        rows[static_cast<std::size_t>(y)] =
+            oneToOne ? std::make_pair(first, last)
+                     : std::make_pair(static_cast<std::int32_t>(across.First(first)), static_cast<std::int32_t>(across.First(last)));
+    }
+    return true;
+}
+
 void SdlRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) {
     const Picture* p = FindPicture(picture);
     if (back_ == nullptr || p == nullptr) return;

@@ -61,6 +61,8 @@ public:
     PictureId LoadPicture(const std::string& path, bool colourKey, std::string& error) override;
     PictureSize SizeOf(PictureId picture) override;
     Box PaintedBox(PictureId picture, std::int32_t scale) override;
+    bool PaintedRows(PictureId picture, std::int32_t scale,
+                     std::vector<std::pair<std::int32_t, std::int32_t>>& rows) override;
     void SetClip(const Box& clip) override;
     void FillRect(const Box& box, std::uint32_t colour) override;
     void DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) override;
