@@ -3,3 +3,4 @@ target_sources(gw_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sprite_book.cpp
   ${CMAKE_CURRENT_LIST_DIR}/composing_surface.cpp
 )
+target_sources(gw_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/smf_info.cpp)

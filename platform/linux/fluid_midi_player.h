@@ -2,8 +2,6 @@
 // soundfont, SDL's audio device (or a WAV file) carries the sound out.
 //
 // Pieces, from the bottom up:
-//   ReadSmfInfo  - a small Standard MIDI File reader: checks the header and
-//                  tracks and computes the playing time from the tempo map;
 //   FluidEngine  - synthesizer + soundfont + fluid_player, without output;
 //                  its calls must be serialized by the owner;
 //   CreateFluidMidiPlayer (linux_platform.h) - the MidiPlayer the saver uses.
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "components/midi_player.h"
+#include "components/smf_info.h"
 #include "platform/platform.h"
 
 typedef struct _fluid_hashtable_t fluid_settings_t;
@@ -25,23 +24,7 @@ typedef struct _fluid_player_t fluid_player_t;
 
 namespace gw {
 
-// What the player needs to know of a MIDI file before it is handed over.
-struct SmfInfo {
-    bool ok = false;
-    std::string error;     // why the file cannot be played, when !ok
-    int format = 0;        // 0, 1 or 2
-    int tracks = 0;
-    double seconds = 0;    // time from the start to the last event
-    // Bit c: channel c (0 ... 15) plays a note before any program change of
-    // its own, so it needs the power-on instrument.
-    std::uint16_t defaultProgramChannels = 0;
-    // The instruments its program changes select, as (bank, program), each
-    // once; the drum channel's bank is 128.
-    std::vector<std::pair<int, int>> instruments;
-};
 
-// Checks a whole file held in memory.
-SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& bytes);
 
 // The soundfont the player uses: $GRAVEWALTZ_SOUNDFONT when set (even when it
 // names a missing file), else the system's default General MIDI soundfont.

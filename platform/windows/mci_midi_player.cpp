@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "components/midi_player.h"
+#include "components/smf_info.h"
 #include "platform/platform.h"
-#include "platform/windows/smf_length.h"
 #include "platform/windows/win_text.h"
 
 namespace gw {
@@ -102,17 +102,16 @@ private:
             Report(path, "the file is too large for a MIDI file");
             return;
         }
-        std::string error;
-        const std::optional<double> length = SmfLengthMs(bytes, error);
-        if (!length) {
-            Report(path, error);
+        const SmfInfo info = ReadSmfInfo(bytes);
+        if (!info.ok) {
+            Report(path, info.error);
             return;
         }
         if (!noDeviceReported_) {
             std::fprintf(stderr, "gravewaltz: no MIDI output device; the tunes pass in silence\n");
             noDeviceReported_ = true;
         }
-        const double ms = std::min(*length, 24.0 * 3600 * 1000);
+        const double ms = std::min(info.seconds * 1000.0, 24.0 * 3600 * 1000);
         silentUntil_ = platform_.GetTickCount() + static_cast<std::uint32_t>(ms);
     }
 

@@ -1,6 +1,7 @@
 // Tests of the Windows back end's own parts, run under Wine: the registry
 // store, the command line, the tune lengths of the silent MIDI player and
 // the GDI drawing of the sprite surface.
+#include "tests/core/smf_fixture.h"
 #include "platform/windows/win32.h"
 
 #include <mmsystem.h>
@@ -19,12 +20,15 @@
 #include "components/sprite_surface.h"
 #include "platform/test/test_platform.h"
 #include "platform/windows/gdi_renderer.h"
-#include "platform/windows/smf_length.h"
 #include "platform/windows/win_text.h"
 #include "platform/windows/windows_platform.h"
 
 namespace gw {
 namespace {
+
+using test::Join;
+using test::kEnd;
+using test::Smf;
 
 namespace fs = std::filesystem;
 
@@ -100,83 +104,6 @@ TEST(CommandLine, TheProgramsNameIsLeftOut) {
     for (const auto& c : cases) EXPECT_EQ(ArgumentsOf(c.line), c.arguments) << Narrow(c.line);
 }
 
-// ---- tune lengths -------------------------------------------------------------------
-
-std::vector<std::uint8_t> Smf(std::uint16_t format, std::uint16_t division,
-                              const std::vector<std::vector<std::uint8_t>>& tracks) {
-    std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<std::uint8_t>(format), 0,
-                                     static_cast<std::uint8_t>(tracks.size()), static_cast<std::uint8_t>(division >> 8),
-                                     static_cast<std::uint8_t>(division)};
-    for (const auto& t : tracks) {
-        const auto n = static_cast<std::uint32_t>(t.size());
-        out.insert(out.end(), {'M', 'T', 'r', 'k', static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
-                               static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
-        out.insert(out.end(), t.begin(), t.end());
-    }
-    return out;
-}
-
-const std::vector<std::uint8_t> kEnd = {0x00, 0xFF, 0x2F, 0x00};
-std::vector<std::uint8_t> Join(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-TEST(SmfLength, FollowsTicksTempoAndDivision) {
-    // 480 ticks = 0x83 0x60 as a variable-length quantity.
-    const std::vector<std::uint8_t> noteOnOff = {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};
-    const std::vector<std::uint8_t> runningStatus = {0x00, 0x90, 60, 100, 0x83, 0x60, 60, 0};
-    const std::vector<std::uint8_t> tempoHalf = {0x00, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90};  // 250000 us a beat
-    const std::vector<std::uint8_t> tempoLater = {0x83, 0x60, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,
-                                                  0x83, 0x60, 0x90, 60, 0};
-    const std::vector<std::uint8_t> programAndSysex = {0x00, 0xC0, 5, 0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7,
-                                                       0x83, 0x60, 0xD0, 10};
-    const struct {
-        const char* name;
-        std::vector<std::uint8_t> file;
-        double ms;
-    } cases[] = {
-        {"one beat at the default tempo", Smf(0, 480, {Join(noteOnOff, kEnd)}), 500},
-        {"running status", Smf(0, 480, {Join(runningStatus, kEnd)}), 500},
-        {"twice the tempo", Smf(0, 480, {Join(Join(tempoHalf, noteOnOff), kEnd)}), 250},
-        {"a tempo change half way", Smf(0, 480, {Join(tempoLater, kEnd)}), 750},
-        {"one-byte messages and system exclusive", Smf(0, 480, {Join(programAndSysex, kEnd)}), 500},
-        {"tempo in one track, notes in another", Smf(1, 480, {Join(tempoHalf, kEnd), Join(noteOnOff, kEnd)}), 250},
-        {"the longest track counts", Smf(1, 240, {Join(noteOnOff, kEnd), Join(Join(noteOnOff, noteOnOff), kEnd)}), 2000},
-        {"SMPTE 25 frames of 40 ticks", Smf(0, 0xE728, {Join(noteOnOff, kEnd)}), 480},
-        {"no end-of-track marker", Smf(0, 480, {noteOnOff}), 500},
-    };
-    for (const auto& c : cases) {
-        std::string error;
-        const auto length = SmfLengthMs(c.file, error);
-        ASSERT_TRUE(length.has_value()) << c.name << ": " << error;
-        EXPECT_NEAR(*length, c.ms, 0.01) << c.name;
-    }
-}
-
-TEST(SmfLength, DamagedFilesAreRefusedWithAReason) {
-    std::vector<std::uint8_t> pastEnd = Smf(0, 480, {Join({0x00, 0x90, 60, 100}, kEnd)});
-    pastEnd[21] = 0x40;  // the track claims more bytes than the file has
-    const struct {
-        const char* name;
-        std::vector<std::uint8_t> file;
-    } cases[] = {
-        {"empty", {}},
-        {"not a MIDI file", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 0, 0}},
-        {"no tracks", Smf(0, 480, {})},
-        {"a track past the end", pastEnd},
-        {"running status with no status", Smf(0, 480, {Join({0x00, 60, 100}, kEnd)})},
-        {"a cut event", Smf(0, 480, {{0x00, 0x90, 60}})},
-        {"a meta event past its track", Smf(0, 480, {{0x00, 0xFF, 0x01, 0x10, 'a'}})},
-        {"an endless time", Smf(0, 480, {{0xFF, 0xFF, 0xFF, 0xFF, 0x7F}})},
-        {"division 0", Smf(0, 0, {kEnd})},
-    };
-    for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(SmfLengthMs(c.file, error).has_value()) << c.name;
-        EXPECT_FALSE(error.empty()) << c.name;
-    }
-}
 
 // ---- the silent MIDI player --------------------------------------------------------
 
