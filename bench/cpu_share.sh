@@ -40,9 +40,9 @@ export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run GRAVEWALTZ_MESSAGE_B
 mkdir -p "$XDG_RUNTIME_DIR/a" "$XDG_RUNTIME_DIR/b"
 echo "screen $SCREEN, ${SECONDS_RUN} s"
 XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR/a measure "gravewaltz, music on" "$GW" /s
-mkdir -p "$XDG_CONFIG_HOME/Spookreel"
-printf '[Settings]\nSound=0\n' >>"$XDG_CONFIG_HOME/Spookreel/settings.ini"
-sed -i 's/^Sound=1$/Sound=0/' "$XDG_CONFIG_HOME/Spookreel/settings.ini"
+# The first run wrote the first-run values; the second runs without music.
+sed -i 's/^Sound=.*/Sound=0/' "$XDG_CONFIG_HOME/Spookreel/settings.ini"
+grep -q '^Sound=0$' "$XDG_CONFIG_HOME/Spookreel/settings.ini" || { echo "cannot switch the music off" >&2; exit 1; }
 XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR/b measure "gravewaltz, music off" "$GW" /s
 if [ -x "$HACK" ]; then
   measure "$(basename "$HACK") (xscreensaver)" "$HACK" -root

@@ -359,6 +359,7 @@ public:
             }
             tailEnds_ = now + length + kTail;
             stalled_ = now + length + kStalled;
+            if (device_) SDL_PauseAudioDevice(device_, 0);
         } else {
             tailEnds_ = now + length;
         }
@@ -371,6 +372,10 @@ public:
             std::lock_guard lock(mutex_);
             engine_->Stop();
         }
+        // Nothing sounds after a stop: the device rests until the next tune,
+        // so that a saver without music renders no silence. (Outside the
+        // lock: the device's own lock is taken first by the audio thread.)
+        if (device_) SDL_PauseAudioDevice(device_, 1);
     }
 
     bool IsPlaying() override {
@@ -414,7 +419,7 @@ private:
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        SDL_PauseAudioDevice(device_, 0);
+        // The device starts paused; the first tune sets it going.
         return true;
     }
 
