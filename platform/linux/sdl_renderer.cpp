@@ -268,7 +268,7 @@ struct SdlRenderer::Picture {
 };
 
 struct SdlRenderer::Font {
-    FontSpec spec;
+    FontSpec wanted;
     TTF_Font* font = nullptr;
     ~Font() {
         if (font != nullptr) TTF_CloseFont(font);
@@ -782,30 +782,30 @@ std::string SdlRenderer::FontFile(const std::string& face) {
     return file;
 }
 
-FontId SdlRenderer::SelectFont(const FontSpec& spec) {
+FontId SdlRenderer::SelectFont(const FontSpec& wanted) {
     for (std::size_t i = 0; i < fonts_.size(); ++i) {
-        if (fonts_[i]->spec == spec) return fonts_[i]->font != nullptr ? static_cast<FontId>(i + 1) : kNoFont;
+        if (fonts_[i]->wanted == wanted) return fonts_[i]->font != nullptr ? static_cast<FontId>(i + 1) : kNoFont;
     }
     auto font = std::make_unique<Font>();
-    font->spec = spec;
+    font->wanted = wanted;
     if (ttfReady_) {
-        const std::string file = FontFile(spec.face.empty() ? std::string("sans-serif") : spec.face);
+        const std::string file = FontFile(wanted.face.empty() ? std::string("sans-serif") : wanted.face);
         // At SDL_ttf's 72 dots an inch a point is a pixel: the size is the
         // em height, which is the character height.
-        if (!file.empty()) font->font = TTF_OpenFont(file.c_str(), spec.pixelHeight);
+        if (!file.empty()) font->font = TTF_OpenFont(file.c_str(), wanted.pixelHeight);
         if (font->font != nullptr) {
             int style = TTF_STYLE_NORMAL;
-            if (spec.bold) style |= TTF_STYLE_BOLD;
-            if (spec.italic) style |= TTF_STYLE_ITALIC;
-            if (spec.underline) style |= TTF_STYLE_UNDERLINE;
-            if (spec.strikeout) style |= TTF_STYLE_STRIKETHROUGH;
+            if (wanted.bold) style |= TTF_STYLE_BOLD;
+            if (wanted.italic) style |= TTF_STYLE_ITALIC;
+            if (wanted.underline) style |= TTF_STYLE_UNDERLINE;
+            if (wanted.strikeout) style |= TTF_STYLE_STRIKETHROUGH;
             TTF_SetFontStyle(font->font, style);
         }
     }
     if (font->font == nullptr && !fontMissingReported_) {
         fontMissingReported_ = true;
         std::fprintf(stderr, "gravewaltz: no font for \"%s\" at %d pixels; texts are not drawn\n",
-                     spec.face.c_str(), spec.pixelHeight);
+                     wanted.face.c_str(), wanted.pixelHeight);
     }
     const bool usable = font->font != nullptr;
     fonts_.push_back(std::move(font));

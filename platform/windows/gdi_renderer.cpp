@@ -287,15 +287,15 @@ void GdiRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y,
     }
 }
 
-FontId GdiRenderer::SelectFont(const FontSpec& spec) {
+FontId GdiRenderer::SelectFont(const FontSpec& wanted) {
     if (!dc_) return kNoFont;
-    const std::string key = spec.face + '|' + std::to_string(spec.pixelHeight) + '|' + (spec.bold ? 'b' : '-') +
-                            (spec.italic ? 'i' : '-') + (spec.underline ? 'u' : '-') + (spec.strikeout ? 's' : '-');
+    const std::string key = wanted.face + '|' + std::to_string(wanted.pixelHeight) + '|' + (wanted.bold ? 'b' : '-') +
+                            (wanted.italic ? 'i' : '-') + (wanted.underline ? 'u' : '-') + (wanted.strikeout ? 's' : '-');
     if (auto it = fontIds_.find(key); it != fontIds_.end()) return it->second;
     // A negative height asks for the character height, without the leading.
-    const std::wstring face = Widen(spec.face).substr(0, LF_FACESIZE - 1);
-    HFONT font = CreateFontW(-std::max(spec.pixelHeight, 1), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL,
-                             spec.italic, spec.underline, spec.strikeout, DEFAULT_CHARSET, OUT_TT_PRECIS,
+    const std::wstring face = Widen(wanted.face).substr(0, LF_FACESIZE - 1);
+    HFONT font = CreateFontW(-std::max(wanted.pixelHeight, 1), 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL,
+                             wanted.italic, wanted.underline, wanted.strikeout, DEFAULT_CHARSET, OUT_TT_PRECIS,
                              CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, face.c_str());
     if (!font) return kNoFont;
     fonts_.push_back(font);
