@@ -6,19 +6,16 @@
 #include <string>
 
 #include "platform/test/test_platform.h"
+#include "settings/settings_store.h"
 #include "startup/module1.h"
 
 namespace gw::test {
 
+// The store as the saver's first start leaves it.
 inline std::map<std::string, std::string> FirstRunStore() {
-    return {{"Calendar", "1"},   {"FontSize", "16"},  {"Message", "Happy Halloween"},
-            {"MIDI1", "1"},      {"MIDI2", "1"},      {"MIDI3", "1"},
-            {"MIDI4", "1"},      {"MIDI5", "1"},      {"MIDI6", "1"},
-            {"MIDI7", "1"},      {"MouseSen", "10"},  {"ShowCrow", "1"},
-            {"ShowGhost1", "1"}, {"ShowGhost2", "1"}, {"ShowMsg", "0"},
-            {"ShowSkel1", "1"},  {"ShowSkel2", "1"},  {"ShowSkel3", "1"},
-            {"ShowText", "1"},   {"ShowWitchDance", "1"}, {"ShowWitchFly", "1"},
-            {"Sound", "1"},      {"SoundOff", "0"},   {"SetReg", "2"}};
+    TestPlatform platform;
+    SetRegistry(platform);
+    return platform.store;
 }
 
 struct Saver {
