@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build and tests
-  cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Linux back end: window, drawing, text, pictures
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-liberation
   # music
