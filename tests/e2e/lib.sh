@@ -43,6 +43,19 @@ gw_wait_end() {
   return 1
 }
 
+# gw_wait_ready PID [SECONDS]: waits until the saver's load steps are over
+# (start-up then gives its window the caption "Preview"); 1 if it ended or
+# took longer.
+gw_wait_ready() {
+  local i
+  for i in $(seq $(( ${2:-30} * 10 ))); do
+    gw_alive "$1" || return 1
+    xdotool search --pid "$1" --name '^Preview$' >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 gw_check() {  # gw_check "what" command...
   local what=$1; shift
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; GW_FAILURES=$((GW_FAILURES + 1)); fi

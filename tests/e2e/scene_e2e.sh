@@ -16,7 +16,8 @@ for screen in 1024x768x24 1920x1080x24 1024x768x16; do
   gw_display "$screen"
   "$GW" /s >"$GW_TMP/saver.log" 2>&1 &
   saver=$!
-  sleep 2.5
+  gw_wait_ready "$saver"
+  sleep 1.5
   import -window root "$GW_TMP/a.png"
   sleep 1
   import -window root "$GW_TMP/b.png"
@@ -45,7 +46,8 @@ head -c 100 "$pack/1-SkelDance-05.bmp" >"$GW_TMP/cut" && mv "$GW_TMP/cut" "$pack
 rm "$pack/GhostFly3.bmp"
 GRAVEWALTZ_DRIVE_C=$GW_TMP/drive_c "$GW" /s >"$GW_TMP/saver.log" 2>&1 &
 saver=$!
-sleep 3
+gw_wait_ready "$saver"
+sleep 1
 gw_check "a damaged pack still runs" gw_alive "$saver"
 gw_check "the damaged picture is named" grep -q "1-SkelDance-05.bmp" "$GW_TMP/saver.log"
 gw_check "the missing picture is named" grep -q "GhostFly3.bmp" "$GW_TMP/saver.log"

@@ -10,7 +10,8 @@ gw_display 1024x768x24
 start_saver() {  # start_saver ARGS...: starts the saver in the background, sets SAVER
   "$GW" "$@" >"$GW_TMP/saver.log" 2>&1 &
   SAVER=$!
-  sleep 2
+  gw_wait_ready "$SAVER"
+  sleep 0.5
 }
 
 # Keys other than Q and S, and unknown modes.
@@ -42,7 +43,7 @@ dialog=$!
 sleep 1
 "$GW" /s >/dev/null 2>&1 &
 second=$!
-sleep 2
+gw_wait_ready "$second"
 gw_check "with Display Properties open a second saver runs" gw_alive "$second"
 kill "$second" "$dialog" 2>/dev/null
 wait "$second" 2>/dev/null
