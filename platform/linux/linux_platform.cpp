@@ -254,10 +254,15 @@ void LinuxPlatform::SetFrameSource(WindowHandle window, bool active) {
     impl_->frameWindow = window;
     impl_->frameSource = active;
     impl_->nextFrameUs = 0;
-}
-
-void LinuxPlatform::SetFrameRate(double framesPerSecond) {
-    if (framesPerSecond > 1) impl_->frameRate = framesPerSecond;
+    // Frames follow the display's refresh where it is known, else 60 a second.
+    impl_->frameRate = 60.0;
+    SDL_DisplayMode mode;
+    if (Impl::Form* form = impl_->Find(window); active && form && form->sdl) {
+        const int display = std::max(SDL_GetWindowDisplayIndex(form->sdl), 0);
+        if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 30 && mode.refresh_rate <= 360) {
+            impl_->frameRate = mode.refresh_rate;
+        }
+    }
 }
 
 bool LinuxPlatform::HasDisplay() {

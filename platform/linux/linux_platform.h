@@ -36,8 +36,6 @@ public:
     // (not in the windowed mode, nor in a window that belongs to another
     // program, as when running as an xscreensaver hack).
     bool WantsFullScreen(WindowHandle window);
-    // The frame pace the loop keeps, in frames a second.
-    void SetFrameRate(double framesPerSecond);
     // Runs a mode that has its own view outside the SDL windows (the
     // settings dialog); true when a display can be reached.
     bool HasDisplay();
