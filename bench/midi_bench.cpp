@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/smf_fixture.h"
 #include "platform/linux/fluid_midi_player.h"
 
 namespace {
@@ -29,16 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-void Vlq(Bytes& out, std::uint32_t v) {
-    std::uint8_t tmp[4];
-    int n = 0;
-    do {
-        tmp[n++] = std::uint8_t(v & 0x7F);
-        v >>= 7;
-    } while (v && n < 4);
-    while (n > 1) out.push_back(std::uint8_t(tmp[--n] | 0x80));
-    out.push_back(tmp[0]);
-}
+using gw::test::Vlq;
 
 // Format 0, 480 ticks a quarter at 120 bpm: `seconds` of three-note chords
 // in eighths on ten channels (drums on channel 10), each chord held 1/8.

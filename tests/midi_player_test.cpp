@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/core/smf_fixture.h"
 #include "platform/linux/fluid_midi_player.h"
 #include "platform/linux/linux_platform.h"
 
@@ -28,16 +29,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // ---- a tiny writer of Standard MIDI Files --------------------------------------------
 
-void Vlq(Bytes& out, std::uint32_t v) {
-    std::uint8_t tmp[4];
-    int n = 0;
-    do {
-        tmp[n++] = std::uint8_t(v & 0x7F);
-        v >>= 7;
-    } while (v && n < 4);
-    while (n > 1) out.push_back(std::uint8_t(tmp[--n] | 0x80));
-    out.push_back(tmp[0]);
-}
+using test::Vlq;
 
 class Track {
 public:

@@ -12,20 +12,14 @@ if(TARGET gw_platform_linux)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/sprite_headless_test.cpp
     LIBS gw_platform_linux
     LABELS sprite_surface)
-endif()
-if(TARGET gw_platform_linux)
   gw_add_test(sprite_scaler_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/sprite_scaler_test.cpp
     LIBS gw_platform_linux
     LABELS sprite_surface)
-endif()
-if(TARGET gw_platform_linux)
   gw_add_test(sprite_window_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/sprite_window_test.cpp
     LIBS gw_platform_linux
     LABELS sprite_surface)
-endif()
-if(TARGET gw_platform_linux)
   gw_add_test(sprite_damage_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/sprite_damage_test.cpp
     LIBS gw_platform_linux

@@ -6,6 +6,18 @@
 
 namespace gw::test {
 
+// Appends a variable-length quantity (at most four bytes).
+inline void Vlq(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    std::uint8_t tmp[4];
+    int n = 0;
+    do {
+        tmp[n++] = static_cast<std::uint8_t>(v & 0x7F);
+        v >>= 7;
+    } while (v && n < 4);
+    while (n > 1) out.push_back(static_cast<std::uint8_t>(tmp[--n] | 0x80));
+    out.push_back(tmp[0]);
+}
+
 // A file of the given format and time division with the given track bodies.
 inline std::vector<std::uint8_t> Smf(std::uint16_t format, std::uint16_t division,
                               const std::vector<std::vector<std::uint8_t>>& tracks) {
