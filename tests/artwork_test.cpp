@@ -19,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_folder.h"
+
 namespace fs = std::filesystem;
+using gw::TempFolder;
 
 namespace {
 
@@ -232,12 +235,6 @@ std::string quoted(const fs::path& p) {
 
 class GeneratorRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("gw_artgen_test_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
     int run(const std::string& args) {
         std::string cmd = "\"";
         cmd += GW_ARTGEN;
@@ -248,7 +245,8 @@ protected:
         cmd += "\" 2>&1";
         return std::system(cmd.c_str());
     }
-    fs::path root_;
+    TempFolder folder_{"gw_artgen_test"};
+    const fs::path& root_ = folder_.path();
 };
 
 TEST_F(GeneratorRun, DrawsTheSameBytesEveryTime) {

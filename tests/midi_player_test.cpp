@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/core/smf_fixture.h"
+#include "tests/temp_folder.h"
 #include "platform/linux/fluid_midi_player.h"
 #include "platform/linux/linux_platform.h"
 
@@ -349,16 +350,9 @@ Wav ReadWav(const fs::path& path, bool growing = false) {
 class MidiPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("gw_midi_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         platform_ = std::make_unique<PathOnlyPlatform>(dir_);
         wavPath_ = dir_ / "out.wav";
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
     bool HaveSoundfont() const { return !FindSoundfont().empty(); }
 
     FluidPlayerOptions WavOptions() const {
@@ -386,7 +380,8 @@ protected:
 
     static int Lines(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
 
-    fs::path dir_;
+    TempFolder folder_{"gw_midi_test"};
+    const fs::path& dir_ = folder_.path();
     fs::path wavPath_;
     std::unique_ptr<PathOnlyPlatform> platform_;
 };

@@ -15,6 +15,7 @@
 
 #include "platform/linux/headless_surface.h"
 #include "platform/linux/sdl_renderer.h"
+#include "tests/temp_folder.h"
 
 namespace gw {
 namespace {
@@ -45,15 +46,8 @@ std::string WriteFigure(const fs::path& dir, const std::string& name, int w, int
 
 class DamageAgainstWholeFrames : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("gw_damage_" + std::to_string(GetParam()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    fs::path dir_;
+    TempFolder folder_{"gw_damage"};
+    const fs::path& dir_ = folder_.path();
 };
 
 SDL_Surface* BackBufferOf(HeadlessSurface& surface) {

@@ -2,6 +2,7 @@
 // damaged files, colour keys, scaling and text, checked pixel by pixel.
 // The BMP fixtures are written by the tests themselves.
 #include "platform/linux/headless_surface.h"
+#include "tests/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -160,9 +161,6 @@ std::vector<std::uint8_t> Backdrop(int w, int h, std::int32_t colour) {
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("gw_surface_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(dir_);
         // Paths of the saver's form map onto the test's folder by file name.
         surface = CreateHeadlessSurface(
             [this](const std::string& path) {
@@ -177,8 +175,6 @@ protected:
     }
     void TearDown() override {
         surface.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
     virtual int depth() const { return 32; }
 
@@ -214,7 +210,8 @@ protected:
         }
     }
 
-    std::filesystem::path dir_;
+    TempFolder folder_{"gw_surface"};
+    const std::filesystem::path& dir_ = folder_.path();
     std::uint32_t now = 0;
     std::unique_ptr<HeadlessSurface> surface;
     std::int32_t back = 0;

@@ -16,6 +16,7 @@
 
 #include "tools/tunegen/score.h"
 #include "tools/tunegen/smf.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace gw::tunegen;
@@ -42,22 +43,7 @@ std::vector<std::string> ScoreFiles() {
     return out;
 }
 
-// A fresh empty folder under the system's temp folder, removed at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "gw_tunes_XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using gw::TempFolder;
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -165,7 +151,7 @@ TEST(Tunes, SevenScoresMakeSevenFiles) {
 // ---- the generator --------------------------------------------------------------
 
 TEST(TuneGenerator, WritesTheSameBytesEveryTime) {
-    TempDir a, b;
+    TempFolder a{"gw_tunes"}, b{"gw_tunes"};
     std::string scores;
     for (const auto& s : ScoreFiles()) scores += " " + Quoted(s);
     std::string err;
@@ -181,7 +167,7 @@ TEST(TuneGenerator, WritesTheSameBytesEveryTime) {
 }
 
 TEST(TuneGenerator, FailsOnABadScoreNamingFileAndLineAndWritesNothing) {
-    TempDir dir;
+    TempFolder dir{"gw_tunes"};
     const fs::path good = ScoreFiles().front();
     const fs::path bad = dir.path() / "bad.txt";
     std::ofstream(bad) << "title Broken\ntempo 100\nvoice lead program=flute channel=1\n  C4/4 D4 H4 E4\n";
@@ -194,7 +180,7 @@ TEST(TuneGenerator, FailsOnABadScoreNamingFileAndLineAndWritesNothing) {
 }
 
 TEST(TuneGenerator, ReportsAMissingScore) {
-    TempDir dir;
+    TempFolder dir{"gw_tunes"};
     std::string err;
     int rc = RunGenerator("--out " + Quoted(dir.path()) + " " + Quoted(dir.path() / "none.txt"), dir.path() / "err.txt", err);
     EXPECT_EQ(rc, 1);

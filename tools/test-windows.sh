@@ -26,18 +26,13 @@ cmake --install build-win --prefix build-win/pack >/dev/null
 echo "Windows pack: build-win/pack ($(find build-win/pack/Corvantis -name '*.bmp' | wc -l) pictures," \
      "$(find build-win/pack/Corvantis -name '*.mid' | wc -l) tunes)"
 
-# Every Wine program under a virtual display numbered 70 to 79 (the test of
-# the real program starts its own).
-display=""
-for n in 79 78 77 76 75 74 73 72 71 70; do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display between :70 and :79" >&2; exit 1; }
+# Every Wine program under a virtual display of its own (the test of the
+# real program starts another).
 export WINEPREFIX="$PWD/build-win/wineprefix"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export GRAVEWALTZ_MESSAGE_BOX=stderr
 status=0
-xvfb-run -n "$display" -s "-screen 0 1024x768x24 -nolisten tcp" \
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
   ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 300 || status=$?
 wineserver -k 2>/dev/null || true
 echo "Windows build and tests: $(( $(date +%s) - started )) s"

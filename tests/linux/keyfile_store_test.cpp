@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/temp_folder.h"
+
 namespace gw {
 namespace {
 
@@ -21,12 +23,6 @@ std::string Bytes(const char (&literal)[N]) {
 
 class KeyFileStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/gw-store-XXXXXX";
-        home_ = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(home_); }
-
     std::string File() const { return home_ + "/Spookreel/settings.ini"; }
     void Write(const std::string& text) {
         fs::create_directories(home_ + "/Spookreel");
@@ -39,7 +35,8 @@ protected:
         return s.str();
     }
 
-    std::string home_;
+    TempFolder folder_{"gw-store"};
+    const std::string home_ = folder_.path().string();
 };
 
 TEST_F(KeyFileStoreTest, EveryTextRoundTrips) {

@@ -7,40 +7,28 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/temp_folder.h"
+
 namespace gw {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/gw-linux-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-
 TEST(ResolvePath, MapsDriveCOntoItsFolderIgnoringLetterCaseWhereNeeded) {
-    TempFolder drive;
-    fs::create_directories(drive.path() + "/Corvantis/Gravewaltz");
-    std::ofstream(drive.path() + "/Corvantis/Gravewaltz/bg.bmp") << "x";
-    std::ofstream(drive.path() + "/Corvantis/Gravewaltz/CALENDAR.BMP") << "x";
-    setenv("GRAVEWALTZ_DRIVE_C", drive.path().c_str(), 1);
+    TempFolder drive{"gw-linux"};
+    fs::create_directories(drive.path().string() + "/Corvantis/Gravewaltz");
+    std::ofstream(drive.path().string() + "/Corvantis/Gravewaltz/bg.bmp") << "x";
+    std::ofstream(drive.path().string() + "/Corvantis/Gravewaltz/CALENDAR.BMP") << "x";
+    setenv("GRAVEWALTZ_DRIVE_C", drive.path().string().c_str(), 1);
     static char name[] = "gravewaltz";
     static char* argv[] = {name, nullptr};
     LinuxPlatform platform(1, argv);
     struct Case { const char* path; std::string expected; };
     const Case cases[] = {
-        {"C:\\Corvantis\\Gravewaltz\\bg.bmp", drive.path() + "/Corvantis/Gravewaltz/bg.bmp"},
-        {"c:\\corvantis\\gravewaltz\\Calendar.bmp", drive.path() + "/Corvantis/Gravewaltz/CALENDAR.BMP"},
-        {"C:\\Corvantis\\Gravewaltz\\missing.bmp", drive.path() + "/Corvantis/Gravewaltz/missing.bmp"},
-        {"C:/Corvantis/Gravewaltz/bg.bmp", drive.path() + "/Corvantis/Gravewaltz/bg.bmp"},
+        {"C:\\Corvantis\\Gravewaltz\\bg.bmp", drive.path().string() + "/Corvantis/Gravewaltz/bg.bmp"},
+        {"c:\\corvantis\\gravewaltz\\Calendar.bmp", drive.path().string() + "/Corvantis/Gravewaltz/CALENDAR.BMP"},
+        {"C:\\Corvantis\\Gravewaltz\\missing.bmp", drive.path().string() + "/Corvantis/Gravewaltz/missing.bmp"},
+        {"C:/Corvantis/Gravewaltz/bg.bmp", drive.path().string() + "/Corvantis/Gravewaltz/bg.bmp"},
         {"C:\\Corvantis\\..\\..\\etc\\passwd", ""},
         {"relative/file.bmp", "relative/file.bmp"},
     };
@@ -49,8 +37,8 @@ TEST(ResolvePath, MapsDriveCOntoItsFolderIgnoringLetterCaseWhereNeeded) {
 }
 
 TEST(PreviousInstance, TheLockIsHeldWhileAnInstanceRuns) {
-    TempFolder runtime;
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    TempFolder runtime{"gw-linux"};
+    setenv("XDG_RUNTIME_DIR", runtime.path().string().c_str(), 1);
     static char name[] = "gravewaltz";
     static char* argv[] = {name, nullptr};
     {

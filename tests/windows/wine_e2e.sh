@@ -31,16 +31,16 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
 export GRAVEWALTZ_MESSAGE_BOX=stderr
 
-# A display of our own, numbered 70 to 79.
-display=""
-for n in 70 71 72 73 74 75 76 77 78 79; do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "FAIL: no free X display between :70 and :79"; exit 1; }
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own: the X server picks a free number and reports it,
+# so runs side by side on one machine never share one.
+fifo=$(mktemp -u /tmp/gw-wine-displayfd-XXXXXX)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
+read -r display <"$fifo"
+rm -f "$fifo"
+[ -n "$display" ] || { echo "FAIL: the virtual X display did not start"; exit 1; }
 export DISPLAY=":$display"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
