@@ -5,24 +5,23 @@
 # screenshot and prints its path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-GRAVEWALTZ_WINDOWS=${GRAVEWALTZ_WINDOWS:-0} tools/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
-
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  exec build/gravewaltz "${@:-/s}"
+if [ -z "${GW_RUN_ON_VIRTUAL_DISPLAY:-}" ]; then
+  GRAVEWALTZ_WINDOWS=${GRAVEWALTZ_WINDOWS:-0} tools/install-deps.sh
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    exec build/gravewaltz "${@:-/s}"
+  fi
+  GW_RUN_ON_VIRTUAL_DISPLAY=1 exec tools/with-display.sh "$PWD/tools/run.sh" "$@"
 fi
 
+# On the virtual display.
 mkdir -p build/artifacts
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "${runtime:-}"' EXIT
-for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+trap 'rm -rf "${runtime:-}"' EXIT
 # The virtual display's saver is not the session's: it keeps its own
 # instance lock, so that a saver running on the real screen does not stop it.
 runtime=$(mktemp -d)
-export DISPLAY=$display GRAVEWALTZ_MESSAGE_BOX=stderr XDG_RUNTIME_DIR=$runtime
+export GRAVEWALTZ_MESSAGE_BOX=stderr XDG_RUNTIME_DIR=$runtime
 build/gravewaltz "${@:-/s}" &
 saver=$!
 sleep "${GRAVEWALTZ_RUN_SECONDS:-5}"

@@ -32,8 +32,7 @@ export WINEPREFIX="$PWD/build-win/wineprefix"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export GRAVEWALTZ_MESSAGE_BOX=stderr
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 300 || status=$?
+tools/with-display.sh ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 300 || status=$?
 wineserver -k 2>/dev/null || true
 echo "Windows build and tests: $(( $(date +%s) - started )) s"
 exit $status

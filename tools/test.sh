@@ -12,8 +12,7 @@ run_suite() {
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   # A virtual display for the tests that open windows.
-  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+  tools/with-display.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
 
 export GRAVEWALTZ_MESSAGE_BOX=stderr

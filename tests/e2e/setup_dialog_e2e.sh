@@ -12,7 +12,7 @@ set -euo pipefail
 program=$1
 artifacts=$2
 
-for tool in xvfb-run xdotool import; do
+for tool in Xvfb xdotool import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "skipped: $tool is not installed"
     exit 77
@@ -22,7 +22,7 @@ done
 # Run the rest on a display of our own.
 if [ -z "${GW_E2E_ON_DISPLAY:-}" ]; then
   export GW_E2E_ON_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  exec "$(dirname "$0")/../../tools/with-display.sh" "$0" "$@"
 fi
 
 work=$(mktemp -d)
