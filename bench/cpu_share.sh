@@ -19,7 +19,7 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 measure() {
   local name=$1; shift
   mkfifo "$tmp/fd"
-  Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp 3>"$tmp/fd" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp -noreset 3>"$tmp/fd" >/dev/null 2>&1 &
   local xvfb=$!
   local number; read -r number <"$tmp/fd"; rm -f "$tmp/fd"
   DISPLAY=:$number "$@" >/dev/null 2>&1 &

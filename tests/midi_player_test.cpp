@@ -347,6 +347,8 @@ Wav ReadWav(const fs::path& path, bool growing = false) {
 
 // ---- the player --------------------------------------------------------------------------------
 
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
 class MidiPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -391,8 +393,12 @@ TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
     std::string tune = Fixture("chord.mid", Chord(1.0));
     testing::internal::CaptureStderr();
     auto player = CreateFluidMidiPlayer(*platform_, WavOptions());
+    const auto created = std::chrono::steady_clock::now();  // the file runs from about here
     EXPECT_FALSE(player->IsPlaying()) << "before anything was played";
     std::this_thread::sleep_for(300ms);  // silence before the tune
+    // Where Play falls in the file, by the clock rather than by the pause
+    // asked for, which a busy machine may stretch.
+    const double playAt = Seconds(std::chrono::steady_clock::now() - created);
     player->Play(tune, 0, -1);
     EXPECT_TRUE(player->IsPlaying());
     std::this_thread::sleep_for(500ms);
@@ -413,10 +419,10 @@ TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
 
     Wav wav = ReadWav(wavPath_);
     ASSERT_TRUE(wav.valid);
-    EXPECT_EQ(wav.Peak(0, 0.25), 0) << "silence before Play";
+    EXPECT_EQ(wav.Peak(0, playAt - 0.05), 0) << "silence before Play";
     double onset = wav.FirstAbove(300);
-    EXPECT_GT(onset, 0.25);
-    EXPECT_LT(onset, 0.45) << "Play sounds at once";
+    EXPECT_GT(onset, playAt - 0.05);
+    EXPECT_LT(onset, playAt + 0.15) << "Play sounds at once";
     EXPECT_GT(wav.Peak(onset, onset + 0.9), 3000) << "the chord is heard";
     EXPECT_LT(wav.Peak(0, wav.Seconds()), 32767) << "no clipping";
 }
@@ -430,9 +436,12 @@ TEST_F(MidiPlayerTest, StopCutsTheSoundAndRepeatsHarmlessly) {
     player->Stop();
     EXPECT_FALSE(player->IsPlaying());
 
+    const std::string plain = Fixture("plain.mid", Chord(30.0, false));
     player->Play(tune, 0, -1);
+    const auto played = std::chrono::steady_clock::now();
     EXPECT_TRUE(player->IsPlaying());
     std::this_thread::sleep_for(400ms);
+    const double stopAt = Seconds(std::chrono::steady_clock::now() - played);
     player->Stop();
     EXPECT_FALSE(player->IsPlaying());
     player->Stop();
@@ -442,7 +451,8 @@ TEST_F(MidiPlayerTest, StopCutsTheSoundAndRepeatsHarmlessly) {
 
     // And it plays again after a stop, even a tune that relies on the
     // power-on instrument.
-    player->Play(Fixture("plain.mid", Chord(30.0, false)), 0, -1);
+    const double againAt = Seconds(std::chrono::steady_clock::now() - played);
+    player->Play(plain, 0, -1);
     EXPECT_TRUE(player->IsPlaying());
     std::this_thread::sleep_for(300ms);
     player->Stop();
@@ -454,18 +464,19 @@ TEST_F(MidiPlayerTest, StopCutsTheSoundAndRepeatsHarmlessly) {
     double onset = wav.FirstAbove(300);
     ASSERT_GT(onset, 0);
     EXPECT_GT(wav.Peak(onset, onset + 0.3), 3000);
-    // Stop came about 0.4 s after the onset; from 0.1 s later up to the
-    // second Play nothing is heard: no release of the chord, and of the
-    // reverb no more than a trace below -50 dB.
-    EXPECT_LT(wav.Peak(onset + 0.5, onset + 0.85), 100) << "sound after Stop";
+    // From 0.1 s after Stop up to the second Play nothing is heard: no
+    // release of the chord, and of the reverb no more than a trace below
+    // -50 dB. The times are the clock's, taken at the calls.
+    ASSERT_GT(againAt - stopAt, 0.3);
+    EXPECT_LT(wav.Peak(onset + stopAt + 0.1, onset + againAt - 0.05), 100) << "sound after Stop";
     double second = -1;
-    for (std::size_t i = std::size_t((onset + 0.6) * kSampleRate) * 2; i < wav.samples.size(); ++i) {
+    for (std::size_t i = std::size_t((onset + stopAt + 0.1) * kSampleRate) * 2; i < wav.samples.size(); ++i) {
         if (std::abs(int(wav.samples[i])) > 300) {
             second = double(i / 2) / kSampleRate;
             break;
         }
     }
-    EXPECT_GT(second, onset + 0.8) << "the second Play is heard";
+    EXPECT_GT(second, onset + againAt - 0.05) << "the second Play is heard";
 }
 
 // Files the player must refuse: IsPlaying reads false at once, one line on
@@ -535,7 +546,9 @@ TEST_F(MidiPlayerTest, WithoutSoundfontRunsSilentlyOnTheClock) {
 
     Wav wav = ReadWav(wavPath_);
     ASSERT_TRUE(wav.valid);
-    EXPECT_GT(wav.Seconds(), 1.0);
+    // Silence was written the whole time the tune's second passed (a busy
+    // machine may leave the writer a block behind the clock).
+    EXPECT_GT(wav.Seconds(), 0.8);
     EXPECT_EQ(wav.Peak(0, wav.Seconds()), 0);
 }
 

@@ -21,7 +21,7 @@ gw_display() {
   [ -n "$GW_XVFB_PID" ] && kill "$GW_XVFB_PID" 2>/dev/null && wait "$GW_XVFB_PID" 2>/dev/null
   local fifo=$GW_TMP/displayfd
   rm -f "$fifo"; mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   GW_XVFB_PID=$!
   local number
   read -r number <"$fifo"
@@ -43,14 +43,15 @@ gw_wait_end() {
   return 1
 }
 
-# gw_wait_ready PID [SECONDS]: waits until the saver's load steps are over
-# (start-up then gives its window the caption "Preview"); 1 if it ended or
-# took longer.
+# gw_wait_ready PID [SECONDS]: waits until the saver's window is on the
+# screen (start-up gives it the caption "Preview" and then shows it): from
+# then on the window gets the keys and the pointer's moves, which it reads
+# once its load steps are over. 1 if it ended or took longer.
 gw_wait_ready() {
   local i
   for i in $(seq $(( ${2:-30} * 10 ))); do
     gw_alive "$1" || return 1
-    xdotool search --pid "$1" --name '^Preview$' >/dev/null 2>&1 && return 0
+    xdotool search --onlyvisible --pid "$1" --name '^Preview$' >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   return 1

@@ -35,7 +35,7 @@ export GRAVEWALTZ_MESSAGE_BOX=stderr
 # so runs side by side on one machine never share one.
 fifo=$(mktemp -u /tmp/gw-wine-displayfd-XXXXXX)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
 read -r display <"$fifo"
 rm -f "$fifo"
