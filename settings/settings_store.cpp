@@ -42,6 +42,37 @@ bool IsDecimalNumber(const std::string& s) {
     return i == s.size();
 }
 
+// Whether a decimal number (as IsDecimalNumber takes it) that a double
+// cannot hold is too large rather than too small: whether the power of ten
+// of its leading digit is above zero.
+bool TooLarge(const std::string& s) {
+    std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    std::int64_t magnitude = 0;  // of the leading digit, before the exponent
+    bool point = false;
+    bool leading = false;        // a nonzero digit was seen
+    for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+        if (s[i] == '.') {
+            point = true;
+        } else if (!leading && s[i] != '0') {
+            leading = true;
+            if (point) --magnitude;
+        } else if (leading && !point) {
+            ++magnitude;
+        } else if (!leading && point) {
+            --magnitude;
+        }
+    }
+    if (!leading) return false;  // zero
+    std::int64_t exponent = 0;
+    if (i < s.size()) {
+        const char* first = s.data() + i + 1;
+        if (*first == '+') ++first;
+        // An exponent beyond the 64-bit range decides alone.
+        if (std::from_chars(first, s.data() + s.size(), exponent).ec != std::errc()) return *first != '-';
+    }
+    return exponent > -magnitude;
+}
+
 struct FirstRunValue {
     const char* key;
     const char* value;
@@ -75,9 +106,9 @@ bool ReadNumber(const std::string& text, double& value) {
     auto [end, ec] = std::from_chars(first, s.data() + s.size(), parsed);
     if (end != s.data() + s.size()) return false;
     if (ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: the sign tells which.
-        parsed = (s[0] == '-') ? -HUGE_VAL : HUGE_VAL;
-        if (s.find_first_of("123456789") == std::string::npos) parsed = 0;
+        // Too large for a double reads as infinite, with its sign; too
+        // small as zero.
+        parsed = !TooLarge(s) ? 0.0 : (s[0] == '-') ? -HUGE_VAL : HUGE_VAL;
     } else if (ec != std::errc()) {
         return false;
     }

@@ -12,12 +12,15 @@ TEST(ToInteger, ReadsANumberRoundedHalfToEven) {
         {"1", 1},       {" 7 ", 7},        {"\t-3\t", -3},   {"2.5", 2},      {"3.5", 4},
         {"-2.5", -2},   {"0.5", 0},        {"1.5", 2},       {"32767", 32767}, {"-32768", -32768},
         {"32767.4", 32767}, {"-32768.5", -32768}, {"+12", 12}, {"1e2", 100},  {"007", 7},
+        // Too small for a double: zero, however it is written.
+        {"1e-400", 0},  {"-1e-400", 0},   {"0.000001e-999", 0}, {"1000e-99999999999999999999", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ToInteger(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(ToInteger, RefusesWhatIsNotANumberInRange) {
-    for (const char* text : {"", " ", "abc", "1x", "--1", "1 2", "40000", "32767.5", "-32769", "1e10", ".", "e5"}) {
+    for (const char* text : {"", " ", "abc", "1x", "--1", "1 2", "40000", "32767.5", "-32769", "1e10", ".", "e5",
+                             "1e400", "-1e400", "0.01e99999", "1e99999999999999999999"}) {
         EXPECT_THROW(ToInteger(text, "Key"), ConversionError) << '"' << text << '"';
     }
     try {
