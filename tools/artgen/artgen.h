@@ -11,6 +11,8 @@
 
 namespace artgen {
 
+struct Col;  // paint.h
+
 // The colour that stands for "nothing here" in every transparent picture.
 inline constexpr std::uint8_t kKeyR = 255, kKeyG = 0, kKeyB = 255;
 
@@ -39,23 +41,14 @@ struct RgbImage {
 RgbImage render(const Picture& picture);
 // Renders into an ARGB surface (transparent around the figure); caller owns it.
 cairo_surface_t* renderArgb(const Picture& picture);
-RgbImage flattenKeyed(cairo_surface_t* argb);
+// The pixels of a surface drawn by renderArgb, as render gives them.
+RgbImage toRgb(cairo_surface_t* drawn, bool keyed);
 
 // Writers. Each returns false and fills `error` when the file cannot be written.
 bool writeBmp24(const std::string& path, const RgbImage& image, std::string& error);
 bool writeBmp8(const std::string& path, const RgbImage& image, std::string& error);
 bool writeIco(const std::string& path, cairo_surface_t* argb, std::string& error);
 bool writePng(const std::string& path, cairo_surface_t* surface, std::string& error);
-
-// 256-colour palette and indices for an image (median cut, then
-// error-diffusion onto the palette).
-struct PalettedImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> palette;  // 256 × (R, G, B)
-    std::vector<std::uint8_t> index;    // width × height, top row first
-};
-PalettedImage quantize(const RgbImage& image);
 
 // Extra pictures of the settings dialog and the program.
 void drawBanner(cairo_t* cr);   // 617 × 69
@@ -80,7 +73,7 @@ void drawScarecrow(cairo_t* cr, double t);              // kCrowW × kCrowH
 // A pumpkin standing on baseY, `size` pixels tall; faces 0 grin, 1 toothy, 2 surprised.
 void drawPumpkin(cairo_t* cr, double cx, double baseY, double size, bool lit, int face, bool glow = true);
 // A bat with wings spread `span` pixels; flap 0 … 1 raises the wings.
-void drawBat(cairo_t* cr, double x, double y, double span, double flap, double r, double g, double b);
+void drawBat(cairo_t* cr, double x, double y, double span, double flap, Col c);
 
 inline constexpr int kCalendarW = 120, kCalendarH = 110;
 inline constexpr int kTitleW = 288, kTitleH = 124;

@@ -25,8 +25,8 @@ struct GhostPose {
 
 constexpr double kR = 33;  // head radius
 
-cairo_pattern_t* sheetFill(double cx, double cy) {
-    cairo_pattern_t* g = cairo_pattern_create_radial(cx - 12, cy - 14, 4, cx, cy + 10, 78);
+cairo_pattern_t* sheetFill() {
+    cairo_pattern_t* g = cairo_pattern_create_radial(-12, -14, 4, 0, 10, 78);
     stopCol(g, 0, kSheet);
     stopCol(g, 0.45, rgb(236, 242, 255));
     stopCol(g, 1, kSheetShade);
@@ -46,7 +46,7 @@ void arm(cairo_t* cr, double side, double ang, double wave) {
     cairo_curve_to(cr, sx + dx * L * 0.5 - nx * 12, sy + dy * L * 0.5 - ny * 12, tx - nx * 9 + flop * nx, ty - ny * 9 + flop * ny, tx, ty);
     cairo_curve_to(cr, tx + nx * 7, ty + ny * 7, sx + dx * L * 0.6 + nx * 6, sy + dy * L * 0.6 + ny * 6, sx + nx * 10, sy + ny * 10);
     cairo_close_path(cr);
-    fillInk(cr, sheetFill(0, 0), 2.6, kGhostInk);
+    fillInk(cr, sheetFill(), 2.6, kGhostInk);
 }
 
 void bodyPath(cairo_t* cr, const GhostPose& p) {
@@ -116,7 +116,7 @@ void drawGhost(cairo_t* cr, const GhostPose& p) {
     arm(cr, -1, p.armL, p.wave);
     arm(cr, 1, p.armR, p.wave + 1.5);
     bodyPath(cr, p);
-    fillInk(cr, sheetFill(0, 0), 3.0, kGhostInk);
+    fillInk(cr, sheetFill(), 3.0, kGhostInk);
     // soft folds of the sheet
     cairo_set_line_width(cr, 2.0);
     setCol(cr, kSheetShade, 0.8);

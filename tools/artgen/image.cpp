@@ -57,19 +57,6 @@ Px pixelAt(const unsigned char* data, int stride, int x, int y) {
             static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)};
 }
 
-}  // namespace
-
-cairo_surface_t* renderArgb(const Picture& picture) {
-    cairo_surface_t* s = cairo_image_surface_create(picture.keyed ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
-                                                    picture.width, picture.height);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-    picture.draw(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    return s;
-}
-
 RgbImage flattenKeyed(cairo_surface_t* argb) {
     RgbImage img;
     img.width = cairo_image_surface_get_width(argb);
@@ -101,54 +88,16 @@ RgbImage flattenKeyed(cairo_surface_t* argb) {
     return img;
 }
 
-RgbImage render(const Picture& picture) {
-    cairo_surface_t* s = renderArgb(picture);
-    RgbImage img;
-    if (picture.keyed) {
-        img = flattenKeyed(s);
-    } else {
-        img.width = picture.width;
-        img.height = picture.height;
-        img.rgb.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        std::size_t o = 0;
-        for (int y = 0; y < img.height; ++y)
-            for (int x = 0; x < img.width; ++x, o += 3) {
-                Px p = pixelAt(data, stride, x, y);
-                img.rgb[o] = static_cast<std::uint8_t>(p.r);
-                img.rgb[o + 1] = static_cast<std::uint8_t>(p.g);
-                img.rgb[o + 2] = static_cast<std::uint8_t>(p.b);
-            }
-    }
-    cairo_surface_destroy(s);
-    return img;
-}
-
-bool writeBmp24(const std::string& path, const RgbImage& image, std::string& error) {
-    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(image.width) * 3 + 3) & ~3u;
-    const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(image.height);
-    std::vector<std::uint8_t> out;
-    out.reserve(54 + imageBytes);
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, 54 + imageBytes);
-    put32(out, 0);
-    put32(out, 54);
-    infoHeader(out, image.width, image.height, 24, imageBytes, 0);
-    for (int y = image.height - 1; y >= 0; --y) {
-        const std::uint8_t* row = image.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 3;
-        for (int x = 0; x < image.width; ++x) {
-            out.push_back(row[3 * x + 2]);
-            out.push_back(row[3 * x + 1]);
-            out.push_back(row[3 * x]);
-        }
-        for (std::uint32_t pad = static_cast<std::uint32_t>(image.width) * 3; pad < rowBytes; ++pad) out.push_back(0);
-    }
-    return writeFile(path, out, error);
-}
-
 // ---- 256 colours ---------------------------------------------------------------------
+
+// 256-colour palette and indices for an image (median cut, then
+// error-diffusion onto the palette).
+struct PalettedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> palette;  // 256 × (R, G, B)
+    std::vector<std::uint8_t> index;    // width × height, top row first
+};
 
 PalettedImage quantize(const RgbImage& image) {
     const std::size_t n = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
@@ -252,6 +201,68 @@ PalettedImage quantize(const RgbImage& image) {
     return out;
 }
 
+}  // namespace
+
+cairo_surface_t* renderArgb(const Picture& picture) {
+    cairo_surface_t* s = cairo_image_surface_create(picture.keyed ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+                                                    picture.width, picture.height);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+    picture.draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+RgbImage toRgb(cairo_surface_t* drawn, bool keyed) {
+    if (keyed) return flattenKeyed(drawn);
+    RgbImage img;
+    img.width = cairo_image_surface_get_width(drawn);
+    img.height = cairo_image_surface_get_height(drawn);
+    img.rgb.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3);
+    const unsigned char* data = cairo_image_surface_get_data(drawn);
+    const int stride = cairo_image_surface_get_stride(drawn);
+    std::size_t o = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x, o += 3) {
+            Px p = pixelAt(data, stride, x, y);
+            img.rgb[o] = static_cast<std::uint8_t>(p.r);
+            img.rgb[o + 1] = static_cast<std::uint8_t>(p.g);
+            img.rgb[o + 2] = static_cast<std::uint8_t>(p.b);
+        }
+    return img;
+}
+
+RgbImage render(const Picture& picture) {
+    cairo_surface_t* s = renderArgb(picture);
+    RgbImage img = toRgb(s, picture.keyed);
+    cairo_surface_destroy(s);
+    return img;
+}
+
+bool writeBmp24(const std::string& path, const RgbImage& image, std::string& error) {
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(image.width) * 3 + 3) & ~3u;
+    const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(image.height);
+    std::vector<std::uint8_t> out;
+    out.reserve(54 + imageBytes);
+    out.push_back('B');
+    out.push_back('M');
+    put32(out, 54 + imageBytes);
+    put32(out, 0);
+    put32(out, 54);
+    infoHeader(out, image.width, image.height, 24, imageBytes, 0);
+    for (int y = image.height - 1; y >= 0; --y) {
+        const std::uint8_t* row = image.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 3;
+        for (int x = 0; x < image.width; ++x) {
+            out.push_back(row[3 * x + 2]);
+            out.push_back(row[3 * x + 1]);
+            out.push_back(row[3 * x]);
+        }
+        for (std::uint32_t pad = static_cast<std::uint32_t>(image.width) * 3; pad < rowBytes; ++pad) out.push_back(0);
+    }
+    return writeFile(path, out, error);
+}
+
 bool writeBmp8(const std::string& path, const RgbImage& image, std::string& error) {
     PalettedImage q = quantize(image);
     const std::uint32_t rowBytes = (static_cast<std::uint32_t>(q.width) + 3) & ~3u;
@@ -285,7 +296,6 @@ bool writeIco(const std::string& path, cairo_surface_t* argb, std::string& error
     const unsigned char* data = cairo_image_surface_get_data(argb);
     const int stride = cairo_image_surface_get_stride(argb);
     const std::uint32_t maskRow = ((static_cast<std::uint32_t>(w) + 31) / 32) * 4;
-    const std::uint32_t maskBytes = maskRow * static_cast<std::uint32_t>(h);
 
     auto mask = [&](std::vector<std::uint8_t>& out) {
         for (int y = h - 1; y >= 0; --y) {
@@ -339,25 +349,24 @@ bool writeIco(const std::string& path, cairo_surface_t* argb, std::string& error
         for (std::uint32_t pad = static_cast<std::uint32_t>(w); pad < rowBytes; ++pad) pal.push_back(0);
     }
     mask(pal);
-    (void)maskBytes;
 
     std::vector<std::uint8_t> out;
     put16(out, 0);
     put16(out, 1);  // icon
     put16(out, 2);  // two images
     const std::uint32_t first = 6 + 2 * 16;
-    auto entry = [&](unsigned bpp, std::uint32_t size, std::uint32_t offset, unsigned colours) {
+    auto entry = [&](unsigned bpp, std::uint32_t size, std::uint32_t offset) {
         out.push_back(static_cast<std::uint8_t>(w >= 256 ? 0 : w));
         out.push_back(static_cast<std::uint8_t>(h >= 256 ? 0 : h));
-        out.push_back(static_cast<std::uint8_t>(colours));
+        out.push_back(0);  // colour count: 0 for truecolour and for a full 256
         out.push_back(0);
         put16(out, 1);
         put16(out, bpp);
         put32(out, size);
         put32(out, offset);
     };
-    entry(32, static_cast<std::uint32_t>(deep.size()), first, 0);
-    entry(8, static_cast<std::uint32_t>(pal.size()), first + static_cast<std::uint32_t>(deep.size()), 0);
+    entry(32, static_cast<std::uint32_t>(deep.size()), first);
+    entry(8, static_cast<std::uint32_t>(pal.size()), first + static_cast<std::uint32_t>(deep.size()));
     out.insert(out.end(), deep.begin(), deep.end());
     out.insert(out.end(), pal.begin(), pal.end());
     return writeFile(path, out, error);

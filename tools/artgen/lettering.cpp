@@ -151,8 +151,8 @@ void drawTitle(cairo_t* cr) {
     spookyTextPath(cr, "Halloween", 8, 100, 272, 60, 1.3, 2.1);
     paintDripping(cr, 54, 100, kOrangeTop, kOrangeLow, 3.8, 9);
     // a little bat flying off the "y"
-    drawBat(cr, 250, 22, 36, 0.25, kInk.r, kInk.g, kInk.b);
-    drawBat(cr, 32, 26, 22, 0.7, kInk.r, kInk.g, kInk.b);
+    drawBat(cr, 250, 22, 36, 0.25, kInk);
+    drawBat(cr, 32, 26, 22, 0.7, kInk);
 }
 
 void drawCalendar(cairo_t* cr) {
@@ -216,9 +216,9 @@ void drawBanner(cairo_t* cr) {
     cairo_arc(cr, 70, 30, 20, 0, 2 * kPi);
     setCol(cr, rgb(252, 240, 200));
     cairo_fill(cr);
-    drawBat(cr, 120, 18, 22, 0.3, 0.06, 0.04, 0.1);
-    drawBat(cr, 505, 14, 18, 0.7, 0.06, 0.04, 0.1);
-    drawBat(cr, 540, 28, 12, 0.2, 0.06, 0.04, 0.1);
+    drawBat(cr, 120, 18, 22, 0.3, {0.06, 0.04, 0.1});
+    drawBat(cr, 505, 14, 18, 0.7, {0.06, 0.04, 0.1});
+    drawBat(cr, 540, 28, 12, 0.2, {0.06, 0.04, 0.1});
     // graveyard silhouette along the bottom
     setCol(cr, rgb(14, 8, 20));
     cairo_move_to(cr, 0, H);

@@ -80,8 +80,8 @@ bool writeArt(const std::string& dir) {
         const Picture banner{"banner", "", kBannerW, kBannerH, false, drawBanner};
         cairo_surface_t* s = renderArgb(banner);
         ok = ok && writePng((fs::path(dir) / "banner.png").string(), s, error);
+        ok = ok && writeBmp8((fs::path(dir) / "banner.bmp").string(), toRgb(s, banner.keyed), error);
         cairo_surface_destroy(s);
-        ok = ok && writeBmp8((fs::path(dir) / "banner.bmp").string(), render(banner), error);
     }
     {
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kIconSize, kIconSize);

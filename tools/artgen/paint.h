@@ -28,10 +28,8 @@ inline void stopCol(cairo_pattern_t* p, double at, Col c, double a = 1.0) {
     cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, a);
 }
 
-// Fills the current path with `fill`, then strokes it with the ink.
-inline void fillInk(cairo_t* cr, Col fill, double ink = 2.0, Col inkCol = kInk) {
-    setCol(cr, fill);
-    cairo_fill_preserve(cr);
+// Strokes the current path with the ink, or only clears it when `ink` is 0.
+inline void inkRim(cairo_t* cr, double ink, Col inkCol) {
     if (ink > 0) {
         setCol(cr, inkCol);
         cairo_set_line_width(cr, ink);
@@ -40,18 +38,18 @@ inline void fillInk(cairo_t* cr, Col fill, double ink = 2.0, Col inkCol = kInk) 
         cairo_new_path(cr);
     }
 }
+// Fills the current path with `fill`, then strokes it with the ink.
+inline void fillInk(cairo_t* cr, Col fill, double ink = 2.0, Col inkCol = kInk) {
+    setCol(cr, fill);
+    cairo_fill_preserve(cr);
+    inkRim(cr, ink, inkCol);
+}
 // Same with a pattern; the pattern is released.
 inline void fillInk(cairo_t* cr, cairo_pattern_t* fill, double ink = 2.0, Col inkCol = kInk) {
     cairo_set_source(cr, fill);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(fill);
-    if (ink > 0) {
-        setCol(cr, inkCol);
-        cairo_set_line_width(cr, ink);
-        cairo_stroke(cr);
-    } else {
-        cairo_new_path(cr);
-    }
+    inkRim(cr, ink, inkCol);
 }
 // A stroked line with an inked rim: a wide dark stroke under a narrower one.
 inline void inkLine(cairo_t* cr, Col c, double width, double ink = 2.0) {
@@ -83,6 +81,14 @@ inline cairo_pattern_t* shade(double x0, double y0, double x1, double y1, Col li
     stopCol(p, 0.35, light);
     stopCol(p, 0.55, light);
     stopCol(p, 1, dark);
+    return p;
+}
+// Linear gradient from `edge` to `mid` (at `at`) and back to `edge`.
+inline cairo_pattern_t* band(double x0, double y0, double x1, double y1, Col edge, Col mid, double at) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+    stopCol(p, 0, edge);
+    stopCol(p, at, mid);
+    stopCol(p, 1, edge);
     return p;
 }
 

@@ -86,7 +86,7 @@ void drawPumpkin(cairo_t* cr, double cx, double baseY, double size, bool lit, in
     carve();
 }
 
-void drawBat(cairo_t* cr, double x, double y, double span, double flap, double r, double g, double b) {
+void drawBat(cairo_t* cr, double x, double y, double span, double flap, Col c) {
     const double s = span / 2;
     const double lift = (flap - 0.5) * s * 0.9;
     cairo_new_path(cr);
@@ -112,7 +112,7 @@ void drawBat(cairo_t* cr, double x, double y, double span, double flap, double r
     cairo_line_to(cr, x + s * 0.12, y - s * 0.32);
     cairo_line_to(cr, x + s * 0.1, y - s * 0.12);
     cairo_close_path(cr);
-    cairo_set_source_rgb(cr, r, g, b);
+    setCol(cr, c);
     cairo_fill(cr);
 }
 

@@ -273,12 +273,15 @@ void drawScarecrow(cairo_t* cr, double t) {
     cairo_translate(cr, kCx, kBarY - 24);
     cairo_rotate(cr, tilt);
     straw(cr, 0, 2, kPi / 2, 18, flutter, 9);
+    auto sack = [&] {
+        cairo_move_to(cr, 0, -2);
+        cairo_curve_to(cr, -30, 0, -38, -30, -34, -52);
+        cairo_curve_to(cr, -30, -80, 30, -80, 34, -52);
+        cairo_curve_to(cr, 38, -30, 30, 0, 0, -2);
+        cairo_close_path(cr);
+    };
     cairo_new_path(cr);
-    cairo_move_to(cr, 0, -2);
-    cairo_curve_to(cr, -30, 0, -38, -30, -34, -52);
-    cairo_curve_to(cr, -30, -80, 30, -80, 34, -52);
-    cairo_curve_to(cr, 38, -30, 30, 0, 0, -2);
-    cairo_close_path(cr);
+    sack();
     cairo_pattern_t* g = cairo_pattern_create_radial(-10, -50, 2, 0, -40, 44);
     stopCol(g, 0, rgb(236, 206, 150));
     stopCol(g, 0.6, kSack);
@@ -286,10 +289,7 @@ void drawScarecrow(cairo_t* cr, double t) {
     fillInk(cr, g, 2.6);
     // burlap weave
     cairo_save(cr);
-    cairo_move_to(cr, 0, -2);
-    cairo_curve_to(cr, -30, 0, -38, -30, -34, -52);
-    cairo_curve_to(cr, -30, -80, 30, -80, 34, -52);
-    cairo_curve_to(cr, 38, -30, 30, 0, 0, -2);
+    sack();
     cairo_clip(cr);
     setCol(cr, kSackDark, 0.35);
     cairo_set_line_width(cr, 0.8);

@@ -1,7 +1,7 @@
 // The background: a moonlit Halloween night over a graveyard, with a haunted
 // house on the hill, bare trees, an iron fence and jack-o'-lanterns.
 #include <cmath>
-#include <vector>
+#include <initializer_list>
 
 #include "artgen.h"
 #include "paint.h"
@@ -19,7 +19,21 @@ struct P2 {
     double x, y;
 };
 
-void bat(cairo_t* cr, double x, double y, double span, double flap, Col c) { drawBat(cr, x, y, span, flap, c.r, c.g, c.b); }
+// A soft elliptical puff of colour c, `alpha` at the centre fading out at the rim.
+void puff(cairo_t* cr, double cx, double cy, double rx, double ry, Col c, double alpha) {
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, rx);
+    stopCol(g, 0, c, alpha);
+    stopCol(g, 1, c, 0);
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, 1, ry / rx);
+    cairo_translate(cr, -cx, -cy);
+    cairo_set_source(cr, g);
+    cairo_arc(cr, cx, cy, rx, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(g);
+}
 
 void sky(cairo_t* cr, Rng& rng) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 600);
@@ -106,18 +120,7 @@ void moon(cairo_t* cr, Rng& rng) {
         for (int k = 0; k < 5; ++k) {
             const double cx = c.x + c.w * (0.15 + 0.18 * k), cy = c.y + (k % 2) * 2;
             const double rx = c.w * 0.2, ry = c.h * (0.8 + 0.25 * (k % 3));
-            cairo_pattern_t* puff = cairo_pattern_create_radial(cx, cy, 0, cx, cy, rx);
-            stopCol(puff, 0, rgb(70, 52, 104), 0.6);
-            stopCol(puff, 1, rgb(70, 52, 104), 0);
-            cairo_save(cr);
-            cairo_translate(cr, cx, cy);
-            cairo_scale(cr, 1, ry / rx);
-            cairo_translate(cr, -cx, -cy);
-            cairo_set_source(cr, puff);
-            cairo_arc(cr, cx, cy, rx, 0, 2 * kPi);
-            cairo_fill(cr);
-            cairo_restore(cr);
-            cairo_pattern_destroy(puff);
+            puff(cr, cx, cy, rx, ry, rgb(70, 52, 104), 0.6);
         }
     }
 }
@@ -145,9 +148,7 @@ void hills(cairo_t* cr) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 350, 0, 560);
     stopCol(g, 0, rgb(40, 28, 60));
     stopCol(g, 1, rgb(28, 20, 44));
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    fillInk(cr, g, 0);
     // right-hand slope
     cairo_move_to(cr, 560, 560);
     cairo_curve_to(cr, 700, 520, 820, 505, kW, 515);
@@ -179,9 +180,7 @@ void litWindow(cairo_t* cr, double x, double y, double w, double h, bool arched,
     cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + h);
     stopCol(g, 0, mix(rgb(255, 140, 30), rgb(255, 230, 140), light));
     stopCol(g, 1, mix(rgb(200, 70, 10), rgb(255, 170, 60), light));
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    fillInk(cr, g, 0);
     // window bars
     setCol(cr, kSilhouette);
     cairo_set_line_width(cr, 1.6);
@@ -194,8 +193,6 @@ void litWindow(cairo_t* cr, double x, double y, double w, double h, bool arched,
 
 void hauntedHouse(cairo_t* cr) {
     const Col wall = rgb(20, 14, 30), rim = rgb(70, 60, 110);
-    cairo_save(cr);
-    cairo_translate(cr, 0, 0);
     auto poly = [&](std::initializer_list<P2> pts) {
         bool first = true;
         for (auto p : pts) {
@@ -261,7 +258,6 @@ void hauntedHouse(cairo_t* cr) {
     cairo_rectangle(cr, 0, 0, 6, 20);
     setCol(cr, wall);
     cairo_fill(cr);
-    cairo_restore(cr);
     cairo_restore(cr);
 }
 
@@ -421,18 +417,7 @@ void mist(cairo_t* cr, Rng& rng, double y, double thickness, double alpha) {
     for (int i = 0; i < 22; ++i) {
         const double x = rng.range(-60, kW + 60), yy = y + rng.range(-thickness, thickness) * 0.5;
         const double rx = rng.range(80, 180), ry = rng.range(8, 20);
-        cairo_pattern_t* g = cairo_pattern_create_radial(x, yy, 0, x, yy, rx);
-        stopCol(g, 0, rgb(170, 160, 210), alpha);
-        stopCol(g, 1, rgb(170, 160, 210), 0);
-        cairo_save(cr);
-        cairo_translate(cr, x, yy);
-        cairo_scale(cr, 1, ry / rx);
-        cairo_translate(cr, -x, -yy);
-        cairo_set_source(cr, g);
-        cairo_arc(cr, x, yy, rx, 0, 2 * kPi);
-        cairo_fill(cr);
-        cairo_restore(cr);
-        cairo_pattern_destroy(g);
+        puff(cr, x, yy, rx, ry, rgb(170, 160, 210), alpha);
     }
 }
 
@@ -448,9 +433,7 @@ void ground(cairo_t* cr, Rng& rng) {
     stopCol(g, 0, rgb(30, 36, 44));
     stopCol(g, 0.5, rgb(18, 22, 28));
     stopCol(g, 1, rgb(8, 8, 12));
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    fillInk(cr, g, 0);
     // grass blades along the lawn's edge
     setCol(cr, rgb(30, 36, 44));
     cairo_set_line_width(cr, 1.2);
@@ -473,9 +456,7 @@ void foreground(cairo_t* cr, Rng& rng) {
     stopCol(g, 0, rgb(16, 18, 22));
     stopCol(g, 0.5, rgb(8, 8, 12));
     stopCol(g, 1, rgb(4, 4, 6));
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    fillInk(cr, g, 0);
     setCol(cr, rgb(16, 18, 22));
     cairo_set_line_width(cr, 1.4);
     for (double x = 0; x < kW; x += 2.5) {
@@ -492,10 +473,10 @@ void drawBackground(cairo_t* cr) {
     Rng rng(0x6A4E5EEDull);
     sky(cr, rng);
     moon(cr, rng);
-    bat(cr, 448, 150, 34, 0.2, kSilhouette);
-    bat(cr, 540, 205, 26, 0.8, kSilhouette);
-    bat(cr, 600, 120, 18, 0.5, kSilhouette);
-    bat(cr, 330, 90, 16, 0.1, rgb(30, 22, 50));
+    drawBat(cr, 448, 150, 34, 0.2, kSilhouette);
+    drawBat(cr, 540, 205, 26, 0.8, kSilhouette);
+    drawBat(cr, 600, 120, 18, 0.5, kSilhouette);
+    drawBat(cr, 330, 90, 16, 0.1, rgb(30, 22, 50));
     hills(cr);
     hauntedHouse(cr);
     // trees framing the scene

@@ -1,7 +1,6 @@
 // The dancing skeletons: a puppet of bones posed by joint angles, and three
 // dances, each a function from phase to pose.
 #include <cmath>
-#include <vector>
 
 #include "artgen.h"
 #include "paint.h"
@@ -80,10 +79,7 @@ void bone(cairo_t* cr, P a, P b, double w, double knob = 1.0) {
     cairo_fill(cr);
     shape();
     P m = (a + b) * 0.5;
-    cairo_pattern_t* g = shade(m.x - n.x * w * 0.7, m.y - n.y * w * 0.7, m.x + n.x * w * 0.7, m.y + n.y * w * 0.7, kBone, kBoneShade);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    fillInk(cr, shade(m.x - n.x * w * 0.7, m.y - n.y * w * 0.7, m.x + n.x * w * 0.7, m.y + n.y * w * 0.7, kBone, kBoneShade), 0);
 }
 
 // A curved rib: a thick inked stroke.

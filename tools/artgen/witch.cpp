@@ -58,11 +58,7 @@ void bristles(cairo_t* cr, double x, double y, double ang, double len, double sp
     cairo_line_to(cr, len * 0.98, spread * 0.55 - flutter * 5);
     cairo_curve_to(cr, len * 0.8, spread * 0.55, len * 0.4, spread * 0.3, 0, spread * 0.22);
     cairo_close_path(cr);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, -spread * 0.5, 0, spread * 0.5);
-    stopCol(g, 0, kStrawDark);
-    stopCol(g, 0.4, kStraw);
-    stopCol(g, 1, kStrawDark);
-    fillInk(cr, g, 2.4);
+    fillInk(cr, band(0, -spread * 0.5, 0, spread * 0.5, kStrawDark, kStraw, 0.4), 2.4);
     setCol(cr, kStrawDark);
     cairo_set_line_width(cr, 1.1);
     for (int i = 0; i < 9; ++i) {
@@ -82,19 +78,18 @@ void bristles(cairo_t* cr, double x, double y, double ang, double len, double sp
 void leg(cairo_t* cr, double ax, double ay, double bx, double by, double w, double toeDir, double toeLift) {
     const double dx = bx - ax, dy = by - ay, l = std::hypot(dx, dy);
     const double nx = -dy / l, ny = dx / l;
+    auto stocking = [&] {
+        cairo_move_to(cr, ax + nx * w / 2, ay + ny * w / 2);
+        cairo_line_to(cr, bx + nx * w * 0.4, by + ny * w * 0.4);
+        cairo_line_to(cr, bx - nx * w * 0.4, by - ny * w * 0.4);
+        cairo_line_to(cr, ax - nx * w / 2, ay - ny * w / 2);
+        cairo_close_path(cr);
+    };
     cairo_new_path(cr);
-    cairo_move_to(cr, ax + nx * w / 2, ay + ny * w / 2);
-    cairo_line_to(cr, bx + nx * w * 0.4, by + ny * w * 0.4);
-    cairo_line_to(cr, bx - nx * w * 0.4, by - ny * w * 0.4);
-    cairo_line_to(cr, ax - nx * w / 2, ay - ny * w / 2);
-    cairo_close_path(cr);
+    stocking();
     fillInk(cr, kStripeA, 2.2);
     cairo_save(cr);
-    cairo_move_to(cr, ax + nx * w / 2, ay + ny * w / 2);
-    cairo_line_to(cr, bx + nx * w * 0.4, by + ny * w * 0.4);
-    cairo_line_to(cr, bx - nx * w * 0.4, by - ny * w * 0.4);
-    cairo_line_to(cr, ax - nx * w / 2, ay - ny * w / 2);
-    cairo_close_path(cr);
+    stocking();
     cairo_clip(cr);
     setCol(cr, kStripeB);
     for (double k = 0.08; k < 1; k += 0.2) {
@@ -131,11 +126,7 @@ void hat(cairo_t* cr, double x, double y, double brimW, double height, double ti
     cairo_rotate(cr, tilt);
     // brim
     ellipse(cr, 0, 0, brimW, brimW * 0.2);
-    cairo_pattern_t* g = cairo_pattern_create_linear(-brimW, 0, brimW, 0);
-    stopCol(g, 0, kHat);
-    stopCol(g, 0.4, kHatLight);
-    stopCol(g, 1, kHat);
-    fillInk(cr, g, 2.6);
+    fillInk(cr, band(-brimW, 0, brimW, 0, kHat, kHatLight, 0.4), 2.6);
     // cone with a crooked tip
     const double base = brimW * 0.5;
     cairo_new_path(cr);
@@ -146,11 +137,7 @@ void hat(cairo_t* cr, double x, double y, double brimW, double height, double ti
     cairo_curve_to(cr, base * 0.7, -height * 0.3, base * 0.9, -height * 0.1, base, -2);
     cairo_curve_to(cr, base * 0.5, 4, -base * 0.5, 4, -base, -2);
     cairo_close_path(cr);
-    g = cairo_pattern_create_linear(-base, 0, base, 0);
-    stopCol(g, 0, kHat);
-    stopCol(g, 0.35, kHatLight);
-    stopCol(g, 1, kHat);
-    fillInk(cr, g, 2.6);
+    fillInk(cr, band(-base, 0, base, 0, kHat, kHatLight, 0.35), 2.6);
     // band and buckle
     cairo_new_path(cr);
     cairo_move_to(cr, -base * 0.97, -6);
@@ -361,11 +348,7 @@ void dancing(cairo_t* cr, double t) {
         cairo_line_to(cr, 92 - 26 * u, -40);
         cairo_curve_to(cr, 96 - 20 * u, -80, 70 - 14 * u, -150, headX + 26, -196);
         cairo_close_path(cr);
-        cairo_pattern_t* g = cairo_pattern_create_linear(-90, 0, 90, 0);
-        stopCol(g, 0, kCapeLining);
-        stopCol(g, 0.5, kCape);
-        stopCol(g, 1, kCapeLining);
-        fillInk(cr, g, 2.6);
+        fillInk(cr, band(-90, 0, 90, 0, kCapeLining, kCape, 0.5), 2.6);
     }
     // long hair down the back
     {
@@ -377,11 +360,7 @@ void dancing(cairo_t* cr, double t) {
         cairo_line_to(cr, headX + 30 - 20 * u, headY + 96);
         cairo_curve_to(cr, headX + 40 - 16 * u, headY + 80, headX + 46 - 10 * u, headY + 50, headX + 30, headY + 10);
         cairo_close_path(cr);
-        cairo_pattern_t* g = cairo_pattern_create_linear(headX - 40, 0, headX + 40, 0);
-        stopCol(g, 0, kHairShade);
-        stopCol(g, 0.5, kHair);
-        stopCol(g, 1, kHairShade);
-        fillInk(cr, g, 2.2);
+        fillInk(cr, band(headX - 40, 0, headX + 40, 0, kHairShade, kHair, 0.5), 2.2);
     }
 
     // legs: weight on one foot, the other heel kicks up in turn
@@ -404,11 +383,7 @@ void dancing(cairo_t* cr, double t) {
         }
         cairo_curve_to(cr, 66 + swing, -90, hipX + 40, -120, hipX + 24, -150);
         cairo_close_path(cr);
-        cairo_pattern_t* g = cairo_pattern_create_linear(-80, 0, 80, 0);
-        stopCol(g, 0, kDress);
-        stopCol(g, 0.45, kDressLight);
-        stopCol(g, 1, kDress);
-        fillInk(cr, g, 2.6);
+        fillInk(cr, band(-80, 0, 80, 0, kDress, kDressLight, 0.45), 2.6);
         // folds
         setCol(cr, kDress);
         cairo_set_line_width(cr, 2);
@@ -427,11 +402,7 @@ void dancing(cairo_t* cr, double t) {
         cairo_curve_to(cr, hipX + 22, -160, headX + 28, -176, headX + 24, -196);
         cairo_curve_to(cr, headX + 10, -202, headX - 10, -202, headX - 24, -196);
         cairo_close_path(cr);
-        cairo_pattern_t* g = cairo_pattern_create_linear(-30, 0, 30, 0);
-        stopCol(g, 0, kDress);
-        stopCol(g, 0.5, kDressLight);
-        stopCol(g, 1, kDress);
-        fillInk(cr, g, 2.4);
+        fillInk(cr, band(-30, 0, 30, 0, kDress, kDressLight, 0.5), 2.4);
         cairo_rectangle(cr, hipX - 25, -154, 50, 9);
         fillInk(cr, kBand, 1.8);
         // lacing
@@ -511,7 +482,6 @@ void dancing(cairo_t* cr, double t) {
         stopCol(g, 1, kSkinShade);
         fillInk(cr, g, 2.4);
         // eyes with a wink at the end of each swing
-        const double wink = std::fabs(u);
         for (double sd : {-1.0, 1.0}) {
             const double ex = hx + sd * 9 + u * 1.5, ey = hy - 4;
             if (sd * u > 0.6) {
@@ -533,7 +503,6 @@ void dancing(cairo_t* cr, double t) {
             cairo_set_line_width(cr, 2.4);
             cairo_stroke(cr);
         }
-        (void)wink;
         // long nose with a wart
         cairo_new_path(cr);
         cairo_move_to(cr, hx - 3, hy - 2);

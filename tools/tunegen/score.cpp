@@ -437,7 +437,6 @@ private:
         voice_ = std::move(v);
         inVoice_ = true;
         body_.clear();
-        voiceGate_ = gate_;
     }
 
     void FinishVoice() {
@@ -452,7 +451,6 @@ private:
         pos_ = 0;
         duration_ = kTicksPerQuarter;
         ties_.clear();
-        gate_ = voiceGate_;
         int lastLine = voice_.line;
         for (const Token& t : flat) {
             Word(t);
@@ -607,7 +605,6 @@ private:
     bool inVoice_ = false;
     Voice voice_;
     std::vector<Token> body_;
-    int voiceGate_ = 90;
 
     std::uint32_t pos_ = 0;
     std::uint32_t duration_ = kTicksPerQuarter;
