@@ -20,6 +20,7 @@
 
 #include "components/sprite_surface.h"
 #include "platform/linux/headless_surface.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -63,8 +64,6 @@ std::string WritePicture(const fs::path& dir, const SpriteShape& s, int frame) {
 class Scene {
 public:
     explicit Scene(int depth) {
-        dir_ = fs::temp_directory_path() / ("gw_frame_bench_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         surface_ = gw::CreateHeadlessSurface(nullptr, [this] { return now_; });
         ok_ = surface_->OpenSession(1024, 768, depth, "");
         for (const SpriteShape& shape : kShapes) {
@@ -83,11 +82,7 @@ public:
             sprites_.push_back(s);
         }
     }
-    ~Scene() {
-        surface_.reset();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    ~Scene() { surface_.reset(); }
 
     bool ok() const { return ok_; }
     gw::HeadlessSurface& surface() { return *surface_; }
@@ -143,7 +138,8 @@ private:
         return "23:" + std::to_string(10 + seconds / 60 % 50) + ":" + std::to_string(10 + seconds % 50);
     }
 
-    fs::path dir_;
+    gw::TempFolder folder_{"gw_frame_bench"};
+    const fs::path& dir_ = folder_.path();
     std::uint32_t now_ = 0;
     std::int32_t scale_ = 146;
     std::int32_t dirX_[2] = {1, 1};

@@ -38,6 +38,20 @@ Box Union(const Box& a, const Box& b) {
                static_cast<std::int32_t>(std::min(bottom - top, kMax))};
 }
 
+Box Letterbox(std::int32_t outerW, std::int32_t outerH, std::int32_t innerW, std::int32_t innerH) {
+    if (outerW <= 0 || outerH <= 0 || innerW <= 0 || innerH <= 0) return Box{};
+    const std::int64_t byWidth = std::int64_t{outerW} * innerH;
+    const std::int64_t byHeight = std::int64_t{outerH} * innerW;
+    std::int32_t w = outerW;
+    std::int32_t h = outerH;
+    if (byWidth > byHeight) {
+        w = static_cast<std::int32_t>(byHeight / innerH);  // bars left and right
+    } else {
+        h = static_cast<std::int32_t>(byWidth / innerW);  // bars above and below
+    }
+    return Box{(outerW - w) / 2, (outerH - h) / 2, w, h};
+}
+
 std::int32_t ScaledSide(std::int32_t side, std::int32_t scale) {
     if (side <= 0 || scale <= 0) return 0;
     const std::int64_t scaled = std::int64_t{side} * scale / kScaleUnit;

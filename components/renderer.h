@@ -43,6 +43,11 @@ Box Intersect(const Box& a, const Box& b);
 // The smallest box holding both (an empty box adds nothing).
 Box Union(const Box& a, const Box& b);
 
+// Where a frame of inner size lands in an area of outer size: as large as
+// fits with the frame's own aspect, centred (bars on two sides). Empty when
+// either size is.
+Box Letterbox(std::int32_t outerW, std::int32_t outerH, std::int32_t innerW, std::int32_t innerH);
+
 // The scaled size of a picture side: side * scale / kScaleUnit, never
 // negative, clamped to the 32-bit range.
 std::int32_t ScaledSide(std::int32_t side, std::int32_t scale);

@@ -47,14 +47,6 @@ struct ScreenMetrics {
     double twipsPerPixelY = 15;
 };
 
-// A calendar date as the clock gives it.
-struct CalendarDate {
-    int year = 1970;
-    int month = 1;    // 1 ... 12
-    int day = 1;      // 1 ... 31
-    int weekday = 4;  // 0 = Sunday ... 6 = Saturday
-};
-
 // Window style bits and placement constants of the saver's windows.
 namespace style {
 inline constexpr std::int32_t kChild = 0x40000000;  // WS_CHILD
@@ -159,7 +151,6 @@ public:
     virtual std::uint32_t GetTickCount() = 0;
     // Seconds since local midnight, with the fraction of a second.
     virtual double SecondsSinceMidnight() = 0;
-    virtual CalendarDate Today() = 0;
     // Formats today's date with "dddd" (weekday name), "d" (day without a
     // leading zero) or "mmm" (abbreviated month), in the user's language.
     virtual std::string FormatDate(const std::string& pattern) = 0;

@@ -51,18 +51,16 @@ void Form1::LoadSprites() {
         this->*member.slot = std::to_string(sprite);
         const int frames = member.pictures == 1 ? 1 : 2 * member.pictures - 2;
         for (int f = 1; f <= frames; ++f) {
-            surface.LoadSpriteFrame(Spr(this->*member.slot), f, AssetFolder + FrameFile(member, f),
-                                    member.transparency);
+            surface.LoadSpriteFrame(sprite, f, AssetFolder + FrameFile(member, f), member.transparency);
         }
-        const std::int32_t s = Spr(this->*member.slot);
         if (member.pictures == 1) {
-            surface.SetSpriteY(s, member.y);
-            surface.SetSpriteX(s, member.x);
+            surface.SetSpriteY(sprite, member.y);
+            surface.SetSpriteX(sprite, member.x);
         } else {
-            surface.SetAnimation(s, 1);
-            surface.SetFrameDelay(s, kFrameDelay);
-            surface.SetSpriteX(s, member.x);
-            surface.SetSpriteY(s, member.y);
+            surface.SetAnimation(sprite, 1);
+            surface.SetFrameDelay(sprite, kFrameDelay);
+            surface.SetSpriteX(sprite, member.x);
+            surface.SetSpriteY(sprite, member.y);
         }
     }
 }

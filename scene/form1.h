@@ -108,9 +108,6 @@ public:
     TimerId TimerMidi = 0;
     TimerId Timer2 = 0;
 
-    SpriteSurface& TegoDDrw1() { return *sprites_; }
-    MidiPlayer& TegoSnd1() { return *player_; }
-
     // ---- procedures ----------------------------------------------------------
     void OpenDirectDrawSession();
     void ScaleHallow();

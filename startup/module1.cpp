@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 
 #include "settings/settings_store.h"
 
@@ -120,7 +119,6 @@ int Module1::Main() {
     } catch (const std::exception& error) {
         // A run-time error: put back what was changed, then say what went wrong.
         form1_->RestoreAfterError();
-        std::fprintf(stderr, "gravewaltz: %s\n", error.what());
         platform_.MessageBox(std::string("Run-time error: ") + error.what(), kProductName,
                              msgbox::kOk | msgbox::kIconCritical);
         return 2;

@@ -2,8 +2,6 @@
 // sound device needed), the faults a tune can have, and the silent mode.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,26 +48,10 @@ private:
     Bytes data_;
 };
 
-void Put32(Bytes& out, std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
-}
-void Put16(Bytes& out, std::uint16_t v) {
-    out.push_back(std::uint8_t(v >> 8));
-    out.push_back(std::uint8_t(v));
-}
-
 Bytes Smf(std::uint16_t format, std::uint16_t division, const std::vector<Track>& tracks) {
-    Bytes out = {'M', 'T', 'h', 'd'};
-    Put32(out, 6);
-    Put16(out, format);
-    Put16(out, std::uint16_t(tracks.size()));
-    Put16(out, division);
-    for (const Track& t : tracks) {
-        out.insert(out.end(), {'M', 'T', 'r', 'k'});
-        Put32(out, std::uint32_t(t.data().size()));
-        out.insert(out.end(), t.data().begin(), t.data().end());
-    }
-    return out;
+    std::vector<Bytes> bodies;
+    for (const Track& t : tracks) bodies.push_back(t.data());
+    return test::Smf(format, division, bodies);
 }
 
 // A loud chord on a piano held for `seconds` at the default 120 beats a
@@ -200,12 +182,7 @@ std::vector<SmfCase> SmfCases() {
         t.Ev(0, {0x90, 60, 100});
         Bytes raw = t.data();
         raw.insert(raw.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0x7F});  // five-byte delta
-        Bytes b = Smf(0, 480, {});
-        b[11] = 1;
-        b.insert(b.end(), {'M', 'T', 'r', 'k'});
-        Put32(b, std::uint32_t(raw.size()));
-        b.insert(b.end(), raw.begin(), raw.end());
-        cases.push_back({"overlong delta time", b, false, 0});
+        cases.push_back({"overlong delta time", test::Smf(0, 480, {raw}), false, 0});
     }
     {
         Track t;
@@ -272,7 +249,6 @@ public:
     bool TimerEnabled(TimerId) override { return false; }
     std::uint32_t GetTickCount() override { return 0; }
     double SecondsSinceMidnight() override { return 0; }
-    CalendarDate Today() override { return {}; }
     std::string FormatDate(const std::string&) override { return {}; }
     std::string FormatTime() override { return {}; }
     float Rnd() override { return 0; }

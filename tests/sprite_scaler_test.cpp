@@ -23,7 +23,7 @@ class LetterboxPlace : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(LetterboxPlace, KeepsTheAspectAndCentres) {
     const PlaceCase& c = GetParam();
-    const SDL_Rect got = Letterbox(c.windowW, c.windowH, 1024, 768);
+    const Box got = Letterbox(c.windowW, c.windowH, 1024, 768);
     EXPECT_EQ(got.x, c.place.x);
     EXPECT_EQ(got.y, c.place.y);
     EXPECT_EQ(got.w, c.place.w);

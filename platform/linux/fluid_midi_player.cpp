@@ -28,7 +28,6 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <chrono>
@@ -335,10 +334,6 @@ public:
         SmfInfo info = ReadSmfInfo(bytes);
         if (!info.ok) {
             Report(file, "is not a playable MIDI file: " + info.error);
-            return;
-        }
-        if (!fluid_is_midifile(file.c_str())) {
-            Report(file, "is not a MIDI file");
             return;
         }
         auto now = Clock::now();

@@ -241,8 +241,8 @@ private:
     GtkWidget* Check(SetupControl control, int index);
     GtkEntry* Entry(SetupControl control);
 
-    static void OnToggled(GtkToggleButton*, gpointer data);
-    static void OnClicked(GtkButton*, gpointer data);
+    // A check box toggled or a button clicked.
+    static void OnClicked(GtkWidget*, gpointer data);
     static void OnEntryChanged(GtkEditable*, gpointer data);
     static void OnComboChanged(GtkComboBox* combo, gpointer data);
     static void OnScrollChanged(GtkRange*, gpointer data);
@@ -283,7 +283,6 @@ private:
     GtkWidget* cmdOK_ = nullptr;
 
     // The frames and the focusable controls of each, in focus order.
-    std::map<std::string, GtkWidget*> frames_;
     std::vector<std::unique_ptr<Binding>> bindings_;
 };
 
@@ -366,7 +365,7 @@ GtkWidget* GtkSetupView::AddCheck(GtkWidget* frame, SetupControl control, int in
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
     gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
     gtk_widget_set_hexpand(label, TRUE);
-    g_signal_connect(box, "toggled", G_CALLBACK(OnToggled), Bind(control, index));
+    g_signal_connect(box, "toggled", G_CALLBACK(OnClicked), Bind(control, index));
     checks_[{control, index}] = box;
     return Place(frame, box, left, top, width, height);
 }
@@ -417,7 +416,6 @@ void GtkSetupView::Build() {
     AddEntry(frame25, C::txtFontSizeMsg, "txtFontSizeMsg", 3705, 255, 495, 285, true);
     AddLabel(frame25, "Type your message below:", 210, 600, 2250, 255);
     AddEntry(frame25, C::txtMessage, "txtMessage", 180, 840, 4395, 765, false);
-    frames_["Frame25"] = frame25;
 
     // Sound
     GtkWidget* frame10 = AddFrame("Sound", 5325, 1170, 3750, 2025);
@@ -448,7 +446,6 @@ void GtkSetupView::Build() {
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(text1Box), GTK_SHADOW_IN);
     gtk_container_add(GTK_CONTAINER(text1Box), text1_);
     Place(frame10, text1Box, 180, 1170, 3420, 750);
-    frames_["Frame10"] = frame10;
 
     // Screensaver Settings
     GtkWidget* settings = AddFrame("Screensaver Settings", 165, 3345, 2655, 2730);
@@ -460,7 +457,6 @@ void GtkSetupView::Build() {
     AddCheck(settings, C::ChkWitchDance, 0, "Show Witch Dancing", 165, 1755, 1875, 210);
     AddCheck(settings, C::ChkWitchFly, 0, "Show Witch Flying", 165, 2046, 1680, 195);
     AddCheck(settings, C::chkCrow, 0, "Show Scare Crow", 165, 2325, 1680, 225);
-    frames_["Spookreel"] = settings;
 
     // MIDI Sounds
     GtkWidget* frame2 = AddFrame("MIDI Sounds", 3000, 3360, 1935, 2715);
@@ -469,7 +465,6 @@ void GtkSetupView::Build() {
         const std::string caption = "MIDI # " + std::to_string(i + 1);
         AddCheck(frame2, C::chkMidi, i, caption.c_str(), 60, kMidiTops[i], 1740, 225);
     }
-    frames_["Frame2"] = frame2;
 
     // Mouse Sensitivity
     GtkWidget* frame23 = AddFrame("Mouse Sensitivity", 5325, 3840, 3765, 855);
@@ -488,12 +483,10 @@ void GtkSetupView::Build() {
     AddEntry(frame23, C::txtMouseS, "txtMouseS", 3150, 285, 495, 285, true);
     AddLabel(frame23, "Light Touch", 300, 555, 855, 195, "gw-small");
     AddLabel(frame23, "HeavyTouch", 2100, 585, 870, 195, "gw-small");
-    frames_["Frame23"] = frame23;
 
     // Calendar/Clock
     GtkWidget* frame1 = AddFrame("Calendar/Clock", 5835, 5295, 2745, 750);
     AddCheck(frame1, C::chkCalendar, 0, "Show", 930, 360, 750, 210);
-    frames_["Frame1"] = frame1;
 
     BuildButtonBar();
 
@@ -647,12 +640,7 @@ void GtkSetupView::MessageBox(const std::string& text, const std::string& title)
     gtk_widget_destroy(box);
 }
 
-void GtkSetupView::OnToggled(GtkToggleButton*, gpointer data) {
-    auto* b = static_cast<Binding*>(data);
-    if (b->view->Delivering()) b->view->events_->Clicked(b->control, b->index);
-}
-
-void GtkSetupView::OnClicked(GtkButton*, gpointer data) {
+void GtkSetupView::OnClicked(GtkWidget*, gpointer data) {
     auto* b = static_cast<Binding*>(data);
     if (b->view->Delivering()) b->view->events_->Clicked(b->control, b->index);
 }

@@ -6,23 +6,9 @@
 
 namespace gw {
 
-SDL_Rect Letterbox(int windowW, int windowH, int bufferW, int bufferH) {
-    if (windowW <= 0 || windowH <= 0 || bufferW <= 0 || bufferH <= 0) return SDL_Rect{0, 0, 0, 0};
-    const std::int64_t byWidth = std::int64_t{windowW} * bufferH;
-    const std::int64_t byHeight = std::int64_t{windowH} * bufferW;
-    int w = windowW;
-    int h = windowH;
-    if (byWidth > byHeight) {
-        w = static_cast<int>(byHeight / bufferH);  // bars left and right
-    } else {
-        h = static_cast<int>(byWidth / bufferW);  // bars above and below
-    }
-    return SDL_Rect{(windowW - w) / 2, (windowH - h) / 2, w, h};
-}
-
 SDL_Rect LetterboxScaler::Resize(int windowW, int windowH, int bufferW, int bufferH) {
-    place_ = Letterbox(windowW, windowH, bufferW, bufferH);
-    oneToOne_ = place_.w == bufferW && place_.h == bufferH;
+    const Box place = Letterbox(windowW, windowH, bufferW, bufferH);
+    place_ = SDL_Rect{place.x, place.y, place.w, place.h};
     xMap_.resize(static_cast<std::size_t>(place_.w));
     yMap_.resize(static_cast<std::size_t>(place_.h));
     // The buffer pixel under the centre of each window pixel.

@@ -12,16 +12,11 @@
 
 namespace gw {
 
-// Where a buffer lands in a window: as large as fits with its own aspect,
-// centred.
-SDL_Rect Letterbox(int windowW, int windowH, int bufferW, int bufferH);
-
 class LetterboxScaler {
 public:
     // Sets the sizes; returns the place of the buffer in the window.
     SDL_Rect Resize(int windowW, int windowH, int bufferW, int bufferH);
     const SDL_Rect& Place() const { return place_; }
-    bool OneToOne() const { return oneToOne_; }
     // Copies the window pixels whose buffer pixel lies in `part`. Both
     // surfaces have 4 bytes a pixel and the same format. Returns the window
     // rectangle written (empty when none).
@@ -29,7 +24,6 @@ public:
 
 private:
     SDL_Rect place_{0, 0, 0, 0};
-    bool oneToOne_ = false;
     std::vector<int> xMap_;  // window column inside the place -> buffer column
     std::vector<int> yMap_;
 };

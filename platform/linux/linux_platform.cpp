@@ -2,12 +2,9 @@
 
 #include <SDL.h>
 #include <gtk/gtk.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/select.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,17 +15,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <thread>
 
 #include "components/midi_player.h"
 #include "components/sprite_surface.h"
 #include "platform/linux/keyfile_store.h"
 #include "platform/linux/preview_window.h"
 #include "platform/rnd.h"
-#if __has_include("settings/setup_view.h")
 #include "settings/setup_view.h"
-#define GW_HAVE_SETUP_VIEW 1
-#endif
 
 namespace gw {
 
@@ -36,10 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::uint64_t MonotonicMs() {
+std::uint64_t MonotonicUs() {
     using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+std::uint64_t MonotonicMs() { return MonotonicUs() / 1000; }
 
 // The Windows virtual-key code of an SDL key.
 std::int16_t VirtualKey(const SDL_Keysym& key) {
@@ -169,13 +164,11 @@ struct LinuxPlatform::Impl {
     bool videoTried = false;
 
     struct Form {
-        FormKind kind = FormKind::Saver;
         WindowEvents* events = nullptr;
         SDL_Window* sdl = nullptr;
         bool foreign = false;  // another program's window: never moved, sized or hidden
         std::unique_ptr<PreviewWindow> preview;
         std::int32_t style = 0;
-        std::string title;
     };
     std::map<WindowHandle, Form> forms;
     WindowHandle nextHandle = 1;
@@ -190,7 +183,7 @@ struct LinuxPlatform::Impl {
 
     WindowHandle frameWindow = 0;
     bool frameSource = false;
-    double frameRate = 60.0;
+    std::uint64_t framePeriodUs = 1000000 / 60;
     std::uint64_t nextFrameUs = 0;
 
     bool InitVideo() {
@@ -255,14 +248,15 @@ void LinuxPlatform::SetFrameSource(WindowHandle window, bool active) {
     impl_->frameSource = active;
     impl_->nextFrameUs = 0;
     // Frames follow the display's refresh where it is known, else 60 a second.
-    impl_->frameRate = 60.0;
+    int rate = 60;
     SDL_DisplayMode mode;
     if (Impl::Form* form = impl_->Find(window); active && form && form->sdl) {
         const int display = std::max(SDL_GetWindowDisplayIndex(form->sdl), 0);
         if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 30 && mode.refresh_rate <= 360) {
-            impl_->frameRate = mode.refresh_rate;
+            rate = mode.refresh_rate;
         }
     }
+    impl_->framePeriodUs = 1000000u / static_cast<unsigned>(rate);
 }
 
 bool LinuxPlatform::HasDisplay() {
@@ -290,7 +284,6 @@ std::string LinuxPlatform::CommandLine() {
 WindowHandle LinuxPlatform::LoadForm(FormKind kind, WindowEvents* events) {
     const WindowHandle handle = impl_->nextHandle++;
     Impl::Form form;
-    form.kind = kind;
     form.events = events;
     if (kind == FormKind::Saver) {
         if (impl_->InitVideo()) {
@@ -332,7 +325,6 @@ void LinuxPlatform::UnloadForm(WindowHandle window) {
 void LinuxPlatform::SetWindowText(WindowHandle window, const std::string& text) {
     Impl::Form* form = impl_->Find(window);
     if (!form) return;
-    form->title = text;
     if (form->sdl) SDL_SetWindowTitle(form->sdl, text.c_str());
     if (form->preview) form->preview->SetTitle(text);
 }
@@ -580,13 +572,6 @@ double LinuxPlatform::SecondsSinceMidnight() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-CalendarDate LinuxPlatform::Today() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local;
-    localtime_r(&t, &local);
-    return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
-}
-
 std::string LinuxPlatform::FormatDate(const std::string& pattern) {
     const std::time_t t = std::time(nullptr);
     std::tm local;
@@ -659,11 +644,7 @@ std::unique_ptr<SpriteSurface> LinuxPlatform::CreateSpriteSurface(WindowHandle w
 std::unique_ptr<MidiPlayer> LinuxPlatform::CreateMidiPlayer(WindowHandle) { return CreateFluidMidiPlayer(*this); }
 
 std::unique_ptr<SetupView> LinuxPlatform::CreateSetupView() {
-#ifdef GW_HAVE_SETUP_VIEW
     return CreateGtkSetupView();
-#else
-    return nullptr;
-#endif
 }
 
 void LinuxPlatform::SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) {
@@ -677,27 +658,32 @@ int LinuxPlatform::RunMessageLoop() {
         if (form.preview) return form.preview->RunUntilHostGone();
     }
     if (!m.sdlVideo) return 0;
+    // A frame is drawn from this long before it is due.
+    constexpr std::uint64_t kFrameEarlyUs = 500;
     for (;;) {
-        const std::uint64_t nowMs = MonotonicMs();
+        const std::uint64_t nowUs = MonotonicUs();
+        const std::uint64_t nowMs = nowUs / 1000;
         // The earliest timer that falls due.
         std::uint64_t wake = nowMs + 1000;
         for (auto& [id, t] : m.timers) {
             if (t.enabled) wake = std::min(wake, t.due);
         }
-        const auto nowUs = static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
         if (m.frameSource && m.nextFrameUs == 0) m.nextFrameUs = nowUs;
-        if (m.frameSource) wake = std::min(wake, m.nextFrameUs / 1000);
+        if (m.frameSource) {
+            // The first whole millisecond at which the frame may be drawn, so
+            // that the wait never ends just short of it and spins.
+            const std::uint64_t drawFromUs = m.nextFrameUs - std::min(m.nextFrameUs, kFrameEarlyUs);
+            wake = std::min(wake, (drawFromUs + 999) / 1000);
+        }
+        // Input goes to the saver window.
+        WindowEvents* events = nullptr;
+        for (auto& [handle, f] : m.forms) {
+            if (f.sdl && f.events) events = f.events;
+        }
 
         SDL_Event event;
         const int timeout = wake > nowMs ? static_cast<int>(wake - nowMs) : 0;
-        if (SDL_WaitEventTimeout(&event, timeout)) {
-            // Input goes to the saver window.
-            WindowEvents* events = nullptr;
-            for (auto& [handle, f] : m.forms) {
-                if (f.sdl && f.events) events = f.events;
-            }
-            if (!events) continue;
+        if (SDL_WaitEventTimeout(&event, timeout) && events != nullptr) {
             switch (event.type) {
                 case SDL_KEYDOWN:
                     events->KeyDown(VirtualKey(event.key.keysym), ShiftState(event.key.keysym.mod));
@@ -726,7 +712,6 @@ int LinuxPlatform::RunMessageLoop() {
         }
         // Then whatever has fallen due, so that a stream of input never holds
         // back the timers and the frames.
-
         const std::uint64_t after = MonotonicMs();
         for (auto& [id, t] : m.timers) {
             if (t.enabled && t.due <= after) {
@@ -736,10 +721,9 @@ int LinuxPlatform::RunMessageLoop() {
                 break;
             }
         }
-        const auto afterUs = static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-        if (m.frameSource && m.nextFrameUs <= afterUs + 500) {
-            const auto period = static_cast<std::uint64_t>(1e6 / m.frameRate);
+        const std::uint64_t afterUs = MonotonicUs();
+        if (m.frameSource && m.nextFrameUs <= afterUs + kFrameEarlyUs) {
+            const std::uint64_t period = m.framePeriodUs;
             m.nextFrameUs += period;
             if (m.nextFrameUs + period < afterUs) m.nextFrameUs = afterUs + period;
             if (Impl::Form* form = m.Find(m.frameWindow); form && form->events) form->events->FrameDue();

@@ -6,13 +6,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
+#include "components/bmp_header.h"
 #include "components/composing_surface.h"
 #include "components/sprite_surface.h"
 #include "platform/linux/letterbox_scaler.h"
@@ -22,61 +21,7 @@ namespace gw {
 
 namespace {
 
-constexpr std::int32_t kMaxPictureSide = 8192;
 constexpr std::streamoff kMaxPictureFile = 256 * 1024 * 1024;
-
-std::uint32_t ReadLe32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
-           (std::uint32_t{b[at + 3]} << 24);
-}
-
-std::uint16_t ReadLe16(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-// Checks what a BMP file's headers claim before SDL decodes it, so that a
-// damaged or hostile header never makes the decoder allocate a huge picture.
-// Returns an empty string when the file looks sound.
-std::string CheckBmpHeader(const std::vector<std::uint8_t>& file) {
-    if (file.size() < 26) return "too short to be a BMP picture";
-    if (file[0] != 'B' || file[1] != 'M') return "not a BMP picture";
-    const std::uint32_t dataOffset = ReadLe32(file, 10);
-    const std::uint32_t infoSize = ReadLe32(file, 14);
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::uint32_t bpp = 0;
-    std::uint32_t compression = 0;
-    if (infoSize == 12) {
-        width = ReadLe16(file, 18);
-        height = static_cast<std::int16_t>(ReadLe16(file, 20));
-        bpp = ReadLe16(file, 24);
-    } else if (infoSize >= 40) {
-        if (file.size() < 14 + 40) return "is truncated";
-        width = static_cast<std::int32_t>(ReadLe32(file, 18));
-        height = static_cast<std::int32_t>(ReadLe32(file, 22));
-        bpp = ReadLe16(file, 28);
-        compression = ReadLe32(file, 30);
-    } else {
-        return "has an unknown BMP header";
-    }
-    const std::int64_t rows = height < 0 ? -height : height;
-    if (width <= 0 || rows == 0 || width > kMaxPictureSide || rows > kMaxPictureSide) {
-        return "claims an absurd size of " + std::to_string(width) + " x " + std::to_string(height);
-    }
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
-        return "has an unsupported depth of " + std::to_string(bpp) + " bits";
-    }
-    if (dataOffset >= file.size()) return "is truncated";
-    // BI_RGB and BI_BITFIELDS keep every row in full; the run-length
-    // encodings are checked by the decoder as it reads.
-    if (compression == 0 || compression == 3 || compression == 6) {
-        const std::int64_t rowBytes = ((width * bpp + 31) / 32) * 4;
-        if (std::int64_t{dataOffset} + rowBytes * rows > static_cast<std::int64_t>(file.size())) {
-            return "is truncated";
-        }
-    }
-    return {};
-}
 
 SDL_Color ToSdlColour(std::uint32_t colour) {
     return SDL_Color{static_cast<Uint8>(colour & 0xFF), static_cast<Uint8>((colour >> 8) & 0xFF),
@@ -341,21 +286,22 @@ public:
             targetW_ = target->w;
             targetH_ = target->h;
             lastTarget_ = target;
-            place_ = scaler_.Resize(target->w, target->h, back->w, back->h);
+            scaler_.Resize(target->w, target->h, back->w, back->h);
         }
+        const SDL_Rect& place = scaler_.Place();
         std::vector<Box> todo = parts;
         if (full) {
             SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
             todo.assign(1, Box{0, 0, back->w, back->h});
         }
-        if (todo.empty() || place_.w <= 0 || place_.h <= 0) return;
+        if (todo.empty() || place.w <= 0 || place.h <= 0) return;
 
         std::vector<SDL_Rect> updated;
-        if (place_.w == back->w && place_.h == back->h) {
+        if (place.w == back->w && place.h == back->h) {
             const bool same = back->format->format == target->format->format && !SDL_MUSTLOCK(target);
             for (const Box& part : todo) {
                 SDL_Rect from = ToSdlRect(part);
-                SDL_Rect to{part.x + place_.x, part.y + place_.y, part.w, part.h};
+                SDL_Rect to{part.x + place.x, part.y + place.y, part.w, part.h};
                 if (same) {
                     // The same pixels: a plain copy of each row.
                     const int bytes = back->format->BytesPerPixel;
@@ -369,7 +315,7 @@ public:
                 } else {
                     SDL_BlitSurface(back, &from, target, &to);
                 }
-                updated.push_back(SDL_Rect{part.x + place_.x, part.y + place_.y, part.w, part.h});
+                updated.push_back(SDL_Rect{part.x + place.x, part.y + place.y, part.w, part.h});
             }
         } else {
             // Bring the parts into the window's format first, then stretch.
@@ -392,9 +338,9 @@ public:
             }
             if (source->format->BytesPerPixel != 4) {
                 // Unusual window format: let SDL stretch the whole frame.
-                SDL_Rect to = place_;
+                SDL_Rect to = place;
                 SDL_BlitScaled(source, nullptr, target, &to);
-                updated.push_back(place_);
+                updated.push_back(place);
             } else {
                 for (const Box& part : todo) updated.push_back(scaler_.Copy(source, target, part));
             }
@@ -408,7 +354,6 @@ private:
     SDL_Surface* lastTarget_ = nullptr;
     int targetW_ = -1;
     int targetH_ = -1;
-    SDL_Rect place_{0, 0, 0, 0};
     LetterboxScaler scaler_;
     bool reported_ = false;
 };
@@ -637,7 +582,7 @@ PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         error = "cannot read " + path;
         return kNoPicture;
     }
-    error = CheckBmpHeader(bytes);
+    error = CheckBmpHeader(bytes, bytes.size());
     if (!error.empty()) return kNoPicture;
 
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -854,9 +799,20 @@ SDL_Surface* SdlRenderer::TextSurface(FontId font, std::string_view text, std::u
         SDL_Surface* image = TTF_RenderUTF8_Blended(f, visible.c_str(), ToSdlColour(colour));
         if (image == nullptr) return nullptr;
         SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_BLEND);
-        it = texts_.emplace(std::move(key), TextImage{image, presents_}).first;
+        // Beyond a few dozen texts the one drawn longest ago (an old clock
+        // reading) is let go. A text that stays, such as the message, is
+        // kept however long no part of it needs drawing again.
+        constexpr std::size_t kMaxTexts = 32;
+        if (texts_.size() >= kMaxTexts) {
+            auto oldest = std::min_element(texts_.begin(), texts_.end(), [](const auto& a, const auto& b) {
+                return a.second.lastUsed < b.second.lastUsed;
+            });
+            SDL_FreeSurface(oldest->second.surface);
+            texts_.erase(oldest);
+        }
+        it = texts_.emplace(std::move(key), TextImage{image, 0}).first;
     }
-    it->second.lastUsed = presents_;
+    it->second.lastUsed = ++textUses_;
     return it->second.surface;
 }
 
@@ -870,16 +826,6 @@ void SdlRenderer::DrawText(FontId font, std::string_view text, std::int32_t x, s
 }
 
 void SdlRenderer::Present(const std::vector<Box>& parts) {
-    ++presents_;
-    // Texts not drawn for a few frames (an old clock reading) are let go.
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (presents_ - it->second.lastUsed > 8) {
-            SDL_FreeSurface(it->second.surface);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
     if (back_ == nullptr || presenter_ == nullptr) return;
     const bool full = fullPresentDue_;
     fullPresentDue_ = false;

@@ -76,7 +76,6 @@ public:
     // The back buffer (null while closed). Between frames it holds the frame
     // last presented.
     SDL_Surface* BackBuffer() const { return back_; }
-    PresentMode Mode() const { return mode_; }
     // The colour (red + 256 * green + 65536 * blue) of a pixel of the back
     // buffer; -1 outside it or while closed.
     std::int32_t ReadPixel(std::int32_t x, std::int32_t y) const;
@@ -125,7 +124,7 @@ private:
     std::vector<std::unique_ptr<Font>> fonts_;
     std::map<std::string, std::string> fontFiles_;
     std::map<std::tuple<FontId, std::string, std::uint32_t>, TextImage> texts_;
-    std::uint64_t presents_ = 0;
+    std::uint64_t textUses_ = 0;  // counts the texts drawn, to find the one drawn longest ago
     bool fontMissingReported_ = false;
 };
 

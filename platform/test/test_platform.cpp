@@ -1,14 +1,9 @@
 #include "platform/test/test_platform.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 
-#if __has_include("settings/setup_view.h")
 #include "settings/setup_view.h"
-#define GW_HAVE_SETUP_VIEW 1
-#endif
 
 namespace gw::test {
 
@@ -371,7 +366,6 @@ double TestPlatform::SecondsSinceMidnight() {
     return std::fmod(daySecondsStart + static_cast<double>(now) / 1000.0, 86400.0);
 }
 
-CalendarDate TestPlatform::Today() { return date; }
 
 std::string TestPlatform::FormatDate(const std::string& pattern) {
     if (pattern == "dddd") return kWeekdays[date.weekday % 7];
@@ -424,9 +418,7 @@ std::unique_ptr<MidiPlayer> TestPlatform::CreateMidiPlayer(WindowHandle window) 
 
 std::unique_ptr<SetupView> TestPlatform::CreateSetupView() {
     Record(Call("CreateSetupView"));
-#ifdef GW_HAVE_SETUP_VIEW
     if (setupViewFactory) return setupViewFactory();
-#endif
     return nullptr;
 }
 

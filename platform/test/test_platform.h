@@ -83,6 +83,14 @@ private:
     TestPlatform& platform_;
 };
 
+// The test clock's date.
+struct CalendarDate {
+    int year = 1970;
+    int month = 1;    // 1 ... 12
+    int day = 1;      // 1 ... 31
+    int weekday = 4;  // 0 = Sunday ... 6 = Saturday
+};
+
 struct MessageBoxCall {
     std::string text;
     std::string title;
@@ -171,7 +179,6 @@ public:
     bool TimerEnabled(TimerId timer) override;
     std::uint32_t GetTickCount() override;
     double SecondsSinceMidnight() override;
-    CalendarDate Today() override;
     std::string FormatDate(const std::string& pattern) override;
     std::string FormatTime() override;
     float Rnd() override;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
-#include "components/sprite_surface.h"
+#include "components/bmp_header.h"
 #include "platform/windows/win_text.h"
 #include "platform/windows/windows_platform.h"
 
@@ -57,19 +59,8 @@ GdiRenderer::GdiRenderer() = default;
 GdiRenderer::~GdiRenderer() { Close(); }
 
 RECT GdiRenderer::FrameRect(int cw, int ch, int fw, int fh) {
-    RECT r{0, 0, cw, ch};
-    if (cw <= 0 || ch <= 0 || fw <= 0 || fh <= 0) return r;
-    // The largest frame of the same aspect that fits, centred.
-    const long long wide = static_cast<long long>(cw) * fh;
-    const long long tall = static_cast<long long>(ch) * fw;
-    int w = cw, h = ch;
-    if (wide > tall) w = static_cast<int>(tall / fh);
-    else h = static_cast<int>(wide / fw);
-    r.left = (cw - w) / 2;
-    r.top = (ch - h) / 2;
-    r.right = r.left + w;
-    r.bottom = r.top + h;
-    return r;
+    const Box frame = Letterbox(cw, ch, fw, fh);
+    return RECT{frame.x, frame.y, frame.x + frame.w, frame.y + frame.h};
 }
 
 bool GdiRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel) {
@@ -122,7 +113,7 @@ void GdiRenderer::ReleaseAll() {
     }
     for (HFONT font : fonts_) DeleteObject(font);
     fonts_.clear();
-    fontIds_.clear();
+    fontSpecs_.clear();
     if (dib_) DeleteObject(dib_);
     if (dc_) DeleteDC(dc_);
     dib_ = nullptr;
@@ -173,6 +164,21 @@ PictureId GdiRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         error = "no such file";
         return kNoPicture;
     }
+    // What the headers claim is checked before the system decodes the file.
+    {
+        std::ifstream in(std::filesystem::path(wide), std::ios::binary);
+        std::error_code sizeError;
+        const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(wide), sizeError);
+        std::vector<std::uint8_t> head(kBmpHeaderBytes);
+        in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        head.resize(in ? head.size() : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        if (sizeError) {
+            error = "cannot be read";
+            return kNoPicture;
+        }
+        error = CheckBmpHeader(head, size);
+        if (!error.empty()) return kNoPicture;
+    }
     auto* loaded = static_cast<HBITMAP>(
         LoadImageW(nullptr, wide.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (!loaded) {
@@ -183,8 +189,7 @@ PictureId GdiRenderer::LoadPicture(const std::string& path, bool colourKey, std:
     GetObjectW(loaded, sizeof info, &info);
     const std::int32_t w = info.bmWidth;
     const std::int32_t h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-    constexpr std::int32_t kMaxSide = 8192;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
         DeleteObject(loaded);
         error = "the picture's size is out of range";
         return kNoPicture;
@@ -289,9 +294,9 @@ void GdiRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y,
 
 FontId GdiRenderer::SelectFont(const FontSpec& wanted) {
     if (!dc_) return kNoFont;
-    const std::string key = wanted.face + '|' + std::to_string(wanted.pixelHeight) + '|' + (wanted.bold ? 'b' : '-') +
-                            (wanted.italic ? 'i' : '-') + (wanted.underline ? 'u' : '-') + (wanted.strikeout ? 's' : '-');
-    if (auto it = fontIds_.find(key); it != fontIds_.end()) return it->second;
+    for (std::size_t i = 0; i < fontSpecs_.size(); ++i) {
+        if (fontSpecs_[i] == wanted) return static_cast<FontId>(i + 1);
+    }
     // A negative height asks for the character height, without the leading.
     const std::wstring face = Widen(wanted.face).substr(0, LF_FACESIZE - 1);
     HFONT font = CreateFontW(-std::max(wanted.pixelHeight, 1), 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL,
@@ -299,9 +304,8 @@ FontId GdiRenderer::SelectFont(const FontSpec& wanted) {
                              CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, face.c_str());
     if (!font) return kNoFont;
     fonts_.push_back(font);
-    const auto id = static_cast<FontId>(fonts_.size());
-    fontIds_.emplace(key, id);
-    return id;
+    fontSpecs_.push_back(wanted);
+    return static_cast<FontId>(fonts_.size());
 }
 
 PictureSize GdiRenderer::MeasureText(FontId font, std::string_view text) {
@@ -332,7 +336,7 @@ void GdiRenderer::DrawText(FontId font, std::string_view text, std::int32_t x, s
 void GdiRenderer::PaintWindow(HDC dc) {
     if (!dc_ || !window_) return;
     Flush();
-    HWND hwnd = reinterpret_cast<HWND>(static_cast<std::intptr_t>(window_));
+    HWND hwnd = WindowsPlatform::Hwnd(window_);
     RECT client{};
     ::GetClientRect(hwnd, &client);
     const RECT frame = FrameRect(client.right, client.bottom, width_, height_);
@@ -359,7 +363,7 @@ void GdiRenderer::PaintWindow(HDC dc) {
 void GdiRenderer::Present(const std::vector<Box>& parts) {
     if (!dc_ || !window_) return;
     Flush();
-    HWND hwnd = reinterpret_cast<HWND>(static_cast<std::intptr_t>(window_));
+    HWND hwnd = WindowsPlatform::Hwnd(window_);
     HDC dc = GetDC(hwnd);
     if (!dc) return;
     RECT client{};

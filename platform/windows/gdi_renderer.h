@@ -97,7 +97,7 @@ private:
 
     std::vector<std::unique_ptr<Picture>> pictures_;
     std::vector<HFONT> fonts_;
-    std::map<std::string, FontId> fontIds_;
+    std::vector<FontSpec> fontSpecs_;  // what each of fonts_ was made for
 };
 
 }  // namespace gw

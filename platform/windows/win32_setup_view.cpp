@@ -16,10 +16,8 @@
 #include <uxtheme.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,11 +122,11 @@ const std::vector<Layout>& Controls() {
 }
 
 // The focus order of the dialog.
-constexpr std::array<const wchar_t*, 30> kFocusOrder = {
+constexpr const wchar_t* kFocusOrder[] = {
     L"Picture1", L"Picture2", L"cmdAbout", L"cmdOK", L"chkMidi6", L"chkMidi5", L"chkMidi4", L"chkMidi3",
     L"chkMidi2", L"chkMidi1", L"chkMidi0", L"chkCrow", L"ChkWitchFly", L"ChkWitchDance", L"ChkGhost1",
     L"ChkSkel3", L"ChkSkel2", L"ChkSkel1", L"ChkText", L"chkSound", L"cboSoundOff", L"Text1", L"chkCalendar",
-    L"hsbMouseS", L"txtMouseS", L"chkShowMessage", L"txtMessage", L"txtFontSizeMsg", nullptr, nullptr,
+    L"hsbMouseS", L"txtMouseS", L"chkShowMessage", L"txtMessage", L"txtFontSizeMsg",
 };
 
 class Win32SetupView : public SetupView {
@@ -173,7 +171,7 @@ private:
     std::map<HWND, std::pair<SetupControl, int>> byWindow_;
     std::map<std::wstring, HWND> byName_;
     std::map<int, HWND> byId_;
-    HWND picture1_ = nullptr, picture2_ = nullptr, combo_ = nullptr, mouseBox_ = nullptr;
+    HWND picture2_ = nullptr, combo_ = nullptr, mouseBox_ = nullptr;
     int scrollMin_ = 0, scrollMax_ = 100, smallStep_ = 1, largeStep_ = 10;
     HFONT defaultFont_ = nullptr, boldFont_ = nullptr, smallFont_ = nullptr;
     HBRUSH orange_ = nullptr;
@@ -294,7 +292,6 @@ Win32SetupView::Win32SetupView(WindowsPlatform& platform) : platform_(platform) 
             SendMessageW(hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Px(c.height) - 6);
         }
     }
-    picture1_ = byName_[L"Picture1"];
     picture2_ = byName_[L"Picture2"];
     mouseBox_ = byName_[L"txtMouseS"];
 
@@ -421,7 +418,6 @@ void Win32SetupView::MoveScroll(int position, bool always) {
 void Win32SetupView::TabFrom(HWND focus, bool backward) {
     std::vector<HWND> order;
     for (const wchar_t* name : kFocusOrder) {
-        if (!name) continue;
         auto it = byName_.find(name);
         if (it != byName_.end() && IsWindowEnabled(it->second) && IsWindowVisible(it->second)) order.push_back(it->second);
     }

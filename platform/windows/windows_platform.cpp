@@ -499,12 +499,6 @@ double WindowsPlatform::SecondsSinceMidnight() {
     return t.wHour * 3600.0 + t.wMinute * 60.0 + t.wSecond + t.wMilliseconds / 1000.0;
 }
 
-CalendarDate WindowsPlatform::Today() {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    return CalendarDate{t.wYear, t.wMonth, t.wDay, t.wDayOfWeek};
-}
-
 std::string WindowsPlatform::FormatDate(const std::string& pattern) {
     // The system's own picture letters: the abbreviated month is "MMM".
     std::wstring picture;

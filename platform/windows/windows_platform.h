@@ -78,7 +78,6 @@ public:
     bool TimerEnabled(TimerId timer) override;
     std::uint32_t GetTickCount() override;
     double SecondsSinceMidnight() override;
-    CalendarDate Today() override;
     std::string FormatDate(const std::string& pattern) override;
     std::string FormatTime() override;
     float Rnd() override;

@@ -53,14 +53,11 @@ struct Saver {
     // Runs the clock; returns the exit status if the saver ended meanwhile,
     // -1 while it runs on.
     int Run(std::uint64_t ms) {
-        try {
-            platform.Advance(ms);
-        } catch (const ProgramExit& exit) {
-            return exit.status;
-        }
-        return -1;
+        return Ends([&] { platform.Advance(ms); });
     }
 
+    // Runs the action; returns the exit status if the saver ended in it, -1
+    // while it runs on.
     template <typename F>
     int Ends(F&& action) {
         try {

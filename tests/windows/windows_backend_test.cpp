@@ -2,6 +2,7 @@
 // store, the command line, the tune lengths of the silent MIDI player and
 // the GDI drawing of the sprite surface.
 #include "tests/core/smf_fixture.h"
+#include "tests/temp_folder.h"
 #include "platform/windows/win32.h"
 
 #include <mmsystem.h>
@@ -111,12 +112,6 @@ class SilentPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
         if (midiOutGetNumDevs() != 0) GTEST_SKIP() << "a MIDI output device exists: the player is not silent here";
-        folder = fs::temp_directory_path() / ("gw_player_" + std::to_string(GetCurrentProcessId()));
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const fs::path path = folder / name;
@@ -124,7 +119,8 @@ protected:
                                                     static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
-    fs::path folder;
+    TempFolder temp{"gw_player"};
+    const fs::path& folder = temp.path();
     test::TestPlatform ticks;
 };
 
@@ -208,15 +204,9 @@ constexpr std::uint32_t kMagenta = 0xFF00FF, kRed = 0x0000FF, kBlue = 0xFF0000, 
 class GdiDrawing : public ::testing::TestWithParam<std::tuple<int, int>> {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("gw_gdi_" + std::to_string(GetCurrentProcessId()));
-        fs::create_directories(folder);
         ASSERT_TRUE(renderer.Open(64, 48, Depth()));
     }
-    void TearDown() override {
-        renderer.Close();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
+    void TearDown() override { renderer.Close(); }
     int Depth() const { return std::get<0>(GetParam()); }
     int FileBits() const { return std::get<1>(GetParam()); }
     // A 4 x 2 picture: key colour in the top-left corner and one more
@@ -229,7 +219,8 @@ protected:
         EXPECT_NE(id, kNoPicture) << error;
         return id;
     }
-    fs::path folder;
+    TempFolder temp{"gw_gdi"};
+    const fs::path& folder = temp.path();
     GdiRenderer renderer;
 };
 
@@ -311,7 +302,16 @@ TEST_P(GdiDrawing, UnreadablePicturesAreRefusedWithAReason) {
     std::ofstream(damaged, std::ios::binary) << "BM this is not a bitmap";
     const fs::path empty = folder / "empty.bmp";
     std::ofstream(empty, std::ios::binary).flush();
-    for (const fs::path& path : {damaged, empty, folder / "missing.bmp"}) {
+    // A sound header that claims 100000 x 100000 pixels, and nothing after it.
+    const fs::path huge = folder / "huge.bmp";
+    {
+        std::vector<std::uint8_t> header(54, 0);
+        header[0] = 'B', header[1] = 'M', header[10] = 54, header[14] = 40;
+        for (int at : {18, 22}) header[at] = 0xA0, header[at + 1] = 0x86, header[at + 2] = 0x01;  // 100000
+        header[26] = 1, header[28] = 24;
+        std::ofstream(huge, std::ios::binary).write(reinterpret_cast<const char*>(header.data()), 54);
+    }
+    for (const fs::path& path : {damaged, empty, huge, folder / "missing.bmp"}) {
         std::string error;
         EXPECT_EQ(renderer.LoadPicture(path.string(), true, error), kNoPicture) << path;
         EXPECT_FALSE(error.empty()) << path;

@@ -31,16 +31,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
 export GRAVEWALTZ_MESSAGE_BOX=stderr
 
-# A display of our own: the X server picks a free number and reports it,
-# so runs side by side on one machine never share one.
-fifo=$(mktemp -u /tmp/gw-wine-displayfd-XXXXXX)
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r display <"$fifo"
-rm -f "$fifo"
-[ -n "$display" ] || { echo "FAIL: the virtual X display did not start"; exit 1; }
-export DISPLAY=":$display"
+# Run the rest on a display of our own.
+if [ -z "${GW_WINE_E2E_ON_DISPLAY:-}" ]; then
+  export GW_WINE_E2E_ON_DISPLAY=1
+  exec "$here/../../tools/with-display.sh" "$here/$(basename "$0")" "$@"
+fi
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -50,12 +45,7 @@ pass() { echo "ok: $*"; }
 "$wine_run" "$prefix" cmd /c exit >/dev/null 2>&1
 wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
 
-cleanup() {
-  wineserver -k 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-  wait "$xvfb" 2>/dev/null
-}
-trap cleanup EXIT
+trap 'wineserver -k 2>/dev/null' EXIT
 
 wine_bg() { "$wine_run" "$prefix" "$@" >>"$artifacts/wine_e2e.log" 2>&1 & }
 # Waits up to $2 seconds for process $1 to end; 0 when it did.
@@ -101,9 +91,9 @@ for pair in SetReg=2 ShowMsg=0 "Message=Happy Halloween" FontSize=16 Sound=1 Sou
             Calendar=1 MouseSen=10 ShowText=1 ShowSkel1=1 ShowGhost1=1 ShowGhost2=1 ShowWitchFly=1 ShowCrow=1; do
   key=${pair%%=*} want=${pair#*=}
   got=$(reg_value "$key")
-  [ "$got" = "$want" ] || fail "first-run value $key is '$got', not '$want'"
+  [ "$got" = "$want" ] || { fail "first-run value $key is '$got', not '$want'"; wrong=1; }
 done
-pass "the first start wrote the first-run values"
+if [ -z "${wrong:-}" ]; then pass "the first start wrote the first-run values"; fi
 
 # A second saver ends at once while the first one runs.
 t0=$(date +%s%N)
