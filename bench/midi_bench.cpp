@@ -18,11 +18,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/core/smf_fixture.h"
+#include "tests/files.h"
 #include "platform/linux/fluid_midi_player.h"
 
 namespace {
@@ -58,20 +58,14 @@ Bytes DenseTune(double seconds, int firstProgram = 0) {
             }
         }
     }
-    Vlq(t, 0);
-    t.insert(t.end(), {0xFF, 0x2F, 0x00});
-    Bytes out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
-    for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(t.size() >> s));
-    out.insert(out.end(), t.begin(), t.end());
-    return out;
+    return gw::test::Smf(0, 480, {gw::test::Join(t, gw::test::kEnd)});
 }
 
 std::vector<Bytes> Tunes() {
     std::vector<Bytes> tunes;
     for (int n = 1; n <= 7; ++n) {
-        fs::path p = fs::path(GW_ASSET_DIR) / ("midi" + std::to_string(n) + ".mid");
-        std::ifstream in(p, std::ios::binary);
-        if (in) tunes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        Bytes tune = gw::ReadBytes(fs::path(GW_ASSET_DIR) / ("midi" + std::to_string(n) + ".mid"));
+        if (!tune.empty()) tunes.push_back(std::move(tune));
     }
     if (tunes.empty()) tunes.push_back(DenseTune(60));
     return tunes;

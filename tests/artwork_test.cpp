@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/files.h"
 #include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
+using gw::ReadText;
 using gw::TempFolder;
 
 namespace {
@@ -93,11 +95,6 @@ double meanBrightness(SDL_Surface* s, int x0, int y0, int x1, int y1) {
     return sum / ((x1 - x0) * (y1 - y0));
 }
 
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 const fs::path kAssets = GW_ASSET_DIR;
 const fs::path kArt = GW_ART_DIR;
 
@@ -153,7 +150,7 @@ TEST_P(ArtworkSet, PicturesOfASetDifferPairwise) {
     const SetSpec set = GetParam();
     const auto names = namesOf(set);
     std::vector<std::string> bytes;
-    for (const auto& n : names) bytes.push_back(bytesOf(kAssets / n));
+    for (const auto& n : names) bytes.push_back(ReadText(kAssets / n));
     for (size_t i = 0; i < bytes.size(); ++i)
         for (size_t j = i + 1; j < bytes.size(); ++j)
             EXPECT_NE(bytes[i], bytes[j]) << names[i] << " and " << names[j] << " are the same picture";
@@ -207,7 +204,7 @@ TEST(ArtworkExtras, BannerIsA256ColourBitmapOfItsBox) {
 }
 
 TEST(ArtworkExtras, IconsAre64By64) {
-    const std::string png = bytesOf(kArt / "icon.png");
+    const std::string png = ReadText(kArt / "icon.png");
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     auto be32 = [&](size_t at) {
@@ -217,7 +214,7 @@ TEST(ArtworkExtras, IconsAre64By64) {
     EXPECT_EQ(be32(16), 64);
     EXPECT_EQ(be32(20), 64);
 
-    const std::string ico = bytesOf(kArt / "icon.ico");
+    const std::string ico = ReadText(kArt / "icon.ico");
     ASSERT_GT(ico.size(), 22u);
     EXPECT_EQ(ico[0], 0);
     EXPECT_EQ(ico[2], 1);  // icon, not cursor
@@ -252,11 +249,11 @@ protected:
 TEST_F(GeneratorRun, DrawsTheSameBytesEveryTime) {
     ASSERT_EQ(run(quoted(root_ / "a") + " " + quoted(root_ / "a_art")), 0);
     ASSERT_EQ(run(quoted(root_ / "b") + " " + quoted(root_ / "b_art")), 0);
-    for (const auto& n : allNames()) EXPECT_EQ(bytesOf(root_ / "a" / n), bytesOf(root_ / "b" / n)) << n;
+    for (const auto& n : allNames()) EXPECT_EQ(ReadText(root_ / "a" / n), ReadText(root_ / "b" / n)) << n;
     for (const char* n : {"banner.bmp", "banner.png", "icon.png", "icon.ico"})
-        EXPECT_EQ(bytesOf(root_ / "a_art" / n), bytesOf(root_ / "b_art" / n)) << n;
+        EXPECT_EQ(ReadText(root_ / "a_art" / n), ReadText(root_ / "b_art" / n)) << n;
     // and the same as the pack the build made
-    EXPECT_EQ(bytesOf(root_ / "a" / "bg.bmp"), bytesOf(kAssets / "bg.bmp"));
+    EXPECT_EQ(ReadText(root_ / "a" / "bg.bmp"), ReadText(kAssets / "bg.bmp"));
 }
 
 TEST_F(GeneratorRun, RejectsOddCommandLinesWithOneLine) {
@@ -272,7 +269,7 @@ TEST_F(GeneratorRun, RejectsOddCommandLinesWithOneLine) {
     std::ofstream(root_ / "file") << "x";
     for (const auto& c : cases) {
         EXPECT_NE(run(c.args), 0) << c.why;
-        const std::string out = bytesOf(root_ / "out.txt");
+        const std::string out = ReadText(root_ / "out.txt");
         EXPECT_FALSE(out.empty()) << c.why;
         EXPECT_EQ(out.find('\n'), out.size() - 1) << c.why << ": " << out;
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/core/smf_fixture.h"
+#include "tests/files.h"
 #include "tests/temp_folder.h"
 #include "platform/linux/fluid_midi_player.h"
 #include "platform/linux/linux_platform.h"
@@ -64,16 +65,6 @@ Bytes Chord(double seconds, bool programChange = true) {
     t.Ev(0, {0x90, 60, 127}).Ev(0, {0x90, 64, 127}).Ev(0, {0x90, 67, 127});
     t.Ev(ticks, {0x80, 60, 0}).Ev(0, {0x80, 64, 0}).Ev(0, {0x80, 67, 0}).End();
     return Smf(0, 480, {t});
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 // ---- reading the tempo map and the faults ---------------------------------------------
@@ -304,7 +295,7 @@ std::uint16_t Le16(const Bytes& b, std::size_t at) { return std::uint16_t(b[at] 
 // counts so far (blocks written while it was read); a finished one not.
 Wav ReadWav(const fs::path& path, bool growing = false) {
     Wav wav;
-    Bytes b = ReadFile(path);
+    Bytes b = ReadBytes(path);
     if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
         std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt " ||
         std::string(b.begin() + 36, b.begin() + 40) != "data") {
@@ -341,7 +332,7 @@ protected:
     }
 
     std::string Fixture(const std::string& name, const Bytes& bytes) {
-        WriteFile(dir_ / name, bytes);
+        WriteBytes(dir_ / name, bytes);
         return "C:\\Corvantis\\Gravewaltz\\" + name;
     }
 
@@ -576,7 +567,7 @@ TEST(RealTunes, ReadRenderAndEndNearTheirLength) {
 
     for (const fs::path& p : tunes) {
         SCOPED_TRACE(p.filename().string());
-        Bytes bytes = ReadFile(p);
+        Bytes bytes = ReadBytes(p);
         SmfInfo info = ReadSmfInfo(bytes);
         ASSERT_TRUE(info.ok) << info.error;
         EXPECT_GT(info.seconds, 5.0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <ostream>
 #include <string>
@@ -132,6 +133,13 @@ protected:
         surface->Flip();
     }
 
+    // A frame of just these sprites, back to front, on black.
+    void Compose(std::initializer_list<std::int32_t> sprites) {
+        surface->ClearScreen(0);
+        for (std::int32_t s : sprites) surface->DrawSprite(s);
+        surface->Flip();
+    }
+
     std::uint32_t now = 0;
     RecordingRenderer* r = nullptr;
     std::unique_ptr<ComposingSurface> surface;
@@ -173,13 +181,10 @@ TEST_F(ComposingSurfaceTest, SpritesFarApartArePresentedAsSeparateParts) {
 
 TEST_F(ComposingSurfaceTest, ChangesApartDamageOnlyTheDrawsThatChanged) {
     const std::int32_t title = Make("title", 700, 10);
+    // The skeleton stays unchanged, between the changes.
     const auto frame = [&](bool withTitle) {
-        surface->ClearScreen(0);
-        surface->DrawSprite(bg);
-        surface->DrawSprite(ghost);
-        surface->DrawSprite(skel);  // unchanged, between the changes
-        if (withTitle) surface->DrawSprite(title);
-        surface->Flip();
+        if (withTitle) Compose({bg, ghost, skel, title});
+        else Compose({bg, ghost, skel});
     };
     frame(true);
     surface->MoveSpriteX(ghost, 1);
@@ -198,12 +203,7 @@ TEST_F(ComposingSurfaceTest, OnlyThePaintedPartOfAPictureCounts) {
     r->files["margins"] = {100, 80};
     r->painted["margins"] = Box{10, 5, 50, 40};
     const std::int32_t s = Make("margins", 200, 100);
-    const auto frame = [&] {
-        surface->ClearScreen(0);
-        surface->DrawSprite(bg);
-        surface->DrawSprite(s);
-        surface->Flip();
-    };
+    const auto frame = [&] { Compose({bg, s}); };
     frame();
     surface->MoveSpriteX(s, 3);
     frame();
@@ -218,12 +218,7 @@ TEST_F(ComposingSurfaceTest, DamageFollowsThePaintedRowsBandByBand) {
     for (std::size_t y = 32; y < 64; ++y) rows[y] = {90, 100};
     r->paintedRows["slant"] = rows;
     const std::int32_t s = Make("slant", 200, 160);
-    const auto frame = [&] {
-        surface->ClearScreen(0);
-        surface->DrawSprite(bg);
-        surface->DrawSprite(s);
-        surface->Flip();
-    };
+    const auto frame = [&] { Compose({bg, s}); };
     frame();
     surface->MoveSpriteX(s, 1);
     frame();

@@ -2,6 +2,7 @@
 // damaged files, colour keys, scaling and text, checked pixel by pixel.
 // The BMP fixtures are written by the tests themselves.
 #include "platform/linux/headless_surface.h"
+#include "tests/files.h"
 #include "tests/temp_folder.h"
 
 #include <gmock/gmock.h>
@@ -178,10 +179,7 @@ protected:
     }
     virtual int depth() const { return 32; }
 
-    void WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream out(dir_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) { WriteBytes(dir_ / name, bytes); }
 
     std::int32_t Load(const std::string& name, std::int32_t transparency, std::int32_t x, std::int32_t y) {
         const std::int32_t s = surface->CreateSprite();

@@ -16,6 +16,7 @@
 
 #include "tools/tunegen/score.h"
 #include "tools/tunegen/smf.h"
+#include "tests/files.h"
 #include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -25,16 +26,6 @@ namespace {
 
 constexpr int kTuneCount = 7;
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string ReadText(const fs::path& path) {
-    auto b = ReadBytes(path);
-    return std::string(b.begin(), b.end());
-}
-
 std::vector<std::string> ScoreFiles() {
     std::vector<std::string> out;
     std::stringstream in(GW_TUNE_SCORES);
@@ -43,6 +34,8 @@ std::vector<std::string> ScoreFiles() {
     return out;
 }
 
+using gw::ReadBytes;
+using gw::ReadText;
 using gw::TempFolder;
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }

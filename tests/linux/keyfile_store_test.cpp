@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "tests/files.h"
 #include "tests/temp_folder.h"
 
 namespace gw {
@@ -27,12 +27,6 @@ protected:
     void Write(const std::string& text) {
         fs::create_directories(home_ + "/Spookreel");
         std::ofstream(File(), std::ios::binary) << text;
-    }
-    std::string Read(const std::string& path) const {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
     TempFolder folder_{"gw-store"};
@@ -61,7 +55,7 @@ TEST_F(KeyFileStoreTest, OneLinePerKeyInOneGroup) {
     store.Set("Spookreel", "Settings", "MouseSen", "10");
     store.Set("Spookreel", "Settings", "Message", "Happy Halloween");
     store.Set("Spookreel", "Settings", "MouseSen", "12");
-    EXPECT_EQ(Read(File()), "[Settings]\nMouseSen=12\nMessage=Happy Halloween\n");
+    EXPECT_EQ(ReadText(File()), "[Settings]\nMouseSen=12\nMessage=Happy Halloween\n");
 }
 
 TEST_F(KeyFileStoreTest, ADamagedFileIsReadAsFarAsItCanBe) {
@@ -90,7 +84,7 @@ TEST_F(KeyFileStoreTest, AFileThatCouldNotBeReadIsKeptBeforeItIsRewritten) {
     Write(damaged);
     KeyFileStore store(home_);
     ASSERT_TRUE(store.Set("Spookreel", "Settings", "ShowMsg", "1"));
-    EXPECT_EQ(Read(File() + ".damaged"), damaged);
+    EXPECT_EQ(ReadText(File() + ".damaged"), damaged);
     EXPECT_EQ(store.Get("Spookreel", "Settings", "MouseSen", ""), "7");
     EXPECT_EQ(store.Get("Spookreel", "Settings", "ShowMsg", ""), "1");
 }

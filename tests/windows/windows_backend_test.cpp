@@ -2,6 +2,7 @@
 // store, the command line, the tune lengths of the silent MIDI player and
 // the GDI drawing of the sprite surface.
 #include "tests/core/smf_fixture.h"
+#include "tests/files.h"
 #include "tests/temp_folder.h"
 #include "platform/windows/win32.h"
 
@@ -115,8 +116,7 @@ protected:
     }
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const fs::path path = folder / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        WriteBytes(path, bytes);
         return path.string();
     }
     TempFolder temp{"gw_player"};
@@ -196,7 +196,7 @@ void WriteBmp(const fs::path& path, const std::vector<std::vector<std::uint32_t>
             }
         }
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    WriteBytes(path, b);
 }
 
 constexpr std::uint32_t kMagenta = 0xFF00FF, kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00;
@@ -309,7 +309,7 @@ TEST_P(GdiDrawing, UnreadablePicturesAreRefusedWithAReason) {
         header[0] = 'B', header[1] = 'M', header[10] = 54, header[14] = 40;
         for (int at : {18, 22}) header[at] = 0xA0, header[at + 1] = 0x86, header[at + 2] = 0x01;  // 100000
         header[26] = 1, header[28] = 24;
-        std::ofstream(huge, std::ios::binary).write(reinterpret_cast<const char*>(header.data()), 54);
+        WriteBytes(huge, header);
     }
     for (const fs::path& path : {damaged, empty, huge, folder / "missing.bmp"}) {
         std::string error;
