@@ -336,6 +336,8 @@ TEST(ScoreNotation, BadInputGivesTheLineAndReason) {
         {"title T\nvoice v program=1 channel=1\n  C4\nvoice w program=2 channel=1\n  D4\n", 4, "another program"},
         {"title T\nvoice v program=1 channel=1\n  C4/2\nvoice w program=1 channel=1\n  r/4 C4\n", 4, "at the same time"},
         {"title T\nvoice v program=1 channel=1\n  r/1\n", 2, "has no notes"},
+        {"title T\nvoice v program=1 channel=1\n  C4/1\nvoice w program=1 channel=2\n  C4/2\n", 4,
+         "voice 'w' ends 0.5 bars before the end of the score"},
         {"title T\ntempo 100\n", 2, "no voice"},
         {"", 0, "no voice"},
     };

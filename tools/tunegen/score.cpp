@@ -339,6 +339,7 @@ public:
         if (score_.voices.empty()) throw ScoreError(lastLine, "the score has no voice");
 
         CheckSharedChannels();
+        CheckVoicesEndTogether();
 
         score_.tempi.clear();
         if (tempi_.find(0) == tempi_.end()) tempi_[0] = TempoAt{headerTempo_, headerTempoLine_};
@@ -372,6 +373,19 @@ private:
                                                       std::to_string(where.first + 1));
                 }
             }
+        }
+    }
+
+    // Every voice is written out to the last bar, rests and all: a voice
+    // that ends early has lost or gained bars on the way, and everything
+    // after the slip would sound against the wrong bars of the others.
+    void CheckVoicesEndTogether() const {
+        for (const Voice& v : score_.voices) {
+            if (v.endTick == score_.endTick) continue;
+            std::ostringstream msg;
+            msg << "voice " << Quote(v.name) << " ends " << double(score_.endTick - v.endTick) / BarTicks()
+                << " bars before the end of the score";
+            throw ScoreError(v.line, msg.str());
         }
     }
 
