@@ -15,9 +15,10 @@ namespace {
 // The 128 General MIDI programs in order, each with the sounding range of
 // the instrument it stands for (the written range of transposing
 // instruments moved to concert pitch). Synthesizers and pads have the
-// piano's keyboard; sound effects play on every key. A score's note outside its instrument's range is
-// refused: no player could sound it, and the soundfont plays it as a
-// stretched sample that no longer sounds like the instrument.
+// piano's keyboard; sound effects play on every key. A score's note outside
+// its instrument's range is refused: no player could sound it, and the
+// soundfont plays it as a stretched sample that no longer sounds like the
+// instrument.
 struct GmInstrument {
     const char* name;
     const char* low;
@@ -88,7 +89,6 @@ constexpr std::array<GmInstrument, 128> kGmInstruments = {{
     {"seashore", "C-1", "G9"}, {"bird_tweet", "C-1", "G9"},
     {"telephone_ring", "C-1", "G9"}, {"helicopter", "C-1", "G9"},
     {"applause", "C-1", "G9"}, {"gunshot", "C-1", "G9"},
-
 }};
 
 // The keys of the General MIDI drum kit (channel 10): acoustic bass drum
