@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,51 @@ TEST_P(BuiltTune, HasThreeVoicesWithProgramsVolumeAndPairedNotes) {
     EXPECT_GE(c.velocitySum / c.notes, 45) << "the tune would play too softly";
 }
 
+// A rest inside the piece may be long, but no listener waits through more
+// than 2 s with no note sounding at all: silence from the note data, so a
+// bell that rings on after its note does not count.
+TEST_P(BuiltTune, HasNoSilenceOverTwoSecondsInsideThePiece) {
+    SmfFile f = ReadSmf(ReadBytes(File()));
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sounding;  // note start, end ticks
+    for (const SmfTrack& t : f.tracks) {
+        std::map<std::pair<int, int>, std::uint32_t> open;
+        for (const SmfEvent& e : t.events) {
+            auto key = std::make_pair(e.channel(), int(e.data1));
+            if (e.isNoteOn()) open[key] = e.tick;
+            if (e.isNoteOff() && open.count(key)) {
+                sounding.emplace_back(open[key], e.tick);
+                open.erase(key);
+            }
+        }
+    }
+    ASSERT_FALSE(sounding.empty());
+    std::sort(sounding.begin(), sounding.end());
+    std::uint32_t heard = sounding.front().second;  // the latest end so far
+    for (const auto& [start, end] : sounding) {
+        if (start > heard) {
+            const double from = SecondsAt(f, heard), to = SecondsAt(f, start);
+            EXPECT_LE(to - from, 2.0) << "silence from " << from << " s to " << to << " s";
+        }
+        heard = std::max(heard, end);
+    }
+}
+
+// The generator refuses such a note; this reads the files as they were shipped.
+TEST_P(BuiltTune, EveryNoteLiesInItsInstrumentsRange) {
+    SmfFile f = ReadSmf(ReadBytes(File()));
+    std::map<int, int> program;  // channel -> 1-based program
+    for (const SmfTrack& t : f.tracks) {
+        for (const SmfEvent& e : t.events) {
+            if (e.kind() == 0xC0) program[e.channel()] = e.data1 + 1;
+            if (!e.isNoteOn()) continue;
+            ASSERT_TRUE(program.count(e.channel())) << "note before the program on channel " << e.channel() + 1;
+            KeyRange r = InstrumentRange(program[e.channel()], e.channel() + 1);
+            EXPECT_TRUE(e.data1 >= r.low && e.data1 <= r.high)
+                << "key " << int(e.data1) << " on channel " << e.channel() + 1 << " at tick " << e.tick;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tunes, BuiltTune, ::testing::Range(1, kTuneCount + 1),
                          [](const ::testing::TestParamInfo<int>& p) { return "midi" + std::to_string(p.param); });
 
@@ -194,7 +240,7 @@ TEST(ScoreNotation, PitchesDurationsTiesAndRepeats) {
     const std::vector<Case> cases = {
         {"C4/4 C#4 Db4 Bb3 B#3 Cb4", {{0, 480, 60, 80}, {480, 480, 61, 80}, {960, 480, 61, 80},
                                       {1440, 480, 58, 80}, {1920, 480, 60, 80}, {2400, 480, 59, 80}}},
-        {"A4/8. G-1/16 C9/4t k36/1", {{0, 360, 69, 80}, {360, 120, 7, 80}, {480, 320, 120, 80}, {800, 1920, 36, 80}}},
+        {"A4/8. G3/16 A7/4t Ab3/1", {{0, 360, 69, 80}, {360, 120, 55, 80}, {480, 320, 105, 80}, {800, 1920, 56, 80}}},
         {"E4/2~ E4/8 F4/8 r/4", {{0, 1200, 64, 80}, {1200, 240, 65, 80}}},
         {"[C4 E4]/2~ [C4 E4 G4]/2", {{0, 1920, 60, 80}, {0, 1920, 64, 80}, {960, 960, 67, 80}}},
         {"[C4~ E4]/2 [C4 G4]/2", {{0, 1920, 60, 80}, {0, 960, 64, 80}, {960, 960, 67, 80}}},
@@ -290,6 +336,8 @@ TEST(ScoreNotation, BadInputGivesTheLineAndReason) {
         {"title T\nvoice v program=1 channel=1\n  C4\nvoice w program=2 channel=1\n  D4\n", 4, "another program"},
         {"title T\nvoice v program=1 channel=1\n  C4/2\nvoice w program=1 channel=1\n  r/4 C4\n", 4, "at the same time"},
         {"title T\nvoice v program=1 channel=1\n  r/1\n", 2, "has no notes"},
+        {"title T\nvoice v program=1 channel=1\n  C4/1\nvoice w program=1 channel=2\n  C4/2\n", 4,
+         "voice 'w' ends 0.5 bars before the end of the score"},
         {"title T\ntempo 100\n", 2, "no voice"},
         {"", 0, "no voice"},
     };
@@ -302,6 +350,55 @@ TEST(ScoreNotation, BadInputGivesTheLineAndReason) {
             EXPECT_EQ(e.line(), c.line) << e.what();
             EXPECT_NE(e.message().find(c.reason), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(ScoreNotation, RefusesANoteOutsideItsInstrumentNamingVoiceBarAndNote) {
+    struct Case {
+        const char* program;
+        int channel;
+        const char* notes;   // the second bar of the voice
+        const char* reason;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"tuba", 1, "D1/1", ""},
+        {"tuba", 1, "C1/1", "bar 2 of voice 'part': C1 is below the range of the tuba (D1 to F4)"},
+        {"tuba", 1, "transpose=-12 C2/1", "C1 is below the range of the tuba"},
+        {"tuba", 1, "F4/1", ""},
+        {"tuba", 1, "G4/1", "G4 is above the range of the tuba"},
+        {"bassoon", 1, "Bb1/2 E5/2", ""},
+        {"bassoon", 1, "A1/1", "A1 is below the range of the bassoon"},
+        {"choir_aahs", 1, "[E2 B2]/1", ""},
+        {"choir_aahs", 1, "[D2 A2]/1", "D2 is below the range of the choir aahs (E2 to C6)"},
+        {"violin", 1, "r/2 F#3/2", "bar 2 of voice 'part': F#3 is below the range of the violin"},
+        {"french_horn", 1, "[B1 F5]/1", ""},
+        {"tubular_bells", 1, "G3/1", "G3 is below the range of the tubular bells (C4 to F5)"},
+        {"timpani", 1, "[C2 C4]/1", ""},
+        {"timpani", 1, "Bb1/1", "A#1 is below the range of the timpani"},
+        {"piccolo", 1, "C5/1", "below the range of the piccolo"},
+        {"acoustic_grand_piano", 1, "[A0 C8]/1", ""},
+        {"acoustic_grand_piano", 1, "C9/1", "C9 is above the range of the acoustic grand piano"},
+        {"gunshot", 1, "[G-1 C9 G9]/1", ""},
+        {"tuba", 10, "[k35 k81]/1", ""},
+        {"tuba", 10, "k34/1", "k34 is not a key of the General MIDI drum kit (k35 to k81)"},
+        {"tuba", 10, "r/2 k82/2", "bar 2 of voice 'part': k82 is not a key"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("title T\nvoice part program=") + c.program +
+                                 " channel=" + std::to_string(c.channel) + "\n  r/1 |\n  " + c.notes + " |\n";
+        SCOPED_TRACE(text);
+        try {
+            ParseScore(text);
+            EXPECT_STREQ(c.reason, "") << "accepted";
+        } catch (const ScoreError& e) {
+            EXPECT_EQ(e.line(), 4) << e.what();
+            EXPECT_NE(std::string(c.reason), "") << e.what();
+            EXPECT_NE(e.message().find(c.reason), std::string::npos) << e.what();
+        }
+    }
+    for (int program = 1; program <= 128; ++program) {
+        KeyRange r = InstrumentRange(program, 1);
+        EXPECT_TRUE(r.low >= 0 && r.low < r.high && r.high <= 127) << "program " << program;
     }
 }
 

@@ -12,40 +12,90 @@ namespace gw::tunegen {
 
 namespace {
 
-constexpr std::array<const char*, 128> kGmNames = {
-    "acoustic_grand_piano", "bright_acoustic_piano", "electric_grand_piano", "honky_tonk_piano",
-    "electric_piano_1", "electric_piano_2", "harpsichord", "clavinet",
-    "celesta", "glockenspiel", "music_box", "vibraphone",
-    "marimba", "xylophone", "tubular_bells", "dulcimer",
-    "drawbar_organ", "percussive_organ", "rock_organ", "church_organ",
-    "reed_organ", "accordion", "harmonica", "tango_accordion",
-    "nylon_guitar", "steel_guitar", "jazz_guitar", "clean_guitar",
-    "muted_guitar", "overdriven_guitar", "distortion_guitar", "guitar_harmonics",
-    "acoustic_bass", "finger_bass", "pick_bass", "fretless_bass",
-    "slap_bass_1", "slap_bass_2", "synth_bass_1", "synth_bass_2",
-    "violin", "viola", "cello", "contrabass",
-    "tremolo_strings", "pizzicato_strings", "orchestral_harp", "timpani",
-    "string_ensemble_1", "string_ensemble_2", "synth_strings_1", "synth_strings_2",
-    "choir_aahs", "voice_oohs", "synth_voice", "orchestra_hit",
-    "trumpet", "trombone", "tuba", "muted_trumpet",
-    "french_horn", "brass_section", "synth_brass_1", "synth_brass_2",
-    "soprano_sax", "alto_sax", "tenor_sax", "baritone_sax",
-    "oboe", "english_horn", "bassoon", "clarinet",
-    "piccolo", "flute", "recorder", "pan_flute",
-    "blown_bottle", "shakuhachi", "whistle", "ocarina",
-    "square_lead", "sawtooth_lead", "calliope_lead", "chiff_lead",
-    "charang_lead", "voice_lead", "fifths_lead", "bass_lead",
-    "new_age_pad", "warm_pad", "polysynth_pad", "choir_pad",
-    "bowed_pad", "metallic_pad", "halo_pad", "sweep_pad",
-    "rain", "soundtrack", "crystal", "atmosphere",
-    "brightness", "goblins", "echoes", "sci_fi",
-    "sitar", "banjo", "shamisen", "koto",
-    "kalimba", "bagpipe", "fiddle", "shanai",
-    "tinkle_bell", "agogo", "steel_drums", "woodblock",
-    "taiko_drum", "melodic_tom", "synth_drum", "reverse_cymbal",
-    "guitar_fret_noise", "breath_noise", "seashore", "bird_tweet",
-    "telephone_ring", "helicopter", "applause", "gunshot",
+// The 128 General MIDI programs in order, each with the sounding range of
+// the instrument it stands for (the written range of transposing
+// instruments moved to concert pitch). Synthesizers and pads have the
+// piano's keyboard; sound effects play on every key. A score's note outside
+// its instrument's range is refused: no player could sound it, and the
+// soundfont plays it as a stretched sample that no longer sounds like the
+// instrument.
+struct GmInstrument {
+    const char* name;
+    const char* low;
+    const char* high;
 };
+constexpr std::array<GmInstrument, 128> kGmInstruments = {{
+    {"acoustic_grand_piano", "A0", "C8"}, {"bright_acoustic_piano", "A0", "C8"},
+    {"electric_grand_piano", "A0", "C8"}, {"honky_tonk_piano", "A0", "C8"},
+    {"electric_piano_1", "E1", "G7"}, {"electric_piano_2", "E1", "G7"},
+    {"harpsichord", "F1", "F6"}, {"clavinet", "F1", "E6"},
+    {"celesta", "C4", "C8"}, {"glockenspiel", "G5", "C8"},
+    {"music_box", "C4", "C8"}, {"vibraphone", "F3", "F6"},
+    {"marimba", "A1", "C7"}, {"xylophone", "F4", "C8"},
+    {"tubular_bells", "C4", "F5"}, {"dulcimer", "D3", "E6"},
+    {"drawbar_organ", "C1", "C8"}, {"percussive_organ", "C1", "C8"},
+    {"rock_organ", "C1", "C8"}, {"church_organ", "C1", "C8"},
+    {"reed_organ", "F2", "F6"}, {"accordion", "F2", "A6"},
+    {"harmonica", "C4", "C7"}, {"tango_accordion", "F2", "A6"},
+    {"nylon_guitar", "E2", "B5"}, {"steel_guitar", "E2", "D6"},
+    {"jazz_guitar", "E2", "D6"}, {"clean_guitar", "E2", "D6"},
+    {"muted_guitar", "E2", "D6"}, {"overdriven_guitar", "E2", "D6"},
+    {"distortion_guitar", "E2", "D6"}, {"guitar_harmonics", "E3", "D7"},
+    {"acoustic_bass", "E1", "G4"}, {"finger_bass", "E1", "G4"},
+    {"pick_bass", "E1", "G4"}, {"fretless_bass", "E1", "G4"},
+    {"slap_bass_1", "E1", "G4"}, {"slap_bass_2", "E1", "G4"},
+    {"synth_bass_1", "C1", "C5"}, {"synth_bass_2", "C1", "C5"},
+    {"violin", "G3", "A7"}, {"viola", "C3", "E6"},
+    {"cello", "C2", "C6"}, {"contrabass", "E1", "G4"},
+    {"tremolo_strings", "E1", "A7"}, {"pizzicato_strings", "E1", "C7"},
+    {"orchestral_harp", "C1", "G7"}, {"timpani", "C2", "C4"},
+    {"string_ensemble_1", "E1", "A7"}, {"string_ensemble_2", "E1", "A7"},
+    {"synth_strings_1", "C1", "C8"}, {"synth_strings_2", "C1", "C8"},
+    {"choir_aahs", "E2", "C6"}, {"voice_oohs", "E2", "C6"},
+    {"synth_voice", "C2", "C7"}, {"orchestra_hit", "C2", "C7"},
+    {"trumpet", "F#3", "D6"}, {"trombone", "E2", "F5"},
+    {"tuba", "D1", "F4"}, {"muted_trumpet", "F#3", "C6"},
+    {"french_horn", "B1", "F5"}, {"brass_section", "E2", "D6"},
+    {"synth_brass_1", "C1", "C7"}, {"synth_brass_2", "C1", "C7"},
+    {"soprano_sax", "Ab3", "E6"}, {"alto_sax", "Db3", "Ab5"},
+    {"tenor_sax", "Ab2", "E5"}, {"baritone_sax", "Db2", "Ab4"},
+    {"oboe", "Bb3", "A6"}, {"english_horn", "E3", "C6"},
+    {"bassoon", "Bb1", "E5"}, {"clarinet", "D3", "C7"},
+    {"piccolo", "D5", "C8"}, {"flute", "C4", "D7"},
+    {"recorder", "F4", "G6"}, {"pan_flute", "C4", "C7"},
+    {"blown_bottle", "C4", "C6"}, {"shakuhachi", "D4", "D6"},
+    {"whistle", "D5", "D7"}, {"ocarina", "C4", "F6"},
+    {"square_lead", "A0", "C8"}, {"sawtooth_lead", "A0", "C8"},
+    {"calliope_lead", "A0", "C8"}, {"chiff_lead", "A0", "C8"},
+    {"charang_lead", "A0", "C8"}, {"voice_lead", "A0", "C8"},
+    {"fifths_lead", "A0", "C8"}, {"bass_lead", "A0", "C8"},
+    {"new_age_pad", "A0", "C8"}, {"warm_pad", "A0", "C8"},
+    {"polysynth_pad", "A0", "C8"}, {"choir_pad", "A0", "C8"},
+    {"bowed_pad", "A0", "C8"}, {"metallic_pad", "A0", "C8"},
+    {"halo_pad", "A0", "C8"}, {"sweep_pad", "A0", "C8"},
+    {"rain", "A0", "C8"}, {"soundtrack", "A0", "C8"},
+    {"crystal", "A0", "C8"}, {"atmosphere", "A0", "C8"},
+    {"brightness", "A0", "C8"}, {"goblins", "A0", "C8"},
+    {"echoes", "A0", "C8"}, {"sci_fi", "A0", "C8"},
+    {"sitar", "C3", "C6"}, {"banjo", "C3", "C6"},
+    {"shamisen", "C3", "C6"}, {"koto", "C3", "C7"},
+    {"kalimba", "C4", "E6"}, {"bagpipe", "G4", "A5"},
+    {"fiddle", "G3", "A7"}, {"shanai", "C4", "C6"},
+    {"tinkle_bell", "C5", "C8"}, {"agogo", "C4", "C6"},
+    {"steel_drums", "E3", "E6"}, {"woodblock", "C3", "C6"},
+    {"taiko_drum", "C2", "C4"}, {"melodic_tom", "C2", "C5"},
+    {"synth_drum", "C1", "C6"}, {"reverse_cymbal", "A0", "C8"},
+    {"guitar_fret_noise", "C-1", "G9"}, {"breath_noise", "C-1", "G9"},
+    {"seashore", "C-1", "G9"}, {"bird_tweet", "C-1", "G9"},
+    {"telephone_ring", "C-1", "G9"}, {"helicopter", "C-1", "G9"},
+    {"applause", "C-1", "G9"}, {"gunshot", "C-1", "G9"},
+}};
+
+// The keys of the General MIDI drum kit (channel 10): acoustic bass drum
+// to open triangle.
+constexpr int kDrumKitLow = 35;
+constexpr int kDrumKitHigh = 81;
+constexpr std::uint8_t kDrumChannel = 9;
 
 struct Dynamic {
     const char* mark;
@@ -289,6 +339,7 @@ public:
         if (score_.voices.empty()) throw ScoreError(lastLine, "the score has no voice");
 
         CheckSharedChannels();
+        CheckVoicesEndTogether();
 
         score_.tempi.clear();
         if (tempi_.find(0) == tempi_.end()) tempi_[0] = TempoAt{headerTempo_, headerTempoLine_};
@@ -322,6 +373,19 @@ private:
                                                       std::to_string(where.first + 1));
                 }
             }
+        }
+    }
+
+    // Every voice is written out to the last bar, rests and all: a voice
+    // that ends early has lost or gained bars on the way, and everything
+    // after the slip would sound against the wrong bars of the others.
+    void CheckVoicesEndTogether() const {
+        for (const Voice& v : score_.voices) {
+            if (v.endTick == score_.endTick) continue;
+            std::ostringstream msg;
+            msg << "voice " << Quote(v.name) << " ends " << double(score_.endTick - v.endTick) / BarTicks()
+                << " bars before the end of the score";
+            throw ScoreError(v.line, msg.str());
         }
     }
 
@@ -434,6 +498,7 @@ private:
                                            Quote(other.name) + ")");
             }
         }
+        range_ = InstrumentRange(v.program + 1, v.channel + 1);
         voice_ = std::move(v);
         inVoice_ = true;
         body_.clear();
@@ -564,6 +629,7 @@ private:
                 index = it->second;
                 voice_.notes[index].length += duration_;
             } else {
+                CheckRange(key, line);
                 int vel = std::min(127, velocity_ + (tail.accent ? 20 : 0));
                 voice_.notes.push_back(Note{pos_, duration_, static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(vel)});
                 index = voice_.notes.size() - 1;
@@ -580,21 +646,45 @@ private:
         pos_ += duration_;
     }
 
+    std::uint32_t BarTicks() const {
+        return kTicksPerQuarter * 4 * static_cast<std::uint32_t>(score_.timeNumerator) /
+               static_cast<std::uint32_t>(score_.timeDenominator);
+    }
+
+    // "bar 12" for the bar the voice is in, counted from 1 after the pickup.
+    std::string BarHere() const {
+        if (pos_ < score_.pickupTicks) return "the pickup";
+        return "bar " + std::to_string((pos_ - score_.pickupTicks) / BarTicks() + 1);
+    }
+
     void BarCheck(int line) {
-        const std::uint32_t bar = kTicksPerQuarter * 4 * static_cast<std::uint32_t>(score_.timeNumerator) /
-                                  static_cast<std::uint32_t>(score_.timeDenominator);
         const std::uint32_t pickup = score_.pickupTicks;
         if (pos_ < pickup) {
             throw ScoreError(line, "bar line inside the pickup (" + std::to_string(pos_) + " of " + std::to_string(pickup) +
                                        " ticks)");
         }
-        std::uint32_t into = (pos_ - pickup) % bar;
+        std::uint32_t into = (pos_ - pickup) % BarTicks();
         if (into != 0) {
             std::ostringstream msg;
             msg << "bar line misplaced in voice " << Quote(voice_.name) << ": " << into << " ticks ("
-                << double(into) / kTicksPerQuarter << " quarters) into bar " << (pos_ - pickup) / bar + 1;
+                << double(into) / kTicksPerQuarter << " quarters) into " << BarHere();
             throw ScoreError(line, msg.str());
         }
+    }
+
+    void CheckRange(int key, int line) const {
+        if (key >= range_.low && key <= range_.high) return;
+        std::string what;
+        if (voice_.channel == kDrumChannel) {
+            what = "k" + std::to_string(key) + " is not a key of the General MIDI drum kit (k" + std::to_string(range_.low) +
+                   " to k" + std::to_string(range_.high) + ")";
+        } else {
+            std::string instrument = kGmInstruments[voice_.program].name;
+            std::replace(instrument.begin(), instrument.end(), '_', ' ');
+            what = PitchName(key) + " is " + (key < range_.low ? "below" : "above") + " the range of the " + instrument +
+                   " (" + PitchName(range_.low) + " to " + PitchName(range_.high) + ")";
+        }
+        throw ScoreError(line, BarHere() + " of voice " + Quote(voice_.name) + ": " + what);
     }
 
     Score score_;
@@ -612,6 +702,7 @@ private:
     int gate_ = 90;
     std::map<int, std::size_t> ties_;  // key -> index of the note a tie continues
     int transpose_ = 0;
+    KeyRange range_;  // of the voice's instrument
 
     std::map<std::string, std::vector<Token>> phrases_;
     std::string phraseName_;  // the phrase being read, if any
@@ -629,10 +720,17 @@ constexpr int kRankNoteOn = 3;
 
 int GeneralMidiProgram(std::string_view name) {
     std::string n = NormalizeName(name);
-    for (std::size_t i = 0; i < kGmNames.size(); ++i) {
-        if (n == kGmNames[i]) return static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < kGmInstruments.size(); ++i) {
+        if (n == kGmInstruments[i].name) return static_cast<int>(i) + 1;
     }
     return 0;
+}
+
+KeyRange InstrumentRange(int program, int channel) {
+    if (channel == kDrumChannel + 1) return KeyRange{kDrumKitLow, kDrumKitHigh};
+    if (program < 1 || program > 128) throw std::out_of_range("General MIDI program " + std::to_string(program));
+    const GmInstrument& i = kGmInstruments[static_cast<std::size_t>(program - 1)];
+    return KeyRange{ParsePitch(i.low, 0), ParsePitch(i.high, 0)};
 }
 
 Score ParseScore(std::string_view text) { return ScoreParser().Parse(text); }

@@ -81,4 +81,15 @@ std::vector<std::uint8_t> CompileScore(const Score& score);
 // (case, spaces and hyphens do not matter), or 0 when unknown.
 int GeneralMidiProgram(std::string_view name);
 
+// Keys an instrument can sound, both ends included (C4 = 60).
+struct KeyRange {
+    int low = 0;
+    int high = 127;
+};
+
+// The sounding range of General MIDI program 1..128 on a channel 1..16, or
+// of the drum kit on channel 10 whatever the program. The compiler refuses
+// a note outside it.
+KeyRange InstrumentRange(int program, int channel);
+
 }  // namespace gw::tunegen

@@ -230,28 +230,34 @@ SmfFile ReadSmf(const std::vector<std::uint8_t>& bytes) {
     return file;
 }
 
-double DurationSeconds(const SmfFile& file) {
+double SecondsAt(const SmfFile& file, std::uint32_t at) {
     std::map<std::uint32_t, std::uint32_t> tempo;  // tick -> microseconds per quarter
-    std::uint32_t last = 0;
     for (const SmfTrack& t : file.tracks) {
         for (const SmfEvent& e : t.events) {
-            last = std::max(last, e.tick);
             if (e.status == 0xFF && e.metaType == 0x51 && e.payload.size() == 3) {
                 tempo[e.tick] = (std::uint32_t{e.payload[0]} << 16) | (std::uint32_t{e.payload[1]} << 8) | e.payload[2];
             }
         }
     }
     double seconds = 0.0;
-    std::uint32_t at = 0;
+    std::uint32_t from = 0;
     std::uint32_t usPerQuarter = 500000;  // 120 bpm until the first tempo event
     for (const auto& [tick, us] : tempo) {
-        if (tick >= last) break;
-        seconds += double(tick - at) * usPerQuarter / 1e6 / file.division;
-        at = tick;
+        if (tick >= at) break;
+        seconds += double(tick - from) * usPerQuarter / 1e6 / file.division;
+        from = tick;
         usPerQuarter = us;
     }
-    seconds += double(last - at) * usPerQuarter / 1e6 / file.division;
+    seconds += double(at - from) * usPerQuarter / 1e6 / file.division;
     return seconds;
+}
+
+double DurationSeconds(const SmfFile& file) {
+    std::uint32_t last = 0;
+    for (const SmfTrack& t : file.tracks) {
+        if (!t.events.empty()) last = std::max(last, t.events.back().tick);
+    }
+    return SecondsAt(file, last);
 }
 
 }  // namespace gw::tunegen

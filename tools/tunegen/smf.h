@@ -68,8 +68,12 @@ struct SmfFile {
 // Parses a whole file; throws SmfError with a one-line reason on damage.
 SmfFile ReadSmf(const std::vector<std::uint8_t>& bytes);
 
+// Playing time in seconds from the start to `tick`, following every tempo
+// event of the file before it.
+double SecondsAt(const SmfFile& file, std::uint32_t tick);
+
 // Playing time in seconds from the start to the latest event of any track
-// (the end-of-track events), following every tempo event of the file.
+// (the end-of-track events).
 double DurationSeconds(const SmfFile& file);
 
 }  // namespace gw::tunegen
