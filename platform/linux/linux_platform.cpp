@@ -190,6 +190,9 @@ struct LinuxPlatform::Impl {
         if (videoTried) return sdlVideo;
         videoTried = true;
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        // SDL drops a click that comes within a few milliseconds of the
+        // window gaining the focus; every press over the saver must end it.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         sdlVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!sdlVideo) std::fprintf(stderr, "gravewaltz: no display: %s\n", SDL_GetError());
         return sdlVideo;
