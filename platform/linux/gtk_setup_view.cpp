@@ -180,8 +180,8 @@ GdkPixbuf* DrawFallbackIcon() {
     return icon;
 }
 
-// The text of a text box. GTK's own entry buffer stops at 65,535 bytes and
-// cuts whatever is longer; a text box of the dialog holds any length.
+// The text of a text box. GTK's own entry buffer holds at most 65,534 bytes
+// and cuts whatever is longer; a text box of the dialog holds any length.
 struct GwTextBuffer {
     GtkEntryBuffer parent;
     GString* text;
@@ -257,12 +257,11 @@ void UseUnlimitedBuffer(GtkWidget* entry) {
 }
 
 // GTK takes clicks on an entry only over its line of text, inside the
-// border and the padding; the message box is far taller than its line. A
-// text box takes them anywhere: the entry's input window
-// is laid over the whole box, its border included, when it is made and
-// whenever the box moves,
-// and a click beside or below the line places the caret as one on the
-// line at that X would.
+// border and the padding, and the message box is far taller than its line.
+// A text box takes them anywhere in it, its border included: the entry's
+// input window is laid over the whole box when it is made and whenever the
+// box moves, and a click beside or below the line places the caret as a
+// click on the line at that X would.
 void TakeClicksOverTheWholeBox(GtkWidget* entry) {
     GdkWindow* parent = gtk_widget_get_window(entry);
     if (parent == nullptr) return;
