@@ -19,6 +19,10 @@ if(TARGET gw_platform_linux)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/scene_e2e.sh $<TARGET_FILE:gravewaltz> ${GW_DRIVE_C} ${CMAKE_BINARY_DIR}/artifacts)
   set_tests_properties(scene_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 180)
 
+  add_test(NAME message_box_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/message_box_e2e.sh $<TARGET_FILE:gravewaltz> ${CMAKE_BINARY_DIR}/artifacts)
+  set_tests_properties(message_box_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120)
+
   add_test(NAME music_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/music_e2e.sh $<TARGET_FILE:gravewaltz>)
   set_tests_properties(music_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)

@@ -180,6 +180,103 @@ GdkPixbuf* DrawFallbackIcon() {
     return icon;
 }
 
+// The text of a text box. GTK's own entry buffer holds at most 65,534 bytes
+// and cuts whatever is longer; a text box of the dialog holds any length.
+struct GwTextBuffer {
+    GtkEntryBuffer parent;
+    GString* text;
+    guint chars;
+};
+struct GwTextBufferClass {
+    GtkEntryBufferClass parent_class;
+};
+
+G_DEFINE_TYPE(GwTextBuffer, gw_text_buffer, GTK_TYPE_ENTRY_BUFFER)
+
+GwTextBuffer* TextBufferOf(GtkEntryBuffer* buffer) {
+    return G_TYPE_CHECK_INSTANCE_CAST(buffer, gw_text_buffer_get_type(), GwTextBuffer);
+}
+
+gsize ByteOffset(const GString* text, guint chars) {
+    return static_cast<gsize>(g_utf8_offset_to_pointer(text->str, chars) - text->str);
+}
+
+const gchar* TextBufferText(GtkEntryBuffer* buffer, gsize* bytes) {
+    GwTextBuffer* self = TextBufferOf(buffer);
+    if (bytes != nullptr) *bytes = self->text->len;
+    return self->text->str;
+}
+
+guint TextBufferLength(GtkEntryBuffer* buffer) { return TextBufferOf(buffer)->chars; }
+
+// GTK has already brought the position and the count within the text.
+guint TextBufferInsert(GtkEntryBuffer* buffer, guint position, const gchar* chars, guint count) {
+    GwTextBuffer* self = TextBufferOf(buffer);
+    const auto bytes = static_cast<gssize>(g_utf8_offset_to_pointer(chars, count) - chars);
+    g_string_insert_len(self->text, static_cast<gssize>(ByteOffset(self->text, position)), chars,
+                        bytes);
+    self->chars += count;
+    gtk_entry_buffer_emit_inserted_text(buffer, position, chars, count);
+    return count;
+}
+
+guint TextBufferDelete(GtkEntryBuffer* buffer, guint position, guint count) {
+    GwTextBuffer* self = TextBufferOf(buffer);
+    const gsize from = ByteOffset(self->text, position);
+    const gsize to = ByteOffset(self->text, position + count);
+    g_string_erase(self->text, static_cast<gssize>(from), static_cast<gssize>(to - from));
+    self->chars -= count;
+    gtk_entry_buffer_emit_deleted_text(buffer, position, count);
+    return count;
+}
+
+void TextBufferFinalize(GObject* object) {
+    g_string_free(TextBufferOf(GTK_ENTRY_BUFFER(object))->text, TRUE);
+    G_OBJECT_CLASS(gw_text_buffer_parent_class)->finalize(object);
+}
+
+void gw_text_buffer_init(GwTextBuffer* self) {
+    self->text = g_string_new(nullptr);
+    self->chars = 0;
+}
+
+void gw_text_buffer_class_init(GwTextBufferClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = TextBufferFinalize;
+    GtkEntryBufferClass* buffer = GTK_ENTRY_BUFFER_CLASS(klass);
+    buffer->get_text = TextBufferText;
+    buffer->get_length = TextBufferLength;
+    buffer->insert_text = TextBufferInsert;
+    buffer->delete_text = TextBufferDelete;
+}
+
+// Gives an entry a buffer without a length limit.
+void UseUnlimitedBuffer(GtkWidget* entry) {
+    auto* buffer = static_cast<GtkEntryBuffer*>(g_object_new(gw_text_buffer_get_type(), nullptr));
+    gtk_entry_set_buffer(GTK_ENTRY(entry), buffer);
+    g_object_unref(buffer);
+}
+
+// GTK takes clicks on an entry only over its line of text, inside the
+// border and the padding, and the message box is far taller than its line.
+// A text box takes them anywhere in it, its border included: the entry's
+// input window is laid over the whole box when it is made and whenever the
+// box moves, and a click beside or below the line places the caret as a
+// click on the line at that X would.
+void TakeClicksOverTheWholeBox(GtkWidget* entry) {
+    GdkWindow* parent = gtk_widget_get_window(entry);
+    if (parent == nullptr) return;
+    GtkAllocation box;
+    gtk_widget_get_allocation(entry, &box);
+    GList* children = gdk_window_peek_children(parent);
+    for (GList* child = children; child != nullptr; child = child->next) {
+        auto* window = static_cast<GdkWindow*>(child->data);
+        gpointer owner = nullptr;
+        gdk_window_get_user_data(window, &owner);
+        if (owner != entry || !gdk_window_is_input_only(window)) continue;
+        gdk_window_move_resize(window, box.x, box.y, box.width, box.height);
+    }
+}
+
 class GtkSetupView final : public SetupView {
 public:
     GtkSetupView();
@@ -227,7 +324,8 @@ private:
     // Builders; positions and sizes in twips, relative to the container.
     GtkWidget* Place(GtkWidget* container, GtkWidget* widget, int left, int top, int width,
                      int height);
-    GtkWidget* AddFrame(const char* caption, int left, int top, int width, int height);
+    GtkWidget* AddFrame(const char* caption, int left, int top, int width, int height,
+                        const char* tooltip = nullptr);
     GtkWidget* AddLabel(GtkWidget* frame, const char* caption, int left, int top, int width,
                         int height, const char* styleClass = nullptr);
     GtkWidget* AddCheck(GtkWidget* frame, SetupControl control, int index, const char* caption,
@@ -249,6 +347,8 @@ private:
     static gboolean OnScrollRepeat(gpointer data);
     static gboolean OnScrollPressed(GtkWidget* widget, GdkEvent* event, gpointer data);
     static gboolean OnScrollReleased(GtkWidget*, GdkEvent*, gpointer data);
+    static gboolean OnScrollKey(GtkWidget*, GdkEventKey* event, gpointer data);
+    static void OnDestroyed(GtkWidget*, gpointer data);
     static gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data);
     static gboolean OnDrawBanner(GtkWidget* widget, cairo_t* cr, gpointer data);
     static gboolean OnDrawButtonBar(GtkWidget* widget, cairo_t* cr, gpointer data);
@@ -333,7 +433,7 @@ GtkWidget* GtkSetupView::Place(GtkWidget* container, GtkWidget* widget, int left
 }
 
 GtkWidget* GtkSetupView::AddFrame(const char* caption, int left, int top, int width,
-                                  int height) {
+                                  int height, const char* tooltip) {
     GtkWidget* area = gtk_fixed_new();
     Place(client_, area, left, top, width, height);
     GtkWidget* frame = gtk_frame_new(nullptr);
@@ -341,6 +441,9 @@ GtkWidget* GtkSetupView::AddFrame(const char* caption, int left, int top, int wi
     gtk_style_context_add_class(gtk_widget_get_style_context(label), "gw-bold");
     gtk_frame_set_label_widget(GTK_FRAME(frame), label);
     gtk_frame_set_label_align(GTK_FRAME(frame), 0.0f, 0.5f);
+    // On the frame itself, under its controls: the controls placed over it
+    // show no tooltip of the frame's.
+    if (tooltip != nullptr) gtk_widget_set_tooltip_text(frame, tooltip);
     Place(area, frame, 0, 0, width, height);
     return area;
 }
@@ -373,11 +476,18 @@ GtkWidget* GtkSetupView::AddCheck(GtkWidget* frame, SetupControl control, int in
 GtkWidget* GtkSetupView::AddEntry(GtkWidget* frame, SetupControl control, const char* name,
                                   int left, int top, int width, int height, bool bold) {
     GtkWidget* entry = gtk_entry_new();
+    UseUnlimitedBuffer(entry);
     gtk_widget_set_name(entry, name);
     gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
     gtk_entry_set_has_frame(GTK_ENTRY(entry), TRUE);
     if (bold) gtk_style_context_add_class(gtk_widget_get_style_context(entry), "gw-bold");
     g_signal_connect(entry, "changed", G_CALLBACK(OnEntryChanged), Bind(control, 0));
+    g_signal_connect_after(entry, "realize", G_CALLBACK(TakeClicksOverTheWholeBox), nullptr);
+    g_signal_connect_after(entry, "size-allocate",
+                           G_CALLBACK(+[](GtkWidget* box, GdkRectangle*, gpointer) {
+                               TakeClicksOverTheWholeBox(box);
+                           }),
+                           nullptr);
     entries_[control] = entry;
     return Place(frame, entry, left, top, width, height);
 }
@@ -393,6 +503,7 @@ void GtkSetupView::Build() {
     gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
     if (icon_ != nullptr) gtk_window_set_icon(GTK_WINDOW(window_), icon_);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroyed), this);
     // Tab after the last control goes straight on to the first, without a
     // stop at "nothing focused" between them.
     g_signal_connect_after(window_, "move-focus",
@@ -425,6 +536,7 @@ void GtkSetupView::Build() {
     gtk_widget_set_name(cboSoundOff_, "cboSoundOff");
     gtk_style_context_add_class(gtk_widget_get_style_context(cboSoundOff_), "gw-bold");
     GtkWidget* comboEntry = gtk_bin_get_child(GTK_BIN(cboSoundOff_));
+    UseUnlimitedBuffer(comboEntry);
     gtk_entry_set_width_chars(GTK_ENTRY(comboEntry), 1);
     gtk_style_context_add_class(gtk_widget_get_style_context(comboEntry), "gw-bold");
     g_signal_connect(cboSoundOff_, "changed", G_CALLBACK(OnComboChanged),
@@ -467,8 +579,8 @@ void GtkSetupView::Build() {
     }
 
     // Mouse Sensitivity
-    GtkWidget* frame23 = AddFrame("Mouse Sensitivity", 5325, 3840, 3765, 855);
-    gtk_widget_set_tooltip_text(frame23, "Change the sensitivity of the mouse");
+    GtkWidget* frame23 = AddFrame("Mouse Sensitivity", 5325, 3840, 3765, 855,
+                                  "Change the sensitivity of the mouse");
     mouseS_ = gtk_adjustment_new(2, 0, 20, 1, 2, 0);
     hsbMouseS_ = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, mouseS_);
     gtk_widget_set_name(hsbMouseS_, "hsbMouseS");
@@ -479,6 +591,7 @@ void GtkSetupView::Build() {
     g_signal_connect(hsbMouseS_, "value-changed", G_CALLBACK(OnScrollChanged), scroll);
     g_signal_connect(hsbMouseS_, "button-press-event", G_CALLBACK(OnScrollPressed), scroll);
     g_signal_connect(hsbMouseS_, "button-release-event", G_CALLBACK(OnScrollReleased), scroll);
+    g_signal_connect(hsbMouseS_, "key-press-event", G_CALLBACK(OnScrollKey), this);
     Place(frame23, hsbMouseS_, 75, 300, 2970, 255);
     AddEntry(frame23, C::txtMouseS, "txtMouseS", 3150, 285, 495, 285, true);
     AddLabel(frame23, "Light Touch", 300, 555, 855, 195, "gw-small");
@@ -621,7 +734,7 @@ void GtkSetupView::RunModal() {
     running_ = true;
     g_main_loop_run(loop_);
     running_ = false;
-    gtk_widget_hide(window_);
+    if (window_ != nullptr) gtk_widget_hide(window_);
 }
 
 void GtkSetupView::Close() {
@@ -636,8 +749,11 @@ void GtkSetupView::MessageBox(const std::string& text, const std::string& title)
     gtk_window_set_title(GTK_WINDOW(box), title.c_str());
     if (icon_ != nullptr) gtk_window_set_icon(GTK_WINDOW(box), icon_);
     gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER_ON_PARENT);
+    // Held, so that a box destroyed with its parent is still there to let go.
+    g_object_ref_sink(box);
     gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
+    g_object_unref(box);
 }
 
 void GtkSetupView::OnClicked(GtkWidget*, gpointer data) {
@@ -743,6 +859,41 @@ gboolean GtkSetupView::OnScrollReleased(GtkWidget*, GdkEvent*, gpointer data) {
             b);
     }
     return FALSE;
+}
+
+// The keys of the scroll bar while it has the focus, as on Windows: Left
+// and Up step back by the small step, Right and Down forward; Page Up and
+// Page Down by the large step; Home and End go to the ends. The position
+// changes as by the arrows, so the change reaches the dialog as theirs does.
+gboolean GtkSetupView::OnScrollKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto* view = static_cast<GtkSetupView*>(data);
+    if ((event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return FALSE;
+    GtkAdjustment* bar = view->mouseS_;
+    const double small = gtk_adjustment_get_step_increment(bar);
+    const double large = gtk_adjustment_get_page_increment(bar);
+    const double value = gtk_adjustment_get_value(bar);
+    double target = value;
+    switch (event->keyval) {
+        case GDK_KEY_Left: case GDK_KEY_KP_Left: case GDK_KEY_Up: case GDK_KEY_KP_Up:
+            target = value - small; break;
+        case GDK_KEY_Right: case GDK_KEY_KP_Right: case GDK_KEY_Down: case GDK_KEY_KP_Down:
+            target = value + small; break;
+        case GDK_KEY_Page_Up: case GDK_KEY_KP_Page_Up: target = value - large; break;
+        case GDK_KEY_Page_Down: case GDK_KEY_KP_Page_Down: target = value + large; break;
+        case GDK_KEY_Home: case GDK_KEY_KP_Home: target = gtk_adjustment_get_lower(bar); break;
+        case GDK_KEY_End: case GDK_KEY_KP_End: target = gtk_adjustment_get_upper(bar); break;
+        default: return FALSE;  // Tab and the rest move on as usual
+    }
+    gtk_adjustment_set_value(bar, target);  // kept within the range
+    return TRUE;
+}
+
+// The window destroyed by another program, not closed: the dialog ends as
+// by its close box.
+void GtkSetupView::OnDestroyed(GtkWidget*, gpointer data) {
+    auto* view = static_cast<GtkSetupView*>(data);
+    view->window_ = nullptr;
+    view->Close();
 }
 
 gboolean GtkSetupView::OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {

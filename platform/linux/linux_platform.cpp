@@ -1,7 +1,6 @@
 #include "platform/linux/linux_platform.h"
 
 #include <SDL.h>
-#include <gtk/gtk.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,6 +19,7 @@
 #include "components/sprite_surface.h"
 #include "platform/linux/keyfile_store.h"
 #include "platform/linux/preview_window.h"
+#include "platform/linux/x11_message_box.h"
 #include "platform/rnd.h"
 #include "settings/setup_view.h"
 
@@ -190,6 +190,9 @@ struct LinuxPlatform::Impl {
         if (videoTried) return sdlVideo;
         videoTried = true;
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        // SDL drops a click that comes within a few milliseconds of the
+        // window gaining the focus; every press over the saver must end it.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         sdlVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!sdlVideo) std::fprintf(stderr, "gravewaltz: no display: %s\n", SDL_GetError());
         return sdlVideo;
@@ -523,19 +526,10 @@ void LinuxPlatform::MessageBox(const std::string& text, const std::string& title
             SDL_MinimizeWindow(form.sdl);
         }
     }
-    // GTK draws the box with the desktop's own fonts and theme.
-    if (!gtk_init_check(nullptr, nullptr)) return;
-    gchar* valid = g_utf8_make_valid(plain.c_str(), static_cast<gssize>(plain.size()));
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL,
-                                            (flags & msgbox::kIconCritical) ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
-                                            GTK_BUTTONS_OK, "%s", valid);
-    g_free(valid);
-    gtk_window_set_title(GTK_WINDOW(box), title.c_str());
-    gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
-    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
-    gtk_dialog_run(GTK_DIALOG(box));
-    gtk_widget_destroy(box);
-    while (gtk_events_pending()) gtk_main_iteration();
+    const MessageIcon icon = (flags & msgbox::kIconCritical)      ? MessageIcon::Critical
+                             : (flags & msgbox::kIconInformation) ? MessageIcon::Information
+                                                                  : MessageIcon::Plain;
+    ShowX11MessageBox(plain, title, icon);
 }
 
 TimerId LinuxPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {

@@ -2,7 +2,10 @@
 # Drives the settings dialog of `gravewaltz /c` on a virtual X display:
 # ticks a box off, picks a sound-off time from the list, types a message,
 # moves the sensitivity bar, closes with OK, and checks what the settings
-# file then holds. Keeps a screenshot of the dialog.
+# file then holds; then clicks all over the message box, steps the
+# sensitivity bar with the keys, looks for the frame's tooltip, opens the
+# dialog on texts longer than GTK's own entries hold, and destroys its
+# window from outside. Keeps a screenshot of the dialog.
 #
 #   setup_dialog_e2e.sh <gravewaltz program> <artifacts folder>
 #
@@ -37,37 +40,83 @@ export XDG_CONFIG_HOME=$work/config
 mkdir -p "$XDG_CONFIG_HOME" "$artifacts"
 settings=$XDG_CONFIG_HOME/Spookreel/settings.ini
 
-"$program" /c >"$work/out.txt" 2>&1 &
-app_pid=$!
+status=0
+fail() { echo "FAIL: $*"; status=1; }
 
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Gravewaltz - ' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  if ! kill -0 "$app_pid" 2>/dev/null; then
-    echo "FAIL: the program ended before its settings dialog appeared"
-    cat "$work/out.txt"
+value() {  # the value of a key in the [Settings] group
+  awk -v key="$1" '
+    /^\[/ { group = $0; next }
+    group == "[Settings]" && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }
+  ' "$settings"
+}
+
+expect() {  # key expected-value
+  local got
+  got=$(value "$1")
+  [ "$got" = "$2" ] || fail "$1 is \"$got\", expected \"$2\""
+}
+
+# Starts the dialog and finds its window; sets window, X, Y, WIDTH, HEIGHT.
+open_dialog() {
+  "$program" /c >"$work/out.txt" 2>&1 &
+  app_pid=$!
+  window=
+  for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --name '^Gravewaltz - ' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      echo "FAIL: the program ended before its settings dialog appeared"
+      cat "$work/out.txt"
+      exit 1
+    fi
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    echo "FAIL: no settings dialog appeared"
     exit 1
   fi
-  sleep 0.1
-done
-if [ -z "$window" ]; then
-  echo "FAIL: no settings dialog appeared"
-  exit 1
-fi
-sleep 0.5
+  sleep 0.5
+  # The dialog's client area: controls are found at their place in it.
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
 
-# The dialog's client area: controls are found at their place in it.
-eval "$(xdotool getwindowgeometry --shell "$window")"
+click() {  # x y, in pixels of the client area
+  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
+  sleep 0.3
+}
+
+# Waits for the program to end; fails unless it ends, and with status 0.
+wait_end() {  # what ended it
+  for _ in $(seq 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    fail "the dialog did not end on $1"
+    kill "$app_pid"
+  elif ! wait "$app_pid"; then
+    fail "the program ended with an error after $1"
+    cat "$work/out.txt"
+  fi
+  app_pid=
+}
+
+# Polls for a condition for up to three seconds.
+within() {
+  for _ in $(seq 30); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# --- The controls and what they store -------------------------------------
+open_dialog
 # 620 x 460 pixels, centred on the 1024 x 768 screen.
 if [ "$WIDTH" != 620 ] || [ "$HEIGHT" != 460 ] || [ "$X" != 202 ] || [ "$Y" != 154 ]; then
   echo "FAIL: the dialog is ${WIDTH}x${HEIGHT} at $X,$Y; expected 620x460 at 202,154"
   exit 1
 fi
-click() {  # x y, in pixels of the client area
-  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
-  sleep 0.3
-}
 
 click 18 102                       # Show Message: ticked by loading, now cleared
 click 211 299                      # MIDI # 3: cleared
@@ -83,39 +132,12 @@ click 550 284
 sleep 0.3
 import -window root "$artifacts/setup_dialog.png"
 click 583 439                      # OK
-
-for _ in $(seq 50); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then
-  echo "FAIL: the dialog did not close on OK"
-  exit 1
-fi
-wait "$app_pid" || { echo "FAIL: the program ended with an error"; cat "$work/out.txt"; exit 1; }
-app_pid=
+wait_end OK
 
 if [ ! -f "$settings" ]; then
   echo "FAIL: no settings file at $settings"
   exit 1
 fi
-
-value() {  # the value of a key in the [Settings] group
-  awk -v key="$1" '
-    /^\[/ { group = $0; next }
-    group == "[Settings]" && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }
-  ' "$settings"
-}
-
-status=0
-expect() {  # key expected-value
-  local got
-  got=$(value "$1")
-  if [ "$got" != "$2" ]; then
-    echo "FAIL: $1 is \"$got\", expected \"$2\""
-    status=1
-  fi
-}
 expect ShowMsg 0
 expect MIDI3 0
 expect MIDI2 1
@@ -127,12 +149,103 @@ expect Sound 1
 expect ShowCrow 1
 for key in SetReg ShowGhost2; do   # the dialog has no control for these
   if grep -q "^$key=" "$settings"; then
-    echo "FAIL: $key was written"
-    status=1
+    fail "$key was written"
   fi
 done
 if [ $status -ne 0 ]; then
   echo "--- $settings"
   cat "$settings"
 fi
+
+# --- A click anywhere in the message box focuses it and places the caret --
+# The box is 293 x 51 pixels at 17,134; its line of text is at the top. A
+# click at any height puts the caret where a click on the line at the same
+# X puts it: the index at which a typed X lands. The text is shorter than
+# the box, so that it never scrolls.
+sed -i 's/^Message=.*/Message=oooooooooooooooooooooooooooooo/' "$settings"
+open_dialog
+has_marker() { case "$(value Message)" in *X*) return 0;; esac; return 1; }
+caret_after_click() {  # x y within the box: prints the caret's index, or "none"
+  click 260 100                    # the font-size box takes the focus first
+  click "$((17 + $1))" "$((134 + $2))"
+  xdotool type X
+  if ! within has_marker; then
+    echo none
+    if [ "$(value FontSize)" != 1 ]; then xdotool key BackSpace; fi
+    return
+  fi
+  local text
+  text=$(value Message)
+  text=${text%%X*}
+  echo "${#text}"
+  xdotool key BackSpace
+  within eval '! has_marker' || true
+}
+for x in 0 150 292; do             # the left border, the middle, the right border
+  on_line=$(caret_after_click "$x" 8)
+  [ "$on_line" != none ] || fail "a click on the line at x=$x does not reach the message box"
+  for y in 0 25 50; do             # the top border, the middle, the bottom border
+    got=$(caret_after_click "$x" "$y")
+    [ "$got" = "$on_line" ] ||
+      fail "a click in the message box at $x,$y puts the caret at $got, on the line at $on_line"
+  done
+done
+expect FontSize 1
+click 583 439
+wait_end OK
+
+# --- The frame's tooltip belongs to the frame -----------------------------
+sed -i 's/^MouseSen=.*/MouseSen=10/' "$settings"
+open_dialog
+visible_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+tooltip_shown() { [ "$(visible_windows)" -gt 1 ]; }
+xdotool mousemove "$((X + 460))" "$((Y + 303))"      # the frame between its two labels
+within tooltip_shown || fail "the Mouse Sensitivity frame shows no tooltip"
+for spot in "450 284 the sensitivity bar" "581 284 the number box"; do
+  set -- $spot
+  xdotool mousemove "$((X + 460))" "$((Y + 303))"
+  within tooltip_shown || true
+  xdotool mousemove "$((X + $1))" "$((Y + $2))"
+  shift 2
+  if ! within eval '! tooltip_shown' || { sleep 1; tooltip_shown; }; then
+    fail "the frame's tooltip shows over $*"
+  fi
+done
+
+# --- The sensitivity bar's keys -------------------------------------------
+# From the number box, Shift+Tab gives the bar the focus; each key's change
+# is stored at once. Right at the upper end keeps the focus on the bar, so
+# Left after it still steps.
+click 581 284                      # the number box
+xdotool key shift+Tab
+sleep 0.3
+for step in Left:9 Right:10 Up:9 Down:10 Page_Up:8 Page_Down:10 Home:0 Left:0 End:20 Right:20 Left:19; do
+  key=${step%%:*}
+  want=${step#*:}
+  xdotool key "$key"
+  within eval '[ "$(value MouseSen)" = "$want" ]' || fail "$key on the bar stores MouseSen=$(value MouseSen), expected $want"
+done
+
+click 583 439
+wait_end OK
+
+# --- Texts longer than GTK's own entries hold -----------------------------
+# Opening the dialog writes every text box back; nothing may be cut.
+long_message="Grüße $(head -c 999994 /dev/zero | tr '\0' x)"
+long_font_size=$(head -c 70000 /dev/zero | tr '\0' 7)
+sed -i '/^Message=/d; /^FontSize=/d' "$settings"
+printf 'Message=%s\nFontSize=%s\n' "$long_message" "$long_font_size" >>"$settings"
+open_dialog
+click 583 439
+wait_end OK
+[ "$(value Message)" = "$long_message" ] ||
+  fail "a message of 1,000,000 characters comes back as $(value Message | wc -m) bytes and characters"
+[ "$(value FontSize)" = "$long_font_size" ] ||
+  fail "a font size of 70,000 characters comes back as $(value FontSize | wc -c) bytes"
+
+# --- A window destroyed from outside ends the program ---------------------
+open_dialog
+xdotool windowclose "$window"
+wait_end "its window destroyed from outside"
+
 exit $status

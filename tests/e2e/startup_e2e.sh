@@ -59,10 +59,17 @@ gw_check "nine moves keep it running" gw_alive "$SAVER"
 xdotool mousemove 400 400
 gw_check "the tenth move ends it" gw_wait_end "$SAVER" 5
 
-# A mouse button ends it.
+# A mouse button ends it, also one that comes a moment after the window
+# has gained the focus.
 start_saver /s
 xdotool click 1
 gw_check "a mouse button ends it" gw_wait_end "$SAVER" 5
+start_saver /s
+saver_window=$(xdotool search --onlyvisible --pid "$SAVER" --name '^Preview$' | head -n 1)
+root_window=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+xdotool windowfocus "$root_window" sleep 0.3 windowfocus "$saver_window" click 1
+gw_check "a click just as the window gains the focus ends it" gw_wait_end "$SAVER" 5
+gw_alive "$SAVER" && kill "$SAVER" && wait "$SAVER"
 
 # A damaged setting ends the saver with a message and leaves the file alone.
 for bad in abc 40000; do
