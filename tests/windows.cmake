@@ -4,6 +4,8 @@ if(TARGET gw_platform_windows)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows/windows_backend_test.cpp
     LIBS gw_platform_windows gw_platform_test
     LABELS wine)
+  target_compile_definitions(windows_backend_test PRIVATE GW_SCR_PATH="$<TARGET_FILE:gw_scr>")
+  add_dependencies(windows_backend_test gw_scr)
 
   # The header of the shipped program: its Windows versions, and no debug
   # sections in a release build.

@@ -1,6 +1,6 @@
 // Tests of the Windows back end's own parts, run under Wine: the registry
-// store, the command line, the tune lengths of the silent MIDI player and
-// the GDI drawing of the sprite surface.
+// store, the command line, the program's resources, the tune lengths of the
+// silent MIDI player and the GDI drawing of the sprite surface.
 #include "tests/core/smf_fixture.h"
 #include "tests/files.h"
 #include "tests/temp_folder.h"
@@ -106,6 +106,26 @@ TEST(CommandLine, TheProgramsNameIsLeftOut) {
     for (const auto& c : cases) EXPECT_EQ(ArgumentsOf(c.line), c.arguments) << Narrow(c.line);
 }
 
+
+// ---- the resources of Gravewaltz.scr --------------------------------------------------
+
+// The built program, by its path under Wine's drive Z (the root of the
+// file system).
+std::wstring ScrPath() {
+    std::wstring path = L"Z:" + Widen(GW_SCR_PATH);
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+TEST(ScrResources, TheDescriptionIsStringOne) {
+    // The system's list of screen savers shows string 1 of the program.
+    HMODULE scr = LoadLibraryExW(ScrPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(scr, nullptr) << Narrow(ScrPath()) << ": error " << GetLastError();
+    wchar_t text[64] = {};
+    const int n = LoadStringW(scr, 1, text, 64);
+    FreeLibrary(scr);
+    EXPECT_EQ(std::wstring(text, static_cast<std::size_t>(std::max(n, 0))), L"Gravewaltz");
+}
 
 // ---- the silent MIDI player --------------------------------------------------------
 
