@@ -8,8 +8,11 @@
 // their own, the banner on top and the button bar under the buttons.
 //
 // Keys: Tab and Shift+Tab follow the dialog's own focus order (handled
-// here, since it differs from the stacking of the controls); everything
-// else, access keys, Enter and Space, the system's dialog handling does.
+// here, since it differs from the stacking of the controls). The dialog has
+// no default button: Enter presses the button that has the focus (handled
+// here too) and does nothing elsewhere, except in a control that takes it
+// (the key instructions, the open list of the combo box). Access keys and
+// Space the system's dialog handling does.
 #include "platform/windows/windows_platform.h"
 
 #include <commctrl.h>
@@ -43,8 +46,9 @@ constexpr COLORREF kOrange = RGB(255, 128, 0);
 constexpr int kBannerResource = 2;
 constexpr int kIconResource = 1;
 
-// Control identifiers; cmdOK answers to Enter as the default button.
-constexpr int kIdOK = IDOK;
+// Control identifiers. None is IDOK or IDCANCEL, the commands that the
+// system's dialog handling gives Enter and Escape where no button takes
+// them: those commands do nothing here.
 constexpr int kIdFirst = 100;
 
 enum class Kind { Check, Button, Edit, MultiEdit, Combo, ScrollBar, Label, Group, Picture };
@@ -172,6 +176,7 @@ private:
     std::map<std::wstring, HWND> byName_;
     std::map<int, HWND> byId_;
     HWND picture2_ = nullptr, combo_ = nullptr, mouseBox_ = nullptr;
+    HWND lastFocus_ = nullptr;  // the control that had the focus when the window was last deactivated
     int scrollMin_ = 0, scrollMax_ = 100, smallStep_ = 1, largeStep_ = 10;
     HFONT defaultFont_ = nullptr, boldFont_ = nullptr, smallFont_ = nullptr;
     HBRUSH orange_ = nullptr;
@@ -254,7 +259,7 @@ Win32SetupView::Win32SetupView(WindowsPlatform& platform) : platform_(platform) 
         int width = Px(c.width), height = Px(c.height);
         // The height of a drop-down combo box includes its open list.
         if (c.kind == Kind::Combo) height = Px(c.height) + 220;
-        const int id = c.name == std::wstring(L"cmdOK") ? kIdOK : nextId++;
+        const int id = nextId++;
         const wchar_t* caption = c.caption;
         if (c.kind == Kind::Group) {
             // The frame's caption is a label of its own over the frame's top
@@ -452,6 +457,13 @@ void Win32SetupView::RunModal() {
             TabFrom(GetFocus(), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
             continue;
         }
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && IsChild(window_, msg.hwnd) &&
+            (SendMessageW(msg.hwnd, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+            // Enter on a button presses it.
+            SendMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(msg.hwnd), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(msg.hwnd));
+            continue;
+        }
         if (!IsDialogMessageW(window_, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
@@ -592,6 +604,19 @@ LRESULT Win32SetupView::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         }
         return 0;
     }
+    case WM_ACTIVATE:
+        // The focus comes back to the control that had it, as in a dialog
+        // (after the About box, for one).
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(hwnd, focus)) lastFocus_ = focus;
+            return 0;
+        }
+        if (lastFocus_ && IsWindow(lastFocus_) && IsChild(hwnd, lastFocus_)) {
+            SetFocus(lastFocus_);
+            return 0;
+        }
+        break;
     case WM_CLOSE:
         closing_ = true;
         return 0;

@@ -23,8 +23,11 @@ struct Search {
 
 BOOL CALLBACK MatchText(HWND hwnd, LPARAM data) {
     auto* search = reinterpret_cast<Search*>(data);
+    // Asked of the control itself: the system keeps no copy of the text of
+    // an edit box of another program.
     wchar_t text[256] = {};
-    GetWindowTextW(hwnd, text, 256);
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
     if (std::wcscmp(text, search->text) == 0) {
         search->found = hwnd;
         return FALSE;
