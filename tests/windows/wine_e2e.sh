@@ -4,6 +4,7 @@
 #   - a second "/s" ends at once while the first runs; a key ends the first;
 #   - "/c" shows the dialog; a click on a check box stores its new state at
 #     once, and OK ends it; Enter presses only the button that has the focus;
+#     at 120 and 144 pixels per inch it grows with them;
 #   - "/p" puts its picture window into a host window and ends with it;
 #   - on a 256-colour desktop "/s" refuses to run, with its message.
 # Screenshots go to the artifacts folder.
@@ -215,6 +216,29 @@ else fail "the preview: $(tr -d '\r' <"$artifacts/wine_preview.txt" | tr '\n' ' 
 if grep -q "preview picture cannot be decoded" "$artifacts/wine_e2e.log" "$artifacts/wine_preview.txt"; then
   fail "the preview picture could not be decoded"
 fi
+
+# ---- the dialog at 120 and 144 pixels per inch ----------------------------------------------
+# The dialog grows with the pixels per inch (its captions are checked in the
+# back end's tests); the screenshots are in the artifacts.
+desktop_key='HKCU\Control Panel\Desktop'
+for dpi in 120 144; do
+  "$wine_run" "$prefix" reg add "$desktop_key" /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1
+  wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
+  wine_bg "$scr" /c
+  dialog=$!
+  if "$wine_run" "$prefix" "$probe" center "$title" "&OK" >/dev/null 2>>"$artifacts/wine_e2e.log"; then
+    sleep 1
+    import -window root "$artifacts/wine_dialog_${dpi}dpi_full.png"
+    convert "$artifacts/wine_dialog_${dpi}dpi_full.png" -trim +repage "$artifacts/wine_dialog_${dpi}dpi.png" 2>/dev/null
+    size=$(identify -format '%wx%h' "$artifacts/wine_dialog_${dpi}dpi.png")
+    want="$((9300 * dpi / 1440))x$((6900 * dpi / 1440))"
+    [ "$size" = "$want" ] && pass "at $dpi dpi the dialog is $size" || fail "at $dpi dpi the dialog is $size, not $want"
+  else
+    fail "no dialog at $dpi dpi"
+  fi
+  kill "$dialog" 2>/dev/null
+done
+"$wine_run" "$prefix" reg delete "$desktop_key" /v LogPixels /f >/dev/null 2>&1
 
 # ---- a 256-colour desktop -------------------------------------------------------------------
 # Wine's desktop takes the depth of its X display: on a palette display the
