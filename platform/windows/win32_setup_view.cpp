@@ -44,13 +44,13 @@ constexpr int kClientWidthTwips = 9300;
 constexpr int kClientHeightTwips = 6900;
 constexpr COLORREF kOrange = RGB(255, 128, 0);
 constexpr int kBannerResource = 2;
+constexpr int kIconResource = 1;
 // Room beside a caption, in pixels at 96 pixels per inch: the box of a check
 // box with the gap after it, and the edges of a button.
 constexpr int kCheckMarkRoom = 20;
 constexpr int kButtonMargins = 12;
 // A label this close (in twips) to the left of a control leads into it.
 constexpr int kLeadGap = 120;
-constexpr int kIconResource = 1;
 
 // Control identifiers. None is IDOK or IDCANCEL, the commands that the
 // system's dialog handling gives Enter and Escape where no button takes

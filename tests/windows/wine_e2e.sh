@@ -43,8 +43,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-# Wine's server follows the display of its first program: start afresh.
+# Wine's server follows the display of its first program: start afresh, at
+# 96 pixels per inch (a run cut short may have left another setting).
 "$wine_run" "$prefix" cmd /c exit >/dev/null 2>&1
+"$wine_run" "$prefix" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
 
 trap 'wineserver -k 2>/dev/null' EXIT
@@ -187,7 +189,9 @@ if [ -n "${mx:-}" ]; then
     pass "Enter on About showed the About box"
     import -window root "$artifacts/wine_about.png"
     xdotool key Return
-    sleep 1
+    # Until the box is gone and the focus is back on About.
+    for _ in $(seq 50); do xdotool search --onlyvisible --name '^Gravewaltz$' >/dev/null 2>&1 || break; sleep 0.1; done
+    sleep 0.3
   else
     fail "Enter on About did not show the About box"
   fi
