@@ -4,6 +4,19 @@ if(TARGET gw_platform_windows)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows/windows_backend_test.cpp
     LIBS gw_platform_windows gw_platform_test
     LABELS wine)
+  target_compile_definitions(windows_backend_test PRIVATE GW_SCR_PATH="$<TARGET_FILE:gw_scr>")
+  add_dependencies(windows_backend_test gw_scr)
+
+  # The header of the shipped program: its Windows versions, and no debug
+  # sections in a release build.
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+    set(gw_release_build 1)
+  else()
+    set(gw_release_build 0)
+  endif()
+  add_test(NAME scr_header
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows/pe_check.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:gw_scr> ${gw_release_build})
+  set_tests_properties(scr_header PROPERTIES LABELS "wine")
 
   # The real Gravewaltz.scr under Wine and a virtual display: the scene, the
   # first-run values, the settings dialog, the preview and the instance rule.

@@ -68,8 +68,13 @@ bool GdiRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return false;
     if (width <= 0 || height <= 0) return false;
     HDC screen = GetDC(nullptr);
-    dc_ = CreateCompatibleDC(screen);
-    if (screen) ReleaseDC(nullptr, screen);
+    if (!screen) return false;
+    // A palette display (256 colours or fewer) cannot show the scene's
+    // colours: no session opens there, whatever depth is asked for.
+    const bool palette = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0 ||
+                         GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) <= 8;
+    dc_ = palette ? nullptr : CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
     if (!dc_) return false;
     void* pixels = nullptr;
     dib_ = CreateTopDownDib(dc_, width, height, bitsPerPixel, &pixels);

@@ -8,8 +8,11 @@
 // their own, the banner on top and the button bar under the buttons.
 //
 // Keys: Tab and Shift+Tab follow the dialog's own focus order (handled
-// here, since it differs from the stacking of the controls); everything
-// else, access keys, Enter and Space, the system's dialog handling does.
+// here, since it differs from the stacking of the controls). The dialog has
+// no default button: Enter presses the button that has the focus (handled
+// here too) and does nothing elsewhere, except in a control that takes it
+// (the key instructions, the open list of the combo box). Access keys and
+// Space the system's dialog handling does.
 #include "platform/windows/windows_platform.h"
 
 #include <commctrl.h>
@@ -42,9 +45,16 @@ constexpr int kClientHeightTwips = 6900;
 constexpr COLORREF kOrange = RGB(255, 128, 0);
 constexpr int kBannerResource = 2;
 constexpr int kIconResource = 1;
+// Room beside a caption, in pixels at 96 pixels per inch: the box of a check
+// box with the gap after it, and the edges of a button.
+constexpr int kCheckMarkRoom = 20;
+constexpr int kButtonMargins = 12;
+// A label this close (in twips) to the left of a control leads into it.
+constexpr int kLeadGap = 120;
 
-// Control identifiers; cmdOK answers to Enter as the default button.
-constexpr int kIdOK = IDOK;
+// Control identifiers. None is IDOK or IDCANCEL, the commands that the
+// system's dialog handling gives Enter and Escape where no button takes
+// them: those commands do nothing here.
 constexpr int kIdFirst = 100;
 
 enum class Kind { Check, Button, Edit, MultiEdit, Combo, ScrollBar, Label, Group, Picture };
@@ -131,7 +141,7 @@ constexpr const wchar_t* kFocusOrder[] = {
 
 class Win32SetupView : public SetupView {
 public:
-    explicit Win32SetupView(WindowsPlatform& platform);
+    Win32SetupView(WindowsPlatform& platform, int dpi);
     ~Win32SetupView() override;
 
     bool Created() const { return window_ != nullptr; }
@@ -155,6 +165,8 @@ private:
     LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void PaintPicture(HWND hwnd, HDC dc);
     int Px(int twips) const { return MulDiv(twips, dpi_, 1440); }
+    SIZE TextExtent(HFONT font, const wchar_t* text) const;
+    void FitCaption(const Layout& c, HFONT font, int& left, int& top, int& width, int& height) const;
     HWND Control(SetupControl control, int index = 0) const;
     void Raise(const std::function<void(SetupEvents&)>& event);
     void MoveScroll(int position, bool always);
@@ -172,6 +184,7 @@ private:
     std::map<std::wstring, HWND> byName_;
     std::map<int, HWND> byId_;
     HWND picture2_ = nullptr, combo_ = nullptr, mouseBox_ = nullptr;
+    HWND lastFocus_ = nullptr;  // the control that had the focus when the window was last deactivated
     int scrollMin_ = 0, scrollMax_ = 100, smallStep_ = 1, largeStep_ = 10;
     HFONT defaultFont_ = nullptr, boldFont_ = nullptr, smallFont_ = nullptr;
     HBRUSH orange_ = nullptr;
@@ -179,7 +192,7 @@ private:
     HICON iconBig_ = nullptr, iconSmall_ = nullptr;
 };
 
-Win32SetupView::Win32SetupView(WindowsPlatform& platform) : platform_(platform) {
+Win32SetupView::Win32SetupView(WindowsPlatform& platform, int dpi) : platform_(platform) {
     HINSTANCE instance = platform_.Instance();
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
@@ -196,16 +209,20 @@ Win32SetupView::Win32SetupView(WindowsPlatform& platform) : platform_(platform) 
     wc.lpszClassName = kPictureClass;
     RegisterClassExW(&wc);
 
+    int screenDpi = 96;
     HDC screen = GetDC(nullptr);
     if (screen) {
-        dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+        screenDpi = GetDeviceCaps(screen, LOGPIXELSY);
         ReleaseDC(nullptr, screen);
     }
-    if (dpi_ <= 0) dpi_ = 96;
+    if (screenDpi <= 0) screenDpi = 96;
+    dpi_ = dpi > 0 ? dpi : screenDpi;
 
+    // The system's message font, made for the screen's pixels per inch.
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi_, screenDpi);
     defaultFont_ = CreateFontIndirectW(&metrics.lfMessageFont);
     boldFont_ = CreateFontW(-MulDiv(825, dpi_, 7200), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                             OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
@@ -246,29 +263,29 @@ Win32SetupView::Win32SetupView(WindowsPlatform& platform) : platform_(platform) 
             break;
         case Kind::Combo: cls = L"COMBOBOX"; cs |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP; break;
         case Kind::ScrollBar: cls = L"SCROLLBAR"; cs |= SBS_HORZ | WS_TABSTOP; break;
-        case Kind::Label: cls = L"STATIC"; cs |= SS_LEFT | SS_NOPREFIX; break;
+        case Kind::Label: cls = L"STATIC"; cs |= SS_LEFTNOWORDWRAP | SS_NOPREFIX; break;
         case Kind::Group: cs |= BS_GROUPBOX; break;
         case Kind::Picture: cls = kPictureClass; cs |= WS_TABSTOP; break;
         }
-        const int left = Px(c.frameLeft + c.left), top = Px(c.frameTop + c.top);
+        HFONT font = c.font == FontKind::Bold ? boldFont_ : c.font == FontKind::Small ? smallFont_ : defaultFont_;
+        int left = Px(c.frameLeft + c.left), top = Px(c.frameTop + c.top);
         int width = Px(c.width), height = Px(c.height);
         // The height of a drop-down combo box includes its open list.
         if (c.kind == Kind::Combo) height = Px(c.height) + 220;
-        const int id = c.name == std::wstring(L"cmdOK") ? kIdOK : nextId++;
+        if (c.kind == Kind::Label || c.kind == Kind::Check || c.kind == Kind::Button) {
+            FitCaption(c, font, left, top, width, height);
+        }
+        const int id = nextId++;
         const wchar_t* caption = c.caption;
         if (c.kind == Kind::Group) {
             // The frame's caption is a label of its own over the frame's top
             // edge: group boxes do not all draw their captions in the
             // colours the dialog asks for.
-            HDC dc = GetDC(window_);
-            HGDIOBJ old = SelectObject(dc, boldFont_);
-            SIZE extent{};
-            GetTextExtentPoint32W(dc, c.caption, lstrlenW(c.caption), &extent);
-            SelectObject(dc, old);
-            ReleaseDC(window_, dc);
-            HWND label = CreateWindowExW(0, L"STATIC", c.caption, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT |
-                                         SS_NOPREFIX, left + Px(120), top, extent.cx + 2, extent.cy, window_, nullptr,
-                                         instance, nullptr);
+            const SIZE extent = TextExtent(boldFont_, c.caption);
+            HWND label = CreateWindowExW(0, L"STATIC", c.caption,
+                                         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                                         left + Px(120), top, extent.cx + 2, extent.cy, window_, nullptr, instance,
+                                         nullptr);
             if (label) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
             caption = L"";
         }
@@ -279,7 +296,6 @@ Win32SetupView::Win32SetupView(WindowsPlatform& platform) : platform_(platform) 
             // Classic drawing, so that the captions take the dialog's colours.
             SetWindowTheme(hwnd, L"", L"");
         }
-        HFONT font = c.font == FontKind::Bold ? boldFont_ : c.font == FontKind::Small ? smallFont_ : defaultFont_;
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         byName_[c.name] = hwnd;
         byId_[id] = hwnd;
@@ -326,6 +342,44 @@ Win32SetupView::~Win32SetupView() {
     }
     if (iconBig_) DestroyIcon(iconBig_);
     if (iconSmall_) DestroyIcon(iconSmall_);
+}
+
+SIZE Win32SetupView::TextExtent(HFONT font, const wchar_t* text) const {
+    HDC dc = GetDC(window_);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE);  // "&" marks an access key and takes no room
+    SelectObject(dc, old);
+    ReleaseDC(window_, dc);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+void Win32SetupView::FitCaption(const Layout& c, HFONT font, int& left, int& top, int& width, int& height) const {
+    // The design's sizes fit its captions at 96 pixels per inch, but fonts
+    // do not grow in proportion to the pixels per inch: a caption that no
+    // longer fits makes its control larger, never wrapped or cut.
+    const SIZE text = TextExtent(font, c.caption);
+    int needWidth = text.cx + 1;
+    if (c.kind == Kind::Check) needWidth += MulDiv(kCheckMarkRoom, dpi_, 96);  // the box and the gap after it
+    if (c.kind == Kind::Button) needWidth += MulDiv(kButtonMargins, dpi_, 96);
+    if (needWidth > width) {
+        // A label that leads into the control on its right keeps its right
+        // edge and grows to the left.
+        const int right = c.left + c.width;
+        const bool leads = c.kind == Kind::Label &&
+                           std::any_of(Controls().begin(), Controls().end(), [&](const Layout& o) {
+                               return &o != &c && o.frameLeft == c.frameLeft && o.frameTop == c.frameTop &&
+                                      o.left >= right && o.left - right <= kLeadGap && o.top < c.top + c.height &&
+                                      c.top < o.top + o.height;
+                           });
+        if (leads) left -= needWidth - width;
+        width = needWidth;
+    }
+    if (text.cy > height) {
+        // Taller about the same middle.
+        top -= (text.cy - height) / 2;
+        height = text.cy;
+    }
 }
 
 HWND Win32SetupView::Control(SetupControl control, int index) const {
@@ -452,6 +506,13 @@ void Win32SetupView::RunModal() {
             TabFrom(GetFocus(), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
             continue;
         }
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && IsChild(window_, msg.hwnd) &&
+            (SendMessageW(msg.hwnd, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+            // Enter on a button presses it.
+            SendMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(msg.hwnd), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(msg.hwnd));
+            continue;
+        }
         if (!IsDialogMessageW(window_, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
@@ -514,7 +575,15 @@ void Win32SetupView::PaintPicture(HWND hwnd, HDC dc) {
         HGDIOBJ old = SelectObject(memory, banner_);
         BITMAP info{};
         GetObjectW(banner_, sizeof info, &info);
-        BitBlt(dc, 0, 0, info.bmWidth, std::abs(info.bmHeight), memory, 0, 0, SRCCOPY);
+        // Drawn for 96 pixels per inch, and scaled with the dialog.
+        const int w = info.bmWidth, h = std::abs(info.bmHeight);
+        if (dpi_ == 96) {
+            BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+        } else {
+            SetStretchBltMode(dc, HALFTONE);
+            SetBrushOrgEx(dc, 0, 0, nullptr);
+            StretchBlt(dc, 0, 0, MulDiv(w, dpi_, 96), MulDiv(h, dpi_, 96), memory, 0, 0, w, h, SRCCOPY);
+        }
         SelectObject(memory, old);
         DeleteDC(memory);
         return;
@@ -592,6 +661,19 @@ LRESULT Win32SetupView::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         }
         return 0;
     }
+    case WM_ACTIVATE:
+        // The focus comes back to the control that had it, as in a dialog
+        // (after the About box, for one).
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(hwnd, focus)) lastFocus_ = focus;
+            return 0;
+        }
+        if (lastFocus_ && IsWindow(lastFocus_) && IsChild(hwnd, lastFocus_)) {
+            SetFocus(lastFocus_);
+            return 0;
+        }
+        break;
     case WM_CLOSE:
         closing_ = true;
         return 0;
@@ -609,8 +691,8 @@ LRESULT Win32SetupView::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-std::unique_ptr<SetupView> CreateWin32SetupView(WindowsPlatform& platform) {
-    auto view = std::make_unique<Win32SetupView>(platform);
+std::unique_ptr<SetupView> CreateWin32SetupView(WindowsPlatform& platform, int dpi) {
+    auto view = std::make_unique<Win32SetupView>(platform, dpi);
     if (!view->Created()) {
         std::fprintf(stderr, "gravewaltz: cannot create the settings dialog (error %lu)\n", GetLastError());
         return nullptr;

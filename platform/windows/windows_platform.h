@@ -115,7 +115,8 @@ private:
 
 // Factories of the Windows components (each in its own source file).
 std::unique_ptr<MidiPlayer> CreateMciMidiPlayer(Platform& platform);
-std::unique_ptr<SetupView> CreateWin32SetupView(WindowsPlatform& platform);
+// The settings dialog, laid out for `dpi` pixels per inch (0: the screen's).
+std::unique_ptr<SetupView> CreateWin32SetupView(WindowsPlatform& platform, int dpi = 0);
 
 // The registry path of a section of the settings store, below HKEY_CURRENT_USER.
 std::wstring SettingsKeyPath(const std::string& app, const std::string& section);

@@ -1,6 +1,7 @@
 // Tests of the Windows back end's own parts, run under Wine: the registry
-// store, the command line, the tune lengths of the silent MIDI player and
-// the GDI drawing of the sprite surface.
+// store, the command line, the program's resources, the settings dialog's
+// layout, the tune lengths of the silent MIDI player and the GDI drawing of
+// the sprite surface.
 #include "tests/core/smf_fixture.h"
 #include "tests/files.h"
 #include "tests/temp_folder.h"
@@ -24,6 +25,7 @@
 #include "platform/windows/gdi_renderer.h"
 #include "platform/windows/win_text.h"
 #include "platform/windows/windows_platform.h"
+#include "settings/setup_view.h"
 
 namespace gw {
 namespace {
@@ -106,6 +108,111 @@ TEST(CommandLine, TheProgramsNameIsLeftOut) {
     for (const auto& c : cases) EXPECT_EQ(ArgumentsOf(c.line), c.arguments) << Narrow(c.line);
 }
 
+
+// ---- the resources of Gravewaltz.scr --------------------------------------------------
+
+// The built program, by its path under Wine's drive Z (the root of the
+// file system).
+std::wstring ScrPath() {
+    std::wstring path = L"Z:" + Widen(GW_SCR_PATH);
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+TEST(ScrResources, TheDescriptionIsStringOne) {
+    // The system's list of screen savers shows string 1 of the program.
+    HMODULE scr = LoadLibraryExW(ScrPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(scr, nullptr) << Narrow(ScrPath()) << ": error " << GetLastError();
+    wchar_t text[64] = {};
+    const int n = LoadStringW(scr, 1, text, 64);
+    FreeLibrary(scr);
+    EXPECT_EQ(std::wstring(text, static_cast<std::size_t>(std::max(n, 0))), L"Gravewaltz");
+}
+
+// ---- the settings dialog's layout ---------------------------------------------------------
+
+struct DialogControl {
+    HWND hwnd;
+    std::wstring cls, text;
+    RECT rect;  // in the dialog's client area
+};
+
+BOOL CALLBACK CollectControl(HWND hwnd, LPARAM data) {
+    auto* controls = reinterpret_cast<std::vector<DialogControl>*>(data);
+    wchar_t cls[32] = {}, text[256] = {};
+    GetClassNameW(hwnd, cls, 32);
+    GetWindowTextW(hwnd, text, 256);
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+    controls->push_back(DialogControl{hwnd, cls, text, r});
+    return TRUE;
+}
+
+// The room a control's text takes in the control's own font, on one line.
+SIZE TextRoom(const DialogControl& c) {
+    HDC dc = GetDC(c.hwnd);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(c.hwnd, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, 0, 0};
+    const UINT prefix = c.cls == L"Static" ? DT_NOPREFIX : 0;
+    DrawTextW(dc, c.text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | prefix);
+    SelectObject(dc, old);
+    ReleaseDC(c.hwnd, dc);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+class DialogLayout : public ::testing::TestWithParam<int> {};
+
+TEST_P(DialogLayout, EveryCaptionFitsOnOneLineClearOfTheOtherControls) {
+    const int dpi = GetParam();
+    WindowsPlatform platform{GetModuleHandleW(nullptr)};
+    auto view = CreateWin32SetupView(platform, dpi);
+    ASSERT_NE(view, nullptr);
+    HWND dialog = FindWindowW(L"GravewaltzSetup", nullptr);
+    ASSERT_NE(dialog, nullptr);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, MulDiv(9300, dpi, 1440));
+    std::vector<DialogControl> controls;
+    EnumChildWindows(dialog, CollectControl, reinterpret_cast<LPARAM>(&controls));
+    ASSERT_GT(controls.size(), 40u);
+
+    // What shows: where each caption is drawn, and the boxes and the bar.
+    std::vector<std::pair<const DialogControl*, RECT>> shown;
+    for (const DialogControl& c : controls) {
+        const LONG style = GetWindowLongW(c.hwnd, GWL_STYLE);
+        const bool group = c.cls == L"Button" && (style & BS_TYPEMASK) == BS_GROUPBOX;
+        if (c.cls == L"GravewaltzPicture" || group) continue;
+        if (c.cls != L"Static" && c.cls != L"Button") shown.push_back({&c, c.rect});
+        const std::string name = Narrow(c.cls + L" \"" + c.text + L"\"");
+        EXPECT_GE(c.rect.left, 0) << name;
+        EXPECT_LE(c.rect.right, client.right) << name;
+        if (c.text.empty() || (c.cls != L"Static" && c.cls != L"Button")) continue;
+        const bool label = c.cls == L"Static";
+        if (label) {
+            EXPECT_EQ(style & SS_TYPEMASK, SS_LEFTNOWORDWRAP) << name << " may wrap";
+        }
+        // Beside the text: a check box's box and gap, a button's edges.
+        const bool check = (style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+        const int beside = label ? 0 : MulDiv(check ? 16 : 6, dpi, 96);
+        const SIZE text = TextRoom(c);
+        EXPECT_LE(text.cx + beside, c.rect.right - c.rect.left) << name << " is cut";
+        EXPECT_LE(text.cy, c.rect.bottom - c.rect.top) << name << " is cut";
+        // Labels draw from their top, buttons and check boxes about their middle.
+        const LONG top = label ? c.rect.top : (c.rect.top + c.rect.bottom - text.cy) / 2;
+        shown.push_back({&c, RECT{c.rect.left, top, c.rect.left + beside + text.cx, top + text.cy}});
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            RECT both{};
+            if (!IntersectRect(&both, &shown[i].second, &shown[j].second)) continue;
+            ADD_FAILURE() << Narrow(shown[i].first->cls + L" \"" + shown[i].first->text + L"\" runs into " +
+                                    shown[j].first->cls + L" \"" + shown[j].first->text + L"\"");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelsPerInch, DialogLayout, ::testing::Values(96, 120, 144));
 
 // ---- the silent MIDI player --------------------------------------------------------
 

@@ -3,8 +3,10 @@
 #   - a first "/s" writes the first-run values and shows a moving scene;
 #   - a second "/s" ends at once while the first runs; a key ends the first;
 #   - "/c" shows the dialog; a click on a check box stores its new state at
-#     once, and OK ends it;
-#   - "/p" puts its picture window into a host window and ends with it.
+#     once, and OK ends it; Enter presses only the button that has the focus;
+#     at 120 and 144 pixels per inch it grows with them;
+#   - "/p" puts its picture window into a host window and ends with it;
+#   - on a 256-colour desktop "/s" refuses to run, with its message.
 # Screenshots go to the artifacts folder.
 #
 # wine_e2e.sh <Gravewaltz.scr> <wine_probe.exe> <drive_c of the asset pack> <wine prefix> <artifacts>
@@ -41,8 +43,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-# Wine's server follows the display of its first program: start afresh.
+# Wine's server follows the display of its first program: start afresh, at
+# 96 pixels per inch (a run cut short may have left another setting).
 "$wine_run" "$prefix" cmd /c exit >/dev/null 2>&1
+"$wine_run" "$prefix" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
 
 trap 'wineserver -k 2>/dev/null' EXIT
@@ -154,6 +158,57 @@ else
 fi
 kill "$dialog" 2>/dev/null
 
+# The dialog has no default button: Enter in the message box or on a check
+# box does nothing, and on a button it presses that button.
+wine_bg "$scr" /c
+dialog=$!
+read -r mx my < <("$wine_run" "$prefix" "$probe" center "$title" "Happy Halloween" 2>>"$artifacts/wine_e2e.log" | tr -d '\r')
+if [ -n "${mx:-}" ]; then
+  show_before=$(reg_value ShowMsg)
+  xdotool mousemove "$mx" "$my" click 1
+  sleep 0.5
+  xdotool key Return
+  sleep 1
+  kill -0 "$dialog" 2>/dev/null && pass "Enter in the message box left the dialog open" ||
+    fail "Enter in the message box ended the dialog"
+  # Back from the message box to the Show Message box.
+  xdotool key shift+Tab
+  sleep 0.3
+  xdotool key Return
+  sleep 1
+  if kill -0 "$dialog" 2>/dev/null && [ "$(reg_value ShowMsg)" = "$show_before" ]; then
+    pass "Enter on a check box left the dialog open and the box as it was"
+  else
+    fail "Enter on a check box ended the dialog or changed ShowMsg"
+  fi
+  # On to About: the message box, the font size, the two picture boxes.
+  xdotool key Tab Tab Tab Tab Tab
+  sleep 0.3
+  xdotool key Return
+  if read -r ax ay < <("$wine_run" "$prefix" "$probe" center "Gravewaltz" "OK" 2>/dev/null | tr -d '\r') && [ -n "${ax:-}" ]; then
+    pass "Enter on About showed the About box"
+    import -window root "$artifacts/wine_about.png"
+    xdotool key Return
+    # Until the box is gone and the focus is back on About.
+    for _ in $(seq 50); do xdotool search --onlyvisible --name '^Gravewaltz$' >/dev/null 2>&1 || break; sleep 0.1; done
+    sleep 0.3
+  else
+    fail "Enter on About did not show the About box"
+  fi
+  if kill -0 "$dialog" 2>/dev/null; then
+    xdotool key Tab
+    sleep 0.3
+    xdotool key Return
+    if ended_within "$dialog" 6; then pass "Enter on OK closed the dialog"
+    else fail "Enter on OK left the dialog open"; fi
+  else
+    fail "the dialog ended on Enter on About"
+  fi
+else
+  fail "the dialog's message box was not found"
+fi
+kill "$dialog" 2>/dev/null
+
 # ---- the preview ---------------------------------------------------------------------------
 "$wine_run" "$prefix" "$probe" host "$(winepath -w "$scr" 2>/dev/null)" 4 >"$artifacts/wine_preview.txt" 2>&1 &
 host=$!
@@ -165,6 +220,68 @@ else fail "the preview: $(tr -d '\r' <"$artifacts/wine_preview.txt" | tr '\n' ' 
 if grep -q "preview picture cannot be decoded" "$artifacts/wine_e2e.log" "$artifacts/wine_preview.txt"; then
   fail "the preview picture could not be decoded"
 fi
+
+# ---- the dialog at 120 and 144 pixels per inch ----------------------------------------------
+# The dialog grows with the pixels per inch (its captions are checked in the
+# back end's tests); the screenshots are in the artifacts.
+desktop_key='HKCU\Control Panel\Desktop'
+for dpi in 120 144; do
+  "$wine_run" "$prefix" reg add "$desktop_key" /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1
+  wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
+  wine_bg "$scr" /c
+  dialog=$!
+  if "$wine_run" "$prefix" "$probe" center "$title" "&OK" >/dev/null 2>>"$artifacts/wine_e2e.log"; then
+    sleep 1
+    import -window root "$artifacts/wine_dialog_${dpi}dpi_full.png"
+    convert "$artifacts/wine_dialog_${dpi}dpi_full.png" -trim +repage "$artifacts/wine_dialog_${dpi}dpi.png" 2>/dev/null
+    size=$(identify -format '%wx%h' "$artifacts/wine_dialog_${dpi}dpi.png")
+    want="$((9300 * dpi / 1440))x$((6900 * dpi / 1440))"
+    [ "$size" = "$want" ] && pass "at $dpi dpi the dialog is $size" || fail "at $dpi dpi the dialog is $size, not $want"
+  else
+    fail "no dialog at $dpi dpi"
+  fi
+  kill "$dialog" 2>/dev/null
+done
+"$wine_run" "$prefix" reg delete "$desktop_key" /v LogPixels /f >/dev/null 2>&1
+
+# ---- a 256-colour desktop -------------------------------------------------------------------
+# Wine's desktop takes the depth of its X display: on a palette display the
+# drawing session does not open, and the saver explains why in its box.
+palette_desktop() {
+  unset GRAVEWALTZ_MESSAGE_BOX
+  local refusal="Error opening Direct Draw!"
+  "$wine_run" "$prefix" "$scr" /s >"$artifacts/wine_palette.log" 2>&1 &
+  local saver=$! bx by
+  read -r bx by < <("$wine_run" "$prefix" "$probe" center "$refusal" "OK" 2>>"$artifacts/wine_palette.log" | tr -d '\r')
+  # The box is on the screen once the black screen shows anything.
+  local waited=0
+  while [ -n "${bx:-}" ] && [ $waited -lt 50 ]; do
+    import -window root "$artifacts/wine_palette.png"
+    convert "$artifacts/wine_palette.png" -colorspace gray -format '%[fx:mean]' info: |
+      awk '{ exit !($1 > 0.005) }' && break
+    sleep 0.2; waited=$((waited + 1))
+  done
+  # Where it stands now: a box is placed after it is made.
+  [ -n "${bx:-}" ] && read -r bx by < <("$wine_run" "$prefix" "$probe" center "$refusal" "OK" 2>/dev/null | tr -d '\r')
+  if grep -q "^$refusal: Your color setting is neither 16-bit, 24-bit or 32-bit which is required" \
+       "$artifacts/wine_palette.log" && [ -n "${bx:-}" ]; then
+    pass "on a 256-colour desktop the saver shows why it cannot run"
+    xdotool mousemove "$bx" "$by" click 1
+  else
+    fail "on a 256-colour desktop the saver shows no refusal: $(grep -v '^ALSA' "$artifacts/wine_palette.log" | tr '\n' ' ')"
+  fi
+  if ended_within "$saver" 10; then pass "the saver ended after the refusal"
+  else fail "the saver still runs on a 256-colour desktop"; kill "$saver" 2>/dev/null; fi
+}
+wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
+export -f palette_desktop pass fail ended_within
+export scr probe prefix artifacts wine_run
+palette_out=$("$here/../../tools/with-display.sh" -s 1024x768x8 bash -c palette_desktop 2>&1)
+echo "$palette_out"
+failures=$((failures + $(grep -c '^FAIL' <<<"$palette_out")))
+grep -q '^ok: the saver ended' <<<"$palette_out" || grep -q '^FAIL' <<<"$palette_out" ||
+  fail "the 256-colour run did not finish"
+wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
 
 echo "Wine run: $(( $(date +%s) - started )) s, screenshots in $artifacts"
 [ $failures -eq 0 ] || { echo "$failures check(s) failed; the program's output is in $artifacts/wine_e2e.log"; exit 1; }

@@ -23,8 +23,11 @@ struct Search {
 
 BOOL CALLBACK MatchText(HWND hwnd, LPARAM data) {
     auto* search = reinterpret_cast<Search*>(data);
+    // Asked of the control itself: the system keeps no copy of the text of
+    // an edit box of another program.
     wchar_t text[256] = {};
-    GetWindowTextW(hwnd, text, 256);
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
     if (std::wcscmp(text, search->text) == 0) {
         search->found = hwnd;
         return FALSE;
@@ -33,17 +36,18 @@ BOOL CALLBACK MatchText(HWND hwnd, LPARAM data) {
 }
 
 int Center(const wchar_t* title, const wchar_t* text) {
+    // The window, and then its controls, may still be in the making.
     HWND window = nullptr;
-    for (int i = 0; i < 100 && !window; ++i) {
+    Search search{text, nullptr};
+    for (int i = 0; i < 100 && !search.found; ++i) {
         window = FindWindowW(nullptr, title);
-        if (!window) Sleep(100);
+        if (window) EnumChildWindows(window, MatchText, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) Sleep(100);
     }
     if (!window) {
         std::fprintf(stderr, "wine_probe: no window titled %ls\n", title);
         return 1;
     }
-    Search search{text, nullptr};
-    EnumChildWindows(window, MatchText, reinterpret_cast<LPARAM>(&search));
     if (!search.found) {
         std::fprintf(stderr, "wine_probe: no control %ls\n", text);
         return 1;
