@@ -188,7 +188,6 @@ KeyFilePtr Load(const std::string& path, bool& exists, bool& clean) {
     return file;
 }
 
-
 // The file that a path names once symbolic links are followed: the path
 // itself when it is no link, or a link's target that does not exist yet.
 // Empty when the links go round in circles.
@@ -225,17 +224,19 @@ bool IsOurTempName(const std::string& entry, const std::string& name) {
 }
 
 // A folder locked against the store's writers in other processes for as
-// long as it is held (the lock goes with the process, however it ends).
+// long as it is held (the lock goes with the process, however it ends). A
+// write takes milliseconds; a writer that holds the lock for more than two
+// seconds is stuck (stopped, say), and the write goes ahead unlocked.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder)
         : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (fd_ < 0) return;
-        int result = 0;
-        do {
-            result = flock(fd_, LOCK_EX);
-        } while (result != 0 && errno == EINTR);
-        locked_ = result == 0;
+        for (int attempt = 0; attempt < 200 && !locked_; ++attempt) {
+            locked_ = flock(fd_, LOCK_EX | LOCK_NB) == 0;
+            if (!locked_ && errno != EWOULDBLOCK && errno != EINTR) break;
+            if (!locked_) usleep(10000);
+        }
     }
     ~FolderLock() {
         if (fd_ >= 0) close(fd_);  // lets the lock go

@@ -204,6 +204,24 @@ TEST_F(KeyFileStoreTest, TheNextWriteRemovesWhatAKilledWriteLeftAndNothingElse) 
     EXPECT_EQ(store.Get("Spookreel", "Settings", "Message", ""), "after");
 }
 
+TEST_F(KeyFileStoreTest, WritersAtTheSameTimeLoseNoKey) {
+    const pid_t child = fork();
+    if (child == 0) {
+        KeyFileStore writer(home_);
+        for (int i = 0; i < 100; ++i) writer.Set("Spookreel", "Settings", "Child" + std::to_string(i), "c");
+        _exit(0);
+    }
+    KeyFileStore store(home_);
+    for (int i = 0; i < 100; ++i) store.Set("Spookreel", "Settings", "Parent" + std::to_string(i), "p");
+    waitpid(child, nullptr, 0);
+    int missing = 0;
+    for (int i = 0; i < 100; ++i) {
+        missing += store.Get("Spookreel", "Settings", "Child" + std::to_string(i), "") != "c";
+        missing += store.Get("Spookreel", "Settings", "Parent" + std::to_string(i), "") != "p";
+    }
+    EXPECT_EQ(missing, 0);
+}
+
 TEST_F(KeyFileStoreTest, ALinkedFileIsWrittenThroughTheLink) {
     struct Case { const char* name; std::vector<std::pair<std::string, std::string>> links; std::string target; };
     // Links as (link, where it points), made in this order; paths below the config home.
