@@ -44,8 +44,12 @@ std::string CheckBmpHeader(const std::vector<std::uint8_t>& head, std::uint64_t 
         return "has an unknown BMP header";
     }
     const std::int64_t rows = height < 0 ? -height : height;
-    if (!PictureSizeFits(width, rows)) {
+    if (width <= 0 || rows == 0 || width > kMaxPictureSide || rows > kMaxPictureSide) {
         return "claims an absurd size of " + std::to_string(width) + " x " + std::to_string(height);
+    }
+    if (!PictureSizeFits(width, rows)) {
+        return "claims " + std::to_string(width) + " x " + std::to_string(rows) + " pixels, more than the " +
+               std::to_string(kMaxPicturePixels) + " a picture may have";
     }
     if (width * rows > pixelsLeft) {
         return "would take the pictures past the " + std::to_string(kMaxPackPixels) + " pixels they may have in all";

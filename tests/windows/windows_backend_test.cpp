@@ -374,7 +374,7 @@ TEST(GdiRendererPictures, AreHeldToThePixelLimits) {
     std::string error;
     WriteBytes(folder / "claims.bmp", GreyBmp(8192, 8192, true));
     EXPECT_EQ(renderer.LoadPicture((folder / "claims.bmp").string(), true, error), kNoPicture);
-    EXPECT_NE(error.find("absurd size"), std::string::npos) << error;
+    EXPECT_EQ(error, "claims 8192 x 8192 pixels, more than the 4194304 a picture may have");
     fs::create_directory(folder / "folder.bmp");
     EXPECT_EQ(renderer.LoadPicture((folder / "folder.bmp").string(), true, error), kNoPicture);
     EXPECT_EQ(error, "is not a file");
