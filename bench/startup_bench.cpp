@@ -50,6 +50,20 @@ void BM_BareDecoder(benchmark::State& state) {
 }
 BENCHMARK(BM_BareDecoder)->Unit(benchmark::kMillisecond);
 
+// Finding the host handle in a long command line: `count` arguments of
+// `length` characters each, none of them a number, then the handle; with
+// no arguments, a handle written with `length` leading zeros.
+void BM_HostHandle(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const auto length = static_cast<std::size_t>(state.range(1));
+    std::string text = "/s";
+    for (std::size_t i = 0; i < count; ++i) text += " " + std::string(length, i % 2 ? 'x' : '1') + "x";
+    text += " " + std::string(count == 0 ? length : 0, '0') + "1234";
+    for (auto _ : state) benchmark::DoNotOptimize(gw::HostHandle(text));
+    state.counters["chars"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_HostHandle)->Args({12, 128000})->Args({1, 1 << 20})->Args({0, 1 << 20})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -15,7 +15,13 @@ std::uint16_t ReadLe16(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 }  // namespace
 
-std::string CheckBmpHeader(const std::vector<std::uint8_t>& head, std::uint64_t fileSize) {
+bool PictureSizeFits(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
+std::string CheckBmpHeader(const std::vector<std::uint8_t>& head, std::uint64_t fileSize,
+                           std::int64_t pixelsLeft) {
     if (head.size() < 26) return "too short to be a BMP picture";
     if (head[0] != 'B' || head[1] != 'M') return "not a BMP picture";
     const std::uint32_t dataOffset = ReadLe32(head, 10);
@@ -40,6 +46,13 @@ std::string CheckBmpHeader(const std::vector<std::uint8_t>& head, std::uint64_t 
     const std::int64_t rows = height < 0 ? -height : height;
     if (width <= 0 || rows == 0 || width > kMaxPictureSide || rows > kMaxPictureSide) {
         return "claims an absurd size of " + std::to_string(width) + " x " + std::to_string(height);
+    }
+    if (!PictureSizeFits(width, rows)) {
+        return "claims " + std::to_string(width) + " x " + std::to_string(rows) + " pixels, more than the " +
+               std::to_string(kMaxPicturePixels) + " a picture may have";
+    }
+    if (width * rows > pixelsLeft) {
+        return "would take the pictures past the " + std::to_string(kMaxPackPixels) + " pixels they may have in all";
     }
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
         return "has an unsupported depth of " + std::to_string(bpp) + " bits";

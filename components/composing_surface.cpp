@@ -1,5 +1,7 @@
 #include "components/composing_surface.h"
 
+#include "components/bmp_header.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -187,8 +189,7 @@ ComposingSurface::~ComposingSurface() {
 bool ComposingSurface::OpenSession(std::int32_t width, std::int32_t height,
                                    std::int32_t bitsPerPixel, const std::string& /*options*/) {
     if (open_) CloseSession();
-    constexpr std::int32_t kMaxSide = 8192;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    if (!PictureSizeFits(width, height)) return false;
     if (!renderer_->Open(width, height, bitsPerPixel)) return false;
     open_ = true;
     screen_ = Box{0, 0, width, height};

@@ -26,18 +26,54 @@ std::string CommandText(const std::string& arguments) {
 std::string ModeKey(const std::string& commandText) { return commandText.substr(0, 2); }
 
 std::int32_t HostHandle(const std::string& commandText) {
-    for (std::size_t start = 0; start < commandText.size(); ++start) {
-        const std::string tail = commandText.substr(start);
-        double value = 0;
-        if (!ReadNumber(tail, value)) continue;
-        const double rounded = std::nearbyint(value);
-        if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
-            throw OverflowError("The window handle \"" + tail.substr(tail.find_first_not_of(" \t")) +
-                                "\" on the command line is out of range.");
+    // The longest numeric tail is found in one pass from the text's end:
+    // blanks, a number (a sign, digits with a point somewhere, an exponent),
+    // blanks. Only that tail is then read as a number.
+    const std::string& t = commandText;
+    constexpr std::size_t kNone = std::string::npos;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto sign = [](char c) { return c == '+' || c == '-'; };
+    // Where the longest signed number without exponent that ends at `stop` starts.
+    const auto mantissa = [&](std::size_t stop) {
+        std::size_t i = stop;
+        std::size_t digits = 0;
+        while (i > 0 && digit(t[i - 1])) {
+            --i;
+            ++digits;
         }
-        return static_cast<std::int32_t>(rounded);
+        if (i > 0 && t[i - 1] == '.') {
+            --i;
+            while (i > 0 && digit(t[i - 1])) {
+                --i;
+                ++digits;
+            }
+        }
+        if (digits == 0) return kNone;
+        return i > 0 && sign(t[i - 1]) ? i - 1 : i;
+    };
+    std::size_t end = t.size();
+    while (end > 0 && blank(t[end - 1])) --end;
+    std::size_t start = kNone;
+    std::size_t e = end;
+    while (e > 0 && digit(t[e - 1])) --e;
+    if (e < end) {
+        if (e > 0 && sign(t[e - 1])) --e;
+        if (e > 0 && (t[e - 1] == 'e' || t[e - 1] == 'E')) start = mantissa(e - 1);
     }
-    return 0;
+    if (start == kNone) start = mantissa(end);
+    if (start == kNone) return 0;
+    while (start > 0 && blank(t[start - 1])) --start;
+
+    const std::string tail = t.substr(start);
+    double value = 0;
+    if (!ReadNumber(tail, value)) return 0;
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
+        throw OverflowError("The window handle \"" + tail.substr(tail.find_first_not_of(" \t")) +
+                            "\" on the command line is out of range.");
+    }
+    return static_cast<std::int32_t>(rounded);
 }
 
 Module1::Module1(Platform& platform, std::vector<std::uint8_t> previewPicture)

@@ -1,6 +1,7 @@
 // The Linux MIDI player: the MIDI file reader, playing into a WAV file (no
 // sound device needed), the faults a tune can have, and the silent mode.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 
 #include <algorithm>
@@ -463,10 +464,13 @@ TEST_F(MidiPlayerTest, RefusesBadFilesWithOneLineEach) {
         {"garbage", Fixture("garbage.mid", Bytes(text.begin(), text.end())), "garbage.mid"},
         {"empty file", Fixture("empty.mid", {}), "empty.mid"},
         {"MThd then cut short", Fixture("cut.mid", truncated), "cut.mid"},
-        {"a folder", Fixture("folder.mid", {}), "folder.mid"},
+        {"a folder", Fixture("folder.mid", {}), "folder.mid is not a file"},
+        {"a pipe, that would never end", Fixture("pipe.mid", {}), "pipe.mid is not a file"},
     };
     fs::remove(dir_ / "folder.mid");
     fs::create_directory(dir_ / "folder.mid");
+    fs::remove(dir_ / "pipe.mid");
+    ASSERT_EQ(mkfifo((dir_ / "pipe.mid").c_str(), 0600), 0);
 
     auto player = CreateFluidMidiPlayer(*platform_, WavOptions());
     for (const Case& c : cases) {

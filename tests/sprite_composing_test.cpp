@@ -1,6 +1,7 @@
 // The composing surface against a renderer that only records what it is
 // asked to do: which parts get recomposed and presented from frame to frame.
 #include "components/composing_surface.h"
+#include "components/bmp_header.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -314,10 +315,54 @@ TEST_F(ComposingSurfaceTest, NothingIsDrawnOutsideASession) {
     EXPECT_EQ(surface->GetSpriteX(ghost), 0);
 }
 
+// The first bytes of a BMP file with a BITMAPINFOHEADER.
+std::vector<std::uint8_t> BmpHead(std::int32_t width, std::int32_t height, std::uint16_t bpp,
+                                  std::uint32_t compression) {
+    std::vector<std::uint8_t> b(kBmpHeaderBytes, 0);
+    auto put = [&b](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(10, 1078, 4);  // the pixels after a palette of 256 colours
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, bpp, 2);
+    put(30, compression, 4);
+    return b;
+}
+
+TEST(CheckBmpHeader, JudgesAPictureByTheSizeItClaimsCompressedOrNot) {
+    constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2;
+    struct Case { const char* name; std::int32_t w, h; std::uint16_t bpp; std::uint32_t compression;
+                  std::uint64_t fileSize; std::int64_t pixelsLeft; bool taken; };
+    const std::uint64_t kHuge = std::uint64_t{1} << 40;  // a file large enough for any rows
+    const Case cases[] = {
+        {"the background", 1024, 768, 24, kRgb, kHuge, kMaxPackPixels, true},
+        {"run-length, at the limit", 2048, 2048, 8, kRle8, 1080, kMaxPackPixels, true},
+        {"run-length, a row past the limit", 2048, 2049, 8, kRle8, 1080, kMaxPackPixels, false},
+        {"run-length, 8192 x 8192", 8192, 8192, 8, kRle8, 1080, kMaxPackPixels, false},
+        {"4-bit run-length, 8192 x 8192", 8192, 8192, 4, kRle4, 1080, kMaxPackPixels, false},
+        {"uncompressed, 8192 x 8192", 8192, -8192, 24, kRgb, kHuge, kMaxPackPixels, false},
+        {"long and thin, within the limit", 8192, 512, 8, kRle8, 1080, kMaxPackPixels, true},
+        {"a side too long", 8193, 1, 8, kRle8, 1080, kMaxPackPixels, false},
+        {"fills what is left of the pack", 1024, 768, 8, kRle8, 1080, 1024 * 768, true},
+        {"one pixel more than is left", 1024, 768, 8, kRle8, 1080, 1024 * 768 - 1, false},
+        {"nothing left", 1, 1, 8, kRle8, 1080, 0, false},
+    };
+    for (const auto& c : cases) {
+        const std::string why = CheckBmpHeader(BmpHead(c.w, c.h, c.bpp, c.compression), c.fileSize, c.pixelsLeft);
+        EXPECT_EQ(why.empty(), c.taken) << c.name << ": " << why;
+    }
+}
+
 TEST_F(ComposingSurfaceTest, RefusesAbsurdSessionSizes) {
     EXPECT_FALSE(surface->OpenSession(0, 768, 32, ""));
     EXPECT_FALSE(surface->OpenSession(1024, -1, 32, ""));
     EXPECT_FALSE(surface->OpenSession(100000, 768, 32, ""));
+    EXPECT_FALSE(surface->OpenSession(8192, 8192, 32, ""));  // more pixels than any picture may have
 }
 
 struct MergeCase {

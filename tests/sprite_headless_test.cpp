@@ -2,10 +2,12 @@
 // damaged files, colour keys, scaling and text, checked pixel by pixel.
 // The BMP fixtures are written by the tests themselves.
 #include "platform/linux/headless_surface.h"
+#include "components/bmp_header.h"
 #include "tests/files.h"
 #include "tests/temp_folder.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -293,6 +295,27 @@ std::vector<std::uint8_t> RunsPastTheEnd() {
     return b;
 }
 
+// A picture that claims to be `width` x `height`: run-length pictures keep
+// their few runs (the rest of the picture is left unpainted), others get
+// every row the size asks for.
+std::vector<std::uint8_t> Claiming(int bpp, Coding coding, std::uint32_t width, std::uint32_t height) {
+    auto b = MakeBmp(bpp == 1 ? kTwoColours : kColours, bpp, coding);
+    auto put = [&b](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put(18, width);
+    put(22, height);
+    if (coding == Coding::Rgb) {
+        const std::size_t offset = b[10] | (b[11] << 8);
+        b.resize(offset + ((std::size_t{width} * static_cast<std::size_t>(bpp) + 31) / 32) * 4 * height);
+    }
+    return b;
+}
+std::vector<std::uint8_t> Rle8Claiming8192Squared() { return Claiming(8, Coding::Rle8, 8192, 8192); }
+std::vector<std::uint8_t> Rle4Claiming8192Squared() { return Claiming(4, Coding::Rle4, 8192, 8192); }
+// One row more than 2048 x 2048.
+std::vector<std::uint8_t> RgbPastThePixelLimit() { return Claiming(1, Coding::Rgb, 2048, 2049); }
+
 struct BadCase {
     const char* name;
     std::vector<std::uint8_t> (*make)();
@@ -319,7 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadCase{"truncated", Truncated}, BadCase{"absurd_width", AbsurdWidth},
                       BadCase{"absurd_height", AbsurdHeight}, BadCase{"negative_width", NegativeWidth},
                       BadCase{"odd_depth", OddDepth}, BadCase{"header_only", HeaderOnly},
-                      BadCase{"not_a_bmp", NotABmp}, BadCase{"empty", [] { return std::vector<std::uint8_t>{}; }}),
+                      BadCase{"not_a_bmp", NotABmp}, BadCase{"empty", [] { return std::vector<std::uint8_t>{}; }},
+                      BadCase{"rle8_claiming_8192_by_8192", Rle8Claiming8192Squared},
+                      BadCase{"rle4_claiming_8192_by_8192", Rle4Claiming8192Squared},
+                      BadCase{"uncompressed_past_the_pixel_limit", RgbPastThePixelLimit}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(HeadlessTest, MissingFileGivesAnEmptyFrameAndOneLine) {
@@ -330,6 +356,41 @@ TEST_F(HeadlessTest, MissingFileGivesAnEmptyFrameAndOneLine) {
     EXPECT_EQ(surface->ReadPixel(3, 4), kGrey);
     EXPECT_THAT(err, HasSubstr("C:\\Corvantis\\Gravewaltz\\nothere.bmp"));
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
+TEST_F(HeadlessTest, AFolderOrPipeNamedLikeAPictureIsNotAFile) {
+    std::filesystem::create_directory(dir_ / "folder.bmp");
+    ASSERT_EQ(mkfifo((dir_ / "pipe.bmp").c_str(), 0600), 0);
+    for (const char* name : {"folder.bmp", "pipe.bmp"}) {
+        ::testing::internal::CaptureStderr();
+        const std::int32_t s = Load(name, kTransparentKey, 3, 4);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        Show({s});
+        EXPECT_EQ(surface->ReadPixel(3, 4), kGrey) << name;
+        EXPECT_THAT(err, HasSubstr(std::string(name) + ": is not a file")) << name;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+// Pictures small enough one by one still cannot make the session decode
+// more than the pack may have in all; a new session starts afresh.
+TEST_F(HeadlessTest, ThePicturesOfASessionHaveAPixelLimitInAll) {
+    constexpr int kEach = 2048;  // the largest picture taken
+    const int taken = static_cast<int>(kMaxPackPixels / (kEach * kEach));
+    WriteFile("large.bmp", Claiming(8, Coding::Rle8, kEach, kEach));
+    for (int round = 0; round < 2; ++round) {
+        surface->CloseSession();
+        ASSERT_TRUE(surface->OpenSession(64, 48, 16, ""));  // 2 bytes a pixel: half the memory
+        ::testing::internal::CaptureStderr();
+        std::vector<std::int32_t> sprites;
+        for (int i = 0; i < taken + 1; ++i) sprites.push_back(Load("large.bmp", kOpaque, 0, 0));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_THAT(err, HasSubstr("large.bmp: would take the pictures past the"));
+        EXPECT_NE(surface->Book().CurrentPicture(sprites.front()), kNoPicture);
+        EXPECT_NE(surface->Book().CurrentPicture(sprites[static_cast<std::size_t>(taken) - 1]), kNoPicture);
+        EXPECT_EQ(surface->Book().CurrentPicture(sprites.back()), kNoPicture);
+    }
 }
 
 TEST_F(HeadlessTest, RunsEndingEarlyDoNotCrash) {

@@ -16,6 +16,8 @@ packages=(
   libcairo2-dev libjpeg-dev libpng-dev
   # running headless and looking at it
   xvfb xdotool x11-utils imagemagick sox
+  # fuzzing the readers with libFuzzer
+  clang-16 libclang-rt-16-dev
 )
 if [ "${GRAVEWALTZ_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64 wine)

@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -145,6 +146,13 @@ private:
 // ---- Standard MIDI File reading ------------------------------------------------
 
 bool ReadWholeFile(const std::string& file, std::vector<std::uint8_t>& bytes, std::string& error) {
+    // A folder (or a pipe) of the tune's name is no tune; a pipe would never
+    // give its end.
+    std::error_code kind;
+    if (std::filesystem::exists(file, kind) && !std::filesystem::is_regular_file(file, kind)) {
+        error = "is not a file";
+        return false;
+    }
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in) {

@@ -1,11 +1,20 @@
 #include "platform/linux/keyfile_store.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace gw {
 
@@ -25,9 +34,21 @@ std::string ReadWholeFile(const std::string& path, bool& exists) {
     return text;
 }
 
+// The line with every byte that is not valid UTF-8 (NULs included)
+// replaced by U+FFFD.
+std::string RepairUtf8(const std::string& line) {
+    gchar* repaired = g_utf8_make_valid(line.data(), static_cast<gssize>(line.size()));
+    std::string text = repaired;
+    g_free(repaired);
+    return text;
+}
+
 // Keeps the lines a key file may hold (groups, comments, blank lines and
-// key=value pairs in valid UTF-8, after the first group) and drops the rest.
-// `clean` tells whether nothing had to be dropped.
+// key=value pairs, after the first group) and drops the rest; a line that is
+// not valid UTF-8 is kept with its bad bytes repaired. A carriage return
+// left inside a value (after the one of a CRLF line end) is written as its
+// escape, so that it stays in the value however often the file is
+// rewritten. `clean` tells whether the text had to be changed.
 std::string Sanitize(const std::string& text, bool& clean) {
     clean = true;
     std::string out;
@@ -41,12 +62,12 @@ std::string Sanitize(const std::string& text, bool& clean) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         pos = end + 1;
         if (end == text.size() && line.empty()) break;  // the text's final line break
+        if (!g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr)) {
+            line = RepairUtf8(line);
+            clean = false;
+        }
         bool keep = false;
-        const bool utf8 = g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr) &&
-                          line.find('\0') == std::string::npos;
-        if (!utf8) {
-            keep = false;
-        } else if (line.empty() || line[0] == '#') {
+        if (line.empty() || line[0] == '#') {
             keep = true;
         } else if (line[0] == '[') {
             keep = line.back() == ']' && line.find_first_of("[]", 1) == line.size() - 1;
@@ -54,6 +75,9 @@ std::string Sanitize(const std::string& text, bool& clean) {
         } else {
             const std::size_t eq = line.find('=');
             keep = inGroup && eq != std::string::npos && eq > 0 && line.find_first_not_of(" \t") < eq;
+            for (std::size_t cr = line.find('\r', eq); keep && cr != std::string::npos; cr = line.find('\r', cr)) {
+                line.replace(cr, 1, "\\r");
+            }
         }
         if (keep) {
             out += line;
@@ -62,6 +86,89 @@ std::string Sanitize(const std::string& text, bool& clean) {
             clean = false;
         }
         if (end == text.size()) break;
+    }
+    return out;
+}
+
+// ---- values ----------------------------------------------------------------------
+// A value is kept in the file in the key-file format's own escapes (\s for a
+// leading blank, \n, \r, \t, \\), so that files written by GLib read as they
+// did; every other control character and every byte that is not part of
+// valid UTF-8 is written \xHH. So any text reads back exactly as it was
+// written and the file stays valid UTF-8 text.
+
+// The length of the valid UTF-8 sequence at `at`, 0 when there is none.
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    return g_utf8_validate(text.data() + at, static_cast<gssize>(length), nullptr) ? length : 0;
+}
+
+std::string EscapeValue(const std::string& value) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size() + value.size() / 8);
+    bool leading = true;  // still in the value's leading blanks
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        if (c != ' ' && c != '\t') leading = false;
+        if (c == ' ') {
+            out += leading ? "\\s" : " ";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c >= 0x80) {
+            const std::size_t length = Utf8SequenceAt(value, i);
+            if (length > 0) {
+                out.append(value, i, length);
+                i += length - 1;
+            } else {
+                out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+            }
+        } else if (c < 0x20 || c == 0x7F) {
+            out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Undoes EscapeValue. A backslash that starts no escape (as in a path typed
+// into the file by hand) stays as it is.
+std::string UnescapeValue(const std::string& raw) {
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\' || i + 1 == raw.size()) {
+            out += raw[i];
+            continue;
+        }
+        const char next = raw[i + 1];
+        const char* simple = next == 's' ? " " : next == 'n' ? "\n" : next == 'r' ? "\r" : next == 't' ? "\t"
+                             : next == '\\' ? "\\" : nullptr;
+        if (simple) {
+            out += *simple;
+            ++i;
+        } else if (next == 'x' && i + 3 < raw.size() && HexDigit(raw[i + 2]) >= 0 && HexDigit(raw[i + 3]) >= 0) {
+            out += static_cast<char>(HexDigit(raw[i + 2]) * 16 + HexDigit(raw[i + 3]));
+            i += 3;
+        } else {
+            out += raw[i];
+        }
     }
     return out;
 }
@@ -79,6 +186,137 @@ KeyFilePtr Load(const std::string& path, bool& exists, bool& clean) {
         file.reset(g_key_file_new());
     }
     return file;
+}
+
+// The file that a path names once symbolic links are followed: the path
+// itself when it is no link, or a link's target that does not exist yet.
+// Empty when the links go round in circles.
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        gchar* target = g_file_read_link(path.c_str(), nullptr);
+        if (target == nullptr) return path;
+        std::string next = target;
+        g_free(target);
+        if (!g_path_is_absolute(next.c_str())) {
+            gchar* folder = g_path_get_dirname(path.c_str());
+            next = std::string(folder) + "/" + next;
+            g_free(folder);
+        }
+        path = next;
+    }
+    return {};
+}
+
+// The temporary files of a write are named after the file they replace:
+// <name>.writing-XXXXXX, six letters or digits at the end.
+constexpr char kTempMark[] = ".writing-";
+constexpr std::size_t kTempRandom = 6;
+
+bool IsOurTempName(const std::string& entry, const std::string& name) {
+    const std::string stem = name + kTempMark;
+    if (entry.size() != stem.size() + kTempRandom || entry.compare(0, stem.size(), stem) != 0) return false;
+    for (std::size_t i = stem.size(); i < entry.size(); ++i) {
+        if (!g_ascii_isalnum(entry[i])) return false;
+    }
+    return true;
+}
+
+// A folder locked against the store's writers in other processes for as
+// long as it is held (the lock goes with the process, however it ends). A
+// write takes milliseconds; a writer that holds the lock for more than two
+// seconds is stuck (stopped, say), and the write goes ahead unlocked.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) return;
+        for (int attempt = 0; attempt < 200 && !locked_; ++attempt) {
+            locked_ = flock(fd_, LOCK_EX | LOCK_NB) == 0;
+            if (!locked_ && errno != EWOULDBLOCK && errno != EINTR) break;
+            if (!locked_) usleep(10000);
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) close(fd_);  // lets the lock go
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    int fd() const { return fd_; }
+    bool locked() const { return locked_; }
+
+private:
+    int fd_ = -1;
+    bool locked_ = false;
+};
+
+// Removes what writes that were killed half-way left in the folder: our
+// own temporary files of the given names (regular files of this user).
+// Only called with the folder locked, when no write of ours is under way.
+void RemoveStaleTempFiles(const FolderLock& lock, const std::vector<std::string>& names) {
+    const int fd = dup(lock.fd());
+    if (fd < 0) return;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        bool ours = false;
+        for (const auto& file : names) ours = ours || IsOurTempName(name, file);
+        struct stat info {};
+        if (ours && fstatat(lock.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == geteuid()) {
+            stale.push_back(name);
+        }
+    }
+    closedir(dir);
+    for (const auto& name : stale) unlinkat(lock.fd(), name.c_str(), 0);
+}
+
+// Writes the file atomically: into a temporary file beside it, flushed to
+// disk, then renamed over it, so that a reader sees the old or the new
+// file, never a part of one. A file that is replaced keeps its permissions;
+// a new one is the user's own (0600).
+bool WriteAtomically(const FolderLock& lock, const std::string& folder, const std::string& name, const char* data,
+                     std::size_t length, std::string& error) {
+    std::string temp = name + kTempMark + std::string(kTempRandom, 'X');
+    std::string tempPath = folder + "/" + temp;
+    const int fd = mkstemp(tempPath.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    temp = tempPath.substr(folder.size() + 1);
+    struct stat old {};
+    bool ok = true;
+    if (fstatat(lock.fd(), name.c_str(), &old, 0) == 0) ok = fchmod(fd, old.st_mode & 07777) == 0;
+    for (std::size_t done = 0; ok && done < length;) {
+        const ssize_t n = write(fd, data + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    if (!ok) error = std::strerror(errno);
+    if (close(fd) != 0 && ok) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    if (ok && renameat(lock.fd(), temp.c_str(), lock.fd(), name.c_str()) != 0) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        unlinkat(lock.fd(), temp.c_str(), 0);
+        return false;
+    }
+    fsync(lock.fd());  // the rename itself
+    return true;
 }
 
 }  // namespace
@@ -101,47 +339,67 @@ std::string KeyFileStore::Get(const std::string& app, const std::string& section
     bool clean = true;
     KeyFilePtr file = Load(FileOf(app), exists, clean);
     GError* error = nullptr;
-    gchar* value = g_key_file_get_string(file.get(), section.c_str(), key.c_str(), &error);
+    gchar* value = g_key_file_get_value(file.get(), section.c_str(), key.c_str(), &error);
     if (!value) {
         g_error_free(error);
         return def;
     }
-    std::string result = value;
+    std::string result = UnescapeValue(value);
     g_free(value);
     return result;
 }
 
 bool KeyFileStore::Set(const std::string& app, const std::string& section, const std::string& key,
                        const std::string& value) {
-    const std::string path = FileOf(app);
+    const std::string link = FileOf(app);
+    g_mkdir_with_parents((configHome_ + "/" + app).c_str(), 0700);
+    // A settings file that is a link to one kept elsewhere is written where
+    // the link points, and stays a link.
+    const std::string path = FollowLinks(link);
+    if (path.empty()) {
+        std::fprintf(stderr, "gravewaltz: cannot write %s: %s\n", link.c_str(), std::strerror(ELOOP));
+        return false;
+    }
+    gchar* folderText = g_path_get_dirname(path.c_str());
+    gchar* nameText = g_path_get_basename(path.c_str());
+    const std::string folder = folderText;
+    const std::string name = nameText;
+    g_free(folderText);
+    g_free(nameText);
+    const std::string damagedName = name + ".damaged";
+
+    // One writer at a time: the file read here is the one replaced below,
+    // and a temporary file found now is left from a write that was killed.
+    FolderLock lock(folder);
+    if (lock.fd() < 0) {
+        std::fprintf(stderr, "gravewaltz: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (lock.locked()) RemoveStaleTempFiles(lock, {name, damagedName});
+
     bool exists = false;
     bool clean = true;
     KeyFilePtr file = Load(path, exists, clean);
+    std::string error;
     if (exists && !clean) {
         // Keep what could not be read before the file is written anew.
-        const std::string damaged = path + ".damaged";
         bool present = false;
         const std::string raw = ReadWholeFile(path, present);
-        g_file_set_contents(damaged.c_str(), raw.data(), static_cast<gssize>(raw.size()), nullptr);
-        std::fprintf(stderr, "gravewaltz: %s had lines that could not be read; kept as %s\n", path.c_str(),
-                     damaged.c_str());
+        const std::string damaged = folder + "/" + damagedName;
+        if (WriteAtomically(lock, folder, damagedName, raw.data(), raw.size(), error)) {
+            std::fprintf(stderr, "gravewaltz: %s had lines that could not be read; kept as %s\n", path.c_str(),
+                         damaged.c_str());
+        } else {
+            std::fprintf(stderr, "gravewaltz: %s had lines that could not be read; cannot keep them as %s: %s\n",
+                         path.c_str(), damaged.c_str(), error.c_str());
+        }
     }
-    // GLib escapes line breaks, backslashes and leading blanks; trailing
-    // blanks, '=', '#' and ';' survive as they are.
-    g_key_file_set_string(file.get(), section.c_str(), key.c_str(), value.c_str());
+    g_key_file_set_value(file.get(), section.c_str(), key.c_str(), EscapeValue(value).c_str());
 
     gsize length = 0;
     gchar* data = g_key_file_to_data(file.get(), &length, nullptr);
-    const std::string folder = configHome_ + "/" + app;
-    g_mkdir_with_parents(folder.c_str(), 0700);
-    GError* error = nullptr;
-    // Written to a temporary file, flushed to disk and renamed over the old
-    // one: a reader sees the old or the new file, never a part of one.
-    const bool ok = g_file_set_contents(path.c_str(), data, static_cast<gssize>(length), &error);
-    if (!ok) {
-        std::fprintf(stderr, "gravewaltz: cannot write %s: %s\n", path.c_str(), error->message);
-        g_error_free(error);
-    }
+    const bool ok = WriteAtomically(lock, folder, name, data, length, error);
+    if (!ok) std::fprintf(stderr, "gravewaltz: cannot write %s: %s\n", path.c_str(), error.c_str());
     g_free(data);
     return ok;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "components/bmp_header.h"
@@ -556,6 +557,7 @@ void SdlRenderer::ReleaseAll() {
     for (auto& [key, image] : texts_) SDL_FreeSurface(image.surface);
     texts_.clear();
     pictures_.clear();
+    picturePixels_ = 0;
     fonts_.clear();
 }
 
@@ -565,6 +567,13 @@ SdlRenderer::Picture* SdlRenderer::FindPicture(PictureId picture) {
 }
 
 PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std::string& error) {
+    // A folder (or a pipe) of the picture's name is no picture; a pipe would
+    // never give its end.
+    std::error_code kind;
+    if (std::filesystem::exists(path, kind) && !std::filesystem::is_regular_file(path, kind)) {
+        error = "is not a file";
+        return kNoPicture;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open " + path;
@@ -582,7 +591,7 @@ PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         error = "cannot read " + path;
         return kNoPicture;
     }
-    error = CheckBmpHeader(bytes, bytes.size());
+    error = CheckBmpHeader(bytes, bytes.size(), kMaxPackPixels - picturePixels_);
     if (!error.empty()) return kNoPicture;
 
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -620,6 +629,7 @@ PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         return kNoPicture;
     }
     SDL_FreeSurface(decoded);
+    picturePixels_ += std::int64_t{surface->w} * surface->h;
     pictures_.push_back(std::move(picture));
     error.clear();
     return static_cast<PictureId>(pictures_.size());

@@ -121,6 +121,7 @@ private:
     bool targetStale_ = false;
     std::unique_ptr<Presenter> presenter_;
     std::vector<std::unique_ptr<Picture>> pictures_;
+    std::int64_t picturePixels_ = 0;  // of all pictures_ together
     std::vector<std::unique_ptr<Font>> fonts_;
     std::map<std::string, std::string> fontFiles_;
     std::map<std::tuple<FontId, std::string, std::uint32_t>, TextImage> texts_;

@@ -126,6 +126,7 @@ void GdiRenderer::ReleaseAll() {
     oldBitmap_ = nullptr;
     bitsPtr_ = nullptr;
     pictures_.clear();
+    picturePixels_ = 0;
     width_ = height_ = bits_ = bytes_ = stride_ = 0;
     gdiPending_ = false;
 }
@@ -165,8 +166,13 @@ PictureId GdiRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         return kNoPicture;
     }
     const std::wstring wide = Widen(path);
-    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
         error = "no such file";
+        return kNoPicture;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        error = "is not a file";
         return kNoPicture;
     }
     // What the headers claim is checked before the system decodes the file.
@@ -181,7 +187,7 @@ PictureId GdiRenderer::LoadPicture(const std::string& path, bool colourKey, std:
             error = "cannot be read";
             return kNoPicture;
         }
-        error = CheckBmpHeader(head, size);
+        error = CheckBmpHeader(head, size, kMaxPackPixels - picturePixels_);
         if (!error.empty()) return kNoPicture;
     }
     auto* loaded = static_cast<HBITMAP>(
@@ -194,7 +200,7 @@ PictureId GdiRenderer::LoadPicture(const std::string& path, bool colourKey, std:
     GetObjectW(loaded, sizeof info, &info);
     const std::int32_t w = info.bmWidth;
     const std::int32_t h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
+    if (!PictureSizeFits(w, h)) {
         DeleteObject(loaded);
         error = "the picture's size is out of range";
         return kNoPicture;
@@ -235,6 +241,7 @@ PictureId GdiRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         error = "the picture cannot be converted to the session's depth";
         return kNoPicture;
     }
+    picturePixels_ += std::int64_t{w} * h;
     pictures_.push_back(std::move(picture));
     return static_cast<PictureId>(pictures_.size());
 }

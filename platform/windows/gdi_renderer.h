@@ -96,6 +96,7 @@ private:
     std::vector<std::size_t> columns_;
 
     std::vector<std::unique_ptr<Picture>> pictures_;
+    std::int64_t picturePixels_ = 0;  // of all pictures_ together
     std::vector<HFONT> fonts_;
     std::vector<FontSpec> fontSpecs_;  // what each of fonts_ was made for
 };

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/core/fixture.h"
 
@@ -28,6 +32,58 @@ TEST(HostHandle, IsTheLongestNumericTail) {
         {"/p x", 0},       {"", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(HostHandle(c.text), c.handle) << c.text;
+}
+
+// The handle by its definition: the first tail, dropping one character at a
+// time from the front, that reads as a number. Empty: an overflow.
+std::optional<std::int32_t> HandleByDefinition(const std::string& text) {
+    for (std::size_t start = 0; start < text.size(); ++start) {
+        double value = 0;
+        if (!ReadNumber(text.substr(start), value)) continue;
+        const double rounded = std::nearbyint(value);
+        if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return std::nullopt;
+        return static_cast<std::int32_t>(rounded);
+    }
+    return 0;
+}
+
+TEST(HostHandle, AgreesWithItsDefinitionOnEveryShortText) {
+    // Every text of up to five characters made of these.
+    const std::string alphabet = " \t19.+-eEx";
+    std::vector<std::string> texts = {""};
+    for (std::size_t from = 0, length = 1; length <= 5; ++length) {
+        const std::size_t to = texts.size();
+        for (std::size_t i = from; i < to; ++i) {
+            for (char c : alphabet) texts.push_back(texts[i] + c);
+        }
+        from = to;
+    }
+    int differ = 0;
+    for (const auto& text : texts) {
+        std::optional<std::int32_t> found;
+        try {
+            found = HostHandle(text);
+        } catch (const OverflowError&) {
+        }
+        if (found != HandleByDefinition(text) && ++differ <= 10) ADD_FAILURE() << "\"" << text << "\"";
+    }
+    EXPECT_EQ(differ, 0) << "of " << texts.size() << " texts";
+}
+
+TEST(HostHandle, LongCommandLines) {
+    std::string twelve = "/s";
+    for (int i = 0; i < 12; ++i) twelve += " " + std::string(128000, i % 2 ? 'x' : '7') + "x";
+    const std::string megabyte(1 << 20, 'x');
+    struct Case { const char* name; std::string text; std::int32_t handle; };
+    const Case cases[] = {
+        {"twelve long arguments, no number", twelve, 0},
+        {"twelve long arguments, then a handle", twelve + " 4321", 4321},
+        {"a megabyte, then a handle", "/p " + megabyte + "-12", -12},
+        {"a megabyte of blanks around a handle", "/p" + std::string(1 << 20, ' ') + "99", 99},
+        {"a megabyte of zeros", "/p " + std::string(1 << 20, '0') + "5", 5},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HostHandle(c.text), c.handle) << c.name;
+    EXPECT_THROW(HostHandle("/p " + std::string(1 << 20, '9')), OverflowError);
 }
 
 TEST(HostHandle, OutOfRangeIsAnOverflow) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "components/bmp_header.h"
 #include "components/midi_player.h"
 #include "components/sprite_surface.h"
 #include "platform/test/test_platform.h"
@@ -445,6 +446,56 @@ TEST(GdiRendererFrame, KeepsTheAspectWithBarsAroundIt) {
         EXPECT_EQ(r.top, c.expected.top) << c.cw << "x" << c.ch;
         EXPECT_EQ(r.right, c.expected.right) << c.cw << "x" << c.ch;
         EXPECT_EQ(r.bottom, c.expected.bottom) << c.cw << "x" << c.ch;
+    }
+}
+
+// An 8-bit picture file of `w` x `h` with a grey palette: run-length coded
+// with nothing but the end of the picture, or every row in full.
+std::vector<std::uint8_t> GreyBmp(std::uint32_t w, std::uint32_t h, bool runLength) {
+    const std::uint32_t offset = 14 + 40 + 256 * 4;
+    const std::size_t pixels = runLength ? 2 : std::size_t{(w + 3) / 4 * 4} * h;
+    std::vector<std::uint8_t> b(offset + pixels, 0);
+    auto put = [&b](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, static_cast<std::uint32_t>(b.size()));
+    put(10, offset);
+    put(14, 40);
+    put(18, w);
+    put(22, h);
+    b[26] = 1, b[28] = 8;
+    put(30, runLength ? 1 : 0);
+    for (std::size_t i = 0; i < 256; ++i) b[54 + i * 4] = b[55 + i * 4] = b[56 + i * 4] = static_cast<std::uint8_t>(i);
+    if (runLength) b[offset + 1] = 1;  // the end of the picture
+    return b;
+}
+
+// A picture is judged by the size it claims, compressed or not, and the
+// pictures of a session by their pixels in all; a folder is no picture.
+TEST(GdiRendererPictures, AreHeldToThePixelLimits) {
+    TempFolder temp{"gw_gdi"};
+    const fs::path& folder = temp.path();
+    GdiRenderer renderer;
+    ASSERT_TRUE(renderer.Open(64, 48, 16));
+    std::string error;
+    WriteBytes(folder / "claims.bmp", GreyBmp(8192, 8192, true));
+    EXPECT_EQ(renderer.LoadPicture((folder / "claims.bmp").string(), true, error), kNoPicture);
+    EXPECT_EQ(error, "claims 8192 x 8192 pixels, more than the 4194304 a picture may have");
+    fs::create_directory(folder / "folder.bmp");
+    EXPECT_EQ(renderer.LoadPicture((folder / "folder.bmp").string(), true, error), kNoPicture);
+    EXPECT_EQ(error, "is not a file");
+
+    WriteBytes(folder / "large.bmp", GreyBmp(2048, 2048, false));
+    const int taken = static_cast<int>(kMaxPackPixels / (2048 * 2048));
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < taken; ++i) {
+            ASSERT_NE(renderer.LoadPicture((folder / "large.bmp").string(), false, error), kNoPicture) << i << error;
+        }
+        EXPECT_EQ(renderer.LoadPicture((folder / "large.bmp").string(), false, error), kNoPicture);
+        EXPECT_NE(error.find("in all"), std::string::npos) << error;
+        renderer.Close();  // a new session starts afresh
+        ASSERT_TRUE(renderer.Open(64, 48, 16));
     }
 }
 
