@@ -2,6 +2,7 @@
 # (makensis) from gravewaltz.nsi: Gravewaltz.scr and the pictures and tunes
 # of the native build's pack (GW_NATIVE_BUILD_DIR). Included by the Windows
 # back end's CMakeLists.txt.
+set(GW_INSTALLER "${CMAKE_BINARY_DIR}/Gravewaltz-Setup-${PROJECT_VERSION}.exe" CACHE INTERNAL "")
 find_program(GW_MAKENSIS makensis)
 find_program(GW_CONVERT convert)
 set(gw_installer_pack "${GW_NATIVE_BUILD_DIR}/drive_c/Corvantis/Gravewaltz")
@@ -17,7 +18,6 @@ if(NOT GW_NATIVE_BUILD_DIR OR NOT IS_DIRECTORY "${gw_installer_pack}" OR NOT EXI
 endif()
 
 set(GW_INSTALLER_TARGET "amd64-unicode" CACHE STRING "NSIS target of the setup program (amd64-unicode or x86-unicode)")
-set(GW_INSTALLER "${CMAKE_BINARY_DIR}/Gravewaltz-Setup-${PROJECT_VERSION}.exe")
 set(gw_installer_dir "${CMAKE_BINARY_DIR}/installer")
 
 # The pack's files, listed once for the setup program (unpack, put in place)
