@@ -105,7 +105,7 @@ Var RemoveBox
 !define MUI_FINISHPAGE_TEXT "Pick $\"${GW_NAME}$\" in the screen-saver settings of Windows to use it.$\r$\n$\r$\n\
   To remove it, use $\"Apps and features$\" (or $\"Programs and Features$\")."
 !define MUI_FINISHPAGE_RUN
-!define MUI_FINISHPAGE_RUN_TEXT "Open the screen-saver settings with Gravewaltz selected"
+!define MUI_FINISHPAGE_RUN_TEXT "Open the screen-saver settings on Gravewaltz"
 !define MUI_FINISHPAGE_RUN_FUNCTION OpenScreenSaverSettings
 !insertmacro MUI_PAGE_FINISH
 
@@ -163,13 +163,19 @@ Function ${un}CloseSaver
     DetailPrint "Closing the running Gravewaltz"
     StrCpy $1 0
     ${Do}
-      FindWindow $0 "${GW_SAVER_CLASS}"
-      ${If} $0 != 0
-        SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
-      ${EndIf}
-      FindWindow $0 "${GW_DIALOG_CLASS}"
-      ${If} $0 != 0
-        SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+      ; Posted, not sent: the dialog's own message loop looks at its close
+      ; request only when it takes a message from its queue. Asked again
+      ; every two seconds.
+      IntOp $0 $1 % 8
+      ${If} $0 == 0
+        FindWindow $0 "${GW_SAVER_CLASS}"
+        ${If} $0 != 0
+          System::Call 'user32::PostMessageW(p r0, i ${WM_CLOSE}, p 0, p 0)'
+        ${EndIf}
+        FindWindow $0 "${GW_DIALOG_CLASS}"
+        ${If} $0 != 0
+          System::Call 'user32::PostMessageW(p r0, i ${WM_CLOSE}, p 0, p 0)'
+        ${EndIf}
       ${EndIf}
       Call ${un}SaverRunning
       Pop $0
@@ -249,7 +255,7 @@ Section "Gravewaltz" SecMain
   ClearErrors
   RMDir /r "${GW_STAGE_DIR}"
   SetOutPath "${GW_STAGE_DIR}"
-  SetDetailsPrint listonly
+  SetDetailsPrint none
   !insertmacro GW_PACK_FILES GW_STAGE_FILE
   SetDetailsPrint both
   WriteUninstaller "${GW_STAGE_DIR}\${GW_UNINSTALLER}"
@@ -274,7 +280,7 @@ Section "Gravewaltz" SecMain
   ClearErrors
   SetOutPath "$TEMP"
   CreateDirectory "${GW_ASSET_DIR}"
-  SetDetailsPrint listonly
+  SetDetailsPrint none
   !insertmacro GW_PACK_FILES GW_COMMIT_FILE
   !insertmacro GW_COMMIT_FILE "${GW_UNINSTALLER}"
   SetDetailsPrint both
@@ -369,7 +375,7 @@ Section "Uninstall"
   Call un.CloseSaver
   DetailPrint "Removing ${GW_ASSET_DIR}\"
   SetOutPath "$TEMP"
-  SetDetailsPrint listonly
+  SetDetailsPrint none
   !insertmacro GW_PACK_FILES GW_REMOVE_FILE
   Delete "${GW_ASSET_DIR}\${GW_UNINSTALLER}"
   SetDetailsPrint both

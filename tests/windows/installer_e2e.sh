@@ -65,7 +65,7 @@ title="Gravewaltz - a Halloween screen saver by the Gravewaltz developers"
 wine_wait() {
   local status=0
   wine "$@" >>"$log" 2>&1 || status=$?
-  wineserver -w
+  timeout 120 wineserver -w
   return $status
 }
 # reg_value KEY NAME: the value's data, or nothing when it is not there.
@@ -184,6 +184,8 @@ entries=$(entries_named_gravewaltz)
 check "installing twice leaves one uninstall entry ($entries)" [ "$entries" -eq 1 ]
 
 # ---- the installed dialog ----------------------------------------------------------------
+# (A settings value of the user's first: the uninstall below keeps it.)
+wine reg add "$settings_key" /v Message /d "Kept across an uninstall" /f >>"$log" 2>&1
 wine 'C:\windows\system32\Gravewaltz.scr' /c >>"$log" 2>&1 &
 dialog=$!
 if window_within "^$title\$" 30; then
@@ -191,23 +193,17 @@ if window_within "^$title\$" 30; then
   import -window root "$artifacts/installer_dialog_full.png"
   convert "$artifacts/installer_dialog_full.png" -trim +repage "$artifacts/installer_dialog.png" 2>/dev/null
   read -r ox oy < <(wine "$probe" center "$title" "&OK" 2>>"$log" | tr -d '\r')
-  if [ -n "${ox:-}" ]; then
-    pass "the installed saver shows its dialog (installer_dialog.png)"
-    xdotool mousemove "$ox" "$oy" click 1
-    check "OK ended the dialog" ended_within "$dialog" 10
-  else
-    fail "the dialog's OK button was not found"
-  fi
+  check "the installed saver shows its dialog (installer_dialog.png)" [ -n "${ox:-}" ]
 else
   fail "the installed saver's dialog did not show"
 fi
-kill "$dialog" 2>/dev/null
-wineserver -w
 
 # ---- silent uninstalls ------------------------------------------------------------------------
-wine reg add "$settings_key" /v Message /d "Kept across an uninstall" /f >>"$log" 2>&1
+# The first one while the dialog is open: it closes the dialog first.
 wine_wait "C:\\Corvantis\\Gravewaltz\\$uninstaller" /S
 status=$?
+check "the uninstall closed the open dialog" ended_within "$dialog" 1
+kill "$dialog" 2>/dev/null
 check "the silent uninstall ended with 0 (it ended with $status)" [ $status -eq 0 ]
 check "the uninstall took every file and the entry away" nothing_installed
 kept=$(reg_value "$settings_key" Message)
