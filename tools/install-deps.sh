@@ -18,7 +18,8 @@ packages=(
   xvfb xdotool x11-utils imagemagick sox
 )
 if [ "${GRAVEWALTZ_WINDOWS:-1}" = 1 ]; then
-  packages+=(g++-mingw-w64-x86-64 wine)
+  # cross build, Wine, and NSIS for the setup program
+  packages+=(g++-mingw-w64-x86-64 wine nsis)
 fi
 
 missing=()
