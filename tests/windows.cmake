@@ -32,3 +32,14 @@ if(TARGET gw_platform_windows)
             "${CMAKE_BINARY_DIR}/wineprefix" "${CMAKE_BINARY_DIR}/artifacts")
   set_tests_properties(wine_e2e PROPERTIES LABELS "wine;e2e" TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
 endif()
+
+# The setup program under Wine, in a fresh prefix of its own: silent install,
+# the installed saver, a second install over it, silent uninstalls.
+if(TARGET gw_platform_windows)
+  add_test(NAME installer_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows/installer_e2e.sh
+            "${GW_INSTALLER}" $<TARGET_FILE:gw_scr> $<TARGET_FILE:gw_wine_probe>
+            "${GW_NATIVE_BUILD_DIR}/drive_c/Corvantis/Gravewaltz" "${PROJECT_VERSION}"
+            "${CMAKE_BINARY_DIR}/artifacts")
+  set_tests_properties(installer_e2e PROPERTIES LABELS "wine;e2e" TIMEOUT 300 SKIP_RETURN_CODE 77)
+endif()

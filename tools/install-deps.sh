@@ -20,7 +20,8 @@ packages=(
   clang-16 libclang-rt-16-dev
 )
 if [ "${GRAVEWALTZ_WINDOWS:-1}" = 1 ]; then
-  packages+=(g++-mingw-w64-x86-64 wine)
+  # cross build, Wine, and NSIS for the setup program
+  packages+=(g++-mingw-w64-x86-64 wine nsis)
 fi
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows screen saver build-win/Gravewaltz.scr with
-# mingw-w64, puts the Windows pack together in build-win/pack, and runs the
+# mingw-w64 and its setup program build-win/Gravewaltz-Setup-<version>.exe
+# with NSIS, puts the Windows pack together in build-win/pack, and runs the
 # Windows tests under Wine and a virtual display: the portable unit tests,
 # the back end's own tests and the real program.
 #
@@ -25,6 +26,10 @@ cmake --build build-win -j "$jobs"
 cmake --install build-win --prefix build-win/pack >/dev/null
 echo "Windows pack: build-win/pack ($(find build-win/pack/Corvantis -name '*.bmp' | wc -l) pictures," \
      "$(find build-win/pack/Corvantis -name '*.mid' | wc -l) tunes)"
+setup=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt)
+setup="build-win/Gravewaltz-Setup-$setup.exe"
+if [ -f "$setup" ]; then echo "Setup program: $setup ($(stat -c %s "$setup") bytes)"
+else echo "No setup program was built ($setup)" >&2; exit 1; fi
 
 # Every Wine program under a virtual display of its own (the test of the
 # real program starts another).
