@@ -78,6 +78,10 @@ public:
     std::int16_t MouseMoves = 0;
     std::int32_t MouseMoveStart = 0;
     SettingsRecord Settings;
+    // Set by start-up from the command line before the window loads: texts
+    // that stand in for stored settings this run, and the message's size.
+    SettingsOverrides Overrides;
+    std::int16_t MessageSize = 38;
 
     // Display check.
     std::vector<DisplayMode> DisplayModes;
