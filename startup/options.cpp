@@ -20,6 +20,7 @@ enum class Kind {
     WindowId,
     Window,
     Switch,       // --NAME sets the key to 1, --no-NAME to 0
+    Off,          // --NAME sets the key to 0
     Text,         // --NAME TEXT: the key holds TEXT (and `also` is switched on)
     Number,       // --NAME N: a whole number from `low` to `high`
     MessageSize,  // --NAME N: the message's size for this run
@@ -38,7 +39,7 @@ struct OptionRow {
 // Every option of the program, in the order the usage lists them.
 constexpr OptionRow kOptions[] = {
     {"message", Kind::Text, "Message", "ShowMsg", "TEXT", 0, 0, "show TEXT over the scene"},
-    {"no-message", Kind::Switch, "ShowMsg", nullptr, nullptr, 0, 0, "show no message"},
+    {"no-message", Kind::Off, "ShowMsg", nullptr, nullptr, 0, 0, "show no message"},
     {"message-size", Kind::MessageSize, nullptr, nullptr, "POINTS", 8, 200, "the message's size (38 unless given)"},
     {"title", Kind::Switch, "ShowText", nullptr, nullptr, 0, 0, "the growing \"Happy Halloween\" title"},
     {"calendar", Kind::Switch, "Calendar", nullptr, nullptr, 0, 0, "the calendar and the clock"},
@@ -137,8 +138,10 @@ CommandOptions ParseOptions(const std::vector<std::string>& arguments) {
                 options.hackWindow = HackWindow::WindowId;
                 break;
             case Kind::Switch:
-                // "--no-message" is a row of its own that clears its key.
-                options.overrides[row->key] = (negated || row->name == std::string("no-message")) ? "0" : "1";
+                options.overrides[row->key] = negated ? "0" : "1";
+                break;
+            case Kind::Off:
+                options.overrides[row->key] = "0";
                 break;
             case Kind::Text:
                 options.overrides[row->key] = value;
@@ -174,7 +177,7 @@ std::string Usage() {
         "Options (each stands in for the stored setting for this run only):\n";
     for (const OptionRow& row : kOptions) {
         std::string left = "  --";
-        if (row.kind == Kind::Switch && row.name != std::string("no-message")) left += "[no-]";
+        if (row.kind == Kind::Switch) left += "[no-]";
         left += row.name;
         if (row.argument) left += std::string("=") + row.argument;
         if (row.kind == Kind::Root) text += "\nAs an xscreensaver hack:\n";
