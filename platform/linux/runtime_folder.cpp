@@ -12,11 +12,11 @@ namespace gw {
 namespace {
 
 // A folder (not a link to one) of the user's own that no one else can
-// write into or look into.
+// write into.
 bool Private(const std::string& folder) {
     struct stat st;
     return !folder.empty() && lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-           (st.st_mode & 077) == 0;
+           (st.st_mode & 022) == 0;
 }
 
 std::string Env(const char* name) {

@@ -1,5 +1,6 @@
 // The folder for the program's locks, which only the user can write into:
-// $XDG_RUNTIME_DIR when it is the user's own and closed to others, else a
+// $XDG_RUNTIME_DIR when it is the user's own and no one else may write into
+// it, else a
 // folder made for the purpose under the user's cache folder (mode 0700).
 // Never a fixed name in a folder that every user can write into, where
 // another account could make the file first and hold it.
