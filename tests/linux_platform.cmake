@@ -22,4 +22,12 @@ if(TARGET gw_platform_linux)
   add_test(NAME music_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/music_e2e.sh $<TARGET_FILE:gravewaltz>)
   set_tests_properties(music_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
+
+  add_test(NAME options_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/options_e2e.sh $<TARGET_FILE:gravewaltz>)
+  set_tests_properties(options_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 180)
+
+  add_test(NAME music_role_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/music_role_e2e.sh $<TARGET_FILE:gravewaltz>)
+  set_tests_properties(music_role_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
