@@ -16,6 +16,8 @@ packages=(
   libcairo2-dev libjpeg-dev libpng-dev
   # running headless and looking at it
   xvfb xdotool x11-utils imagemagick sox
+  # the Debian package, its checks, and the hack under xscreensaver
+  dpkg-dev lintian libxml2-utils xscreensaver xscreensaver-data
 )
 if [ "${GRAVEWALTZ_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64 wine)
