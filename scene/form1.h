@@ -81,7 +81,8 @@ public:
     // Set by start-up from the command line before the window loads: texts
     // that stand in for stored settings this run, and the message's size.
     SettingsOverrides Overrides;
-    std::int16_t MessageSize = 38;
+    static constexpr std::int16_t kMessageSize = 38;  // the scene's own size of the message
+    std::int16_t MessageSize = kMessageSize;
 
     // Display check.
     std::vector<DisplayMode> DisplayModes;

@@ -1,5 +1,7 @@
 #include "startup/options.h"
 
+#include "scene/form1.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -40,7 +42,7 @@ struct OptionRow {
 constexpr OptionRow kOptions[] = {
     {"message", Kind::Text, "Message", "ShowMsg", "TEXT", 0, 0, "show TEXT over the scene"},
     {"no-message", Kind::Off, "ShowMsg", nullptr, nullptr, 0, 0, "show no message"},
-    {"message-size", Kind::MessageSize, nullptr, nullptr, "POINTS", 8, 200, "the message's size (38 unless given)"},
+    {"message-size", Kind::MessageSize, nullptr, nullptr, "POINTS", 8, 200, "the message's size"},
     {"title", Kind::Switch, "ShowText", nullptr, nullptr, 0, 0, "the growing \"Happy Halloween\" title"},
     {"calendar", Kind::Switch, "Calendar", nullptr, nullptr, 0, 0, "the calendar and the clock"},
     {"skeleton1", Kind::Switch, "ShowSkel1", nullptr, nullptr, 0, 0, "the first dancing skeleton"},
@@ -183,7 +185,9 @@ std::string Usage() {
         if (row.kind == Kind::Root) text += "\nAs an xscreensaver hack:\n";
         if (row.kind == Kind::Help) text += "\n";
         left.resize(std::max<std::size_t>(left.size() + 2, 30), ' ');
-        text += left + row.help + "\n";
+        text += left + row.help;
+        if (row.kind == Kind::MessageSize) text += " (" + std::to_string(Form1::kMessageSize) + " unless given)";
+        text += "\n";
     }
     text +=
         "\nA single dash works as well as two (-root, -no-sound). Q stops the music and S starts it\n"

@@ -562,11 +562,12 @@ bool LinuxPlatform::TakeMusicRole(std::int16_t& position) {
 
 void LinuxPlatform::RecordMusicPosition(std::int16_t position) {
     if (!impl_->musicRole) return;
+    // A position that cannot be written only means that the next player
+    // starts the playlist from the top.
     const std::string text = std::to_string(position) + "\n";
-    if (ftruncate(impl_->musicLock, 0) == 0 &&
-        pwrite(impl_->musicLock, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
-        // A position that did not get written only means the next player starts afresh.
-    }
+    const bool written = ftruncate(impl_->musicLock, 0) == 0 &&
+                         pwrite(impl_->musicLock, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+    (void)written;
 }
 
 void LinuxPlatform::ChangePassword(WindowHandle) {

@@ -9,6 +9,7 @@ export GRAVEWALTZ_MESSAGE_BOX=stderr SDL_AUDIODRIVER=dummy
 GW_XVFB_PID=
 GW_FAILURES=0
 
+# GW_KEEP=1 keeps the temp folder of a run, to look at its logs.
 gw_cleanup() {
   [ -n "$GW_XVFB_PID" ] && kill "$GW_XVFB_PID" 2>/dev/null
   pkill -P $$ 2>/dev/null

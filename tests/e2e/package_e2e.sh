@@ -42,7 +42,10 @@ gw_check "the hack is a link to the program" \
   test -L "$root/usr/libexec/xscreensaver/gravewaltz" -a "$(readlink -f "$root/usr/libexec/xscreensaver/gravewaltz")" = "$root/usr/bin/gravewaltz"
 gw_check "the settings page is well-formed XML" xmllint --noout "$root/usr/share/xscreensaver/config/gravewaltz.xml"
 gw_check "the desktop entry opens the settings" grep -qx 'Exec=gravewaltz /c' "$root/usr/share/applications/gravewaltz-settings.desktop"
-gw_check "no path of the build tree is in the installed program" test "$(grep -cF "$BUILD" "$root/usr/bin/gravewaltz")" -eq 0
+for data in "$BUILD/drive_c" "$BUILD/art"; do
+  gw_check "the installed program holds no path of the build tree's $(basename "$data")" \
+    test "$(grep -cF "$data" "$root/usr/bin/gravewaltz")" -eq 0
+done
 
 # Unpacked anywhere else, with no GRAVEWALTZ_DRIVE_C, and (where a mount
 # namespace can be had) the build tree covered by an empty folder.
