@@ -58,7 +58,21 @@ elif [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
   settings=(unshare -m sh -c 'mount --bind "$0" /usr/share/xscreensaver/config && exec "$@"' "$config"
             bash -c "$(declare -f as_user); $(declare -p ROOT home user); as_user xscreensaver-settings --debug")
 fi
+# With the daemon up, xscreensaver-settings asks nothing before it shows
+# the page.
+start_daemon() {
+  as_user xscreensaver --no-splash >>"$GW_TMP/xscreensaver.log" 2>&1 &
+  daemon=$!
+  for i in $(seq 100); do as_user xscreensaver-command -time >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+stop_daemon() {
+  as_user xscreensaver-command -exit >/dev/null 2>&1
+  gw_wait_end "$daemon" 5 || kill "$daemon" 2>/dev/null
+  wait "$daemon" 2>/dev/null
+}
 if [ ${#settings[@]} -gt 0 ]; then
+  start_daemon
   "${settings[@]}" >"$GW_TMP/settings.log" 2>&1 &
   settings_pid=$!
   for i in $(seq 100); do grep -q 'reading .*gravewaltz.xml' "$GW_TMP/settings.log" && break; sleep 0.1; done
@@ -85,6 +99,7 @@ if [ ${#settings[@]} -gt 0 ]; then
   gw_check "with no complaint about the page" \
     test -z "$(grep -iE 'gravewaltz.*(error|unknown|unrecogni|unparsable|warning)|(error|unknown|unrecogni|warning).*gravewaltz' "$GW_TMP/settings.log")"
   kill "$settings_pid" 2>/dev/null; wait "$settings_pid" 2>/dev/null
+  stop_daemon
 else
   echo "skipped: the settings page (no mount namespace, and the page is not installed)"
 fi
@@ -102,9 +117,7 @@ timeout: 0:30:00
 programs: GRAVEWALTZ_AUDIO_FILE=$HOME/audio-$$.wav gravewaltz --root \n
 XS
 [ "$(id -u)" -eq 0 ] && chown "$user" "$home/.xscreensaver"
-as_user xscreensaver --no-splash >"$GW_TMP/xscreensaver.log" 2>&1 &
-daemon=$!
-for i in $(seq 100); do as_user xscreensaver-command -time >/dev/null 2>&1 && break; sleep 0.1; done
+start_daemon
 as_user xscreensaver-command -activate >/dev/null 2>&1
 for i in $(seq 100); do [ "$(ls "$home"/audio-*.wav 2>/dev/null | wc -l)" -ge 2 ] && break; sleep 0.1; done
 sleep 6
@@ -132,7 +145,6 @@ for i in $(seq 20); do
   [ "$ended" -eq 0 ] && break; sleep 0.1
 done
 gw_check "every hack ended within 2 s of the deactivation" test "$ended" -eq 0
-as_user xscreensaver-command -exit >/dev/null 2>&1
-gw_wait_end "$daemon" 5 || kill "$daemon" 2>/dev/null
+stop_daemon
 
 gw_finish
