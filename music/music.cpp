@@ -47,10 +47,16 @@ void Form1::MidiSounds() {
 
 void Form1::TimerMidiTick() {
     if (player_->IsPlaying()) return;
+    // One instance plays for all screens; the others keep polling, so that
+    // one of them goes on with the playlist once the player has gone.
+    std::int16_t position = MidiIndex;
+    if (!platform_.TakeMusicRole(position)) return;
+    if (position >= 0 && position <= 7) MidiIndex = position;
     ++MidiIndex;
     if (MidiIndex == 8) MidiIndex = 1;
     MidiSoundsCheckedNext();
     MidiSounds();
+    platform_.RecordMusicPosition(MidiIndex);
 }
 
 void Form1::Timer2Tick() {

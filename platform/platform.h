@@ -74,6 +74,14 @@ enum class FormKind {
 
 using TimerId = int;
 
+// The window the saver draws into when it runs as an xscreensaver hack.
+enum class HackWindow {
+    NoHack,    // not a hack: the screen-saver arguments decide
+    Root,      // -root: the window in $XSCREENSAVER_WINDOW, else the root window
+    WindowId,  // -window-id ID: a window of another program
+    Window,    // -window: a window of its own
+};
+
 // Receives the events of the saver window. The back end delivers them one at
 // a time from its message loop, never while another handler runs.
 class WindowEvents {
@@ -97,6 +105,25 @@ public:
     // The arguments the program was started with, joined by single blanks,
     // without the program's own path.
     virtual std::string CommandLine() = 0;
+    // The same arguments one by one, as the program was given them. Where
+    // the system hands over one text only, that text split at its blanks.
+    virtual std::vector<std::string> Arguments() {
+        std::vector<std::string> words;
+        std::string word;
+        for (char c : CommandLine() + ' ') {
+            if (c != ' ') { word += c; continue; }
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        }
+        return words;
+    }
+    // Run as an xscreensaver hack: where the saver window goes. Called by
+    // start-up before any window is loaded; back ends without hacks ignore it.
+    virtual void UseHackWindow(HackWindow how, unsigned long windowId) { (void)how; (void)windowId; }
+    // Empty when the program can reach its display; otherwise what stands
+    // in the way, for the line "cannot open display ...". `saver`: the
+    // full-screen saver's drawing is needed too, not only a dialog.
+    virtual std::string DisplayProblem(bool saver) { (void)saver; return ""; }
 
     // ---- windows ------------------------------------------------------------
     // Creates (loads) a window of the given kind; it starts invisible.
@@ -169,6 +196,15 @@ public:
                                    const std::string& key, const std::string& def) = 0;
     virtual void SaveSetting(const std::string& app, const std::string& section,
                              const std::string& key, const std::string& value) = 0;
+
+    // ---- music ------------------------------------------------------------
+    // Whether this instance may play music now: of all instances of the
+    // same user on the same display only one plays at a time. Once the
+    // role comes to this instance, `position` becomes the playlist position
+    // that the previous player recorded, when there is one.
+    virtual bool TakeMusicRole(std::int16_t& position) { (void)position; return true; }
+    // The player notes its playlist position for whoever plays after it.
+    virtual void RecordMusicPosition(std::int16_t position) { (void)position; }
 
     // ---- hosted components ------------------------------------------------------
     // The sprite surface and the MIDI player hosted on a saver window.

@@ -39,7 +39,7 @@ void Form1::Load() {
 void Form1::LoadSteps() {
     // 1. First run and settings.
     if (FirstRunPending(platform_)) SetRegistry(platform_);
-    Settings = GetSettings(platform_, [this] { platform_.SetTimerEnabled(TimerMidi, false); });
+    Settings = GetSettings(platform_, [this] { platform_.SetTimerEnabled(TimerMidi, false); }, Overrides);
     // 2. The cursor hides for the whole run.
     platform_.ShowCursor(false);
     cursorHidden_ = true;

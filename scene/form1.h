@@ -78,6 +78,11 @@ public:
     std::int16_t MouseMoves = 0;
     std::int32_t MouseMoveStart = 0;
     SettingsRecord Settings;
+    // Set by start-up from the command line before the window loads: texts
+    // that stand in for stored settings this run, and the message's size.
+    SettingsOverrides Overrides;
+    static constexpr std::int16_t kMessageSize = 38;  // the scene's own size of the message
+    std::int16_t MessageSize = kMessageSize;
 
     // Display check.
     std::vector<DisplayMode> DisplayModes;

@@ -33,7 +33,7 @@ void Form1::FrameDue() {
     s.DrawSprite(Spr(SprBackground));
 
     if (On(Settings.ShowMsg)) {
-        font(38);
+        font(MessageSize);
         s.DrawText(Settings.Message, 5, 725, kYellow);
     }
 

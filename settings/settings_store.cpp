@@ -146,15 +146,21 @@ void SetRegistry(Platform& platform) {
     for (const auto& entry : kFirstRun) WriteSetting(platform, entry.key, entry.value);
 }
 
-SettingsRecord GetSettings(Platform& platform, const std::function<void()>& soundIsOff) {
+SettingsRecord GetSettings(Platform& platform, const std::function<void()>& soundIsOff,
+                           const SettingsOverrides& overrides) {
+    auto text = [&](const std::string& key, const std::string& def) {
+        const auto given = overrides.find(key);
+        return given != overrides.end() ? given->second : ReadSetting(platform, key, def);
+    };
+    auto integer = [&](const std::string& key, const std::string& def) { return ToInteger(text(key, def), key); };
     SettingsRecord r;
-    r.ShowMsg = ReadInteger(platform, "ShowMsg", "1");
-    r.Message = ReadSetting(platform, "Message", "1");
-    r.Sound = ReadInteger(platform, "Sound", "1");
+    r.ShowMsg = integer("ShowMsg", "1");
+    r.Message = text("Message", "1");
+    r.Sound = integer("Sound", "1");
     if (r.Sound == 0 && soundIsOff) soundIsOff();
-    r.SoundOff = ReadInteger(platform, "SoundOff", "1");
+    r.SoundOff = integer("SoundOff", "1");
     for (int i = 1; i <= 7; ++i) {
-        r.MIDI[static_cast<std::size_t>(i)] = ReadInteger(platform, "MIDI" + std::to_string(i), "1");
+        r.MIDI[static_cast<std::size_t>(i)] = integer("MIDI" + std::to_string(i), "1");
     }
     std::pair<std::int16_t*, const char*> rest[] = {
         {&r.Calendar, "Calendar"},   {&r.MouseSen, "MouseSen"},
@@ -163,7 +169,7 @@ SettingsRecord GetSettings(Platform& platform, const std::function<void()>& soun
         {&r.ShowGhost1, "ShowGhost1"}, {&r.ShowWitchDance, "ShowWitchDance"},
         {&r.ShowWitchFly, "ShowWitchFly"}, {&r.ShowCrow, "ShowCrow"},
     };
-    for (auto& [field, key] : rest) *field = ReadInteger(platform, key, "1");
+    for (auto& [field, key] : rest) *field = integer(key, "1");
     return r;
 }
 

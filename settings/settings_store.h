@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -60,9 +61,15 @@ void WriteSetting(Platform& platform, const std::string& key, const std::string&
 bool FirstRunPending(Platform& platform);
 // Writes every first-run value, SetReg last.
 void SetRegistry(Platform& platform);
-// Fills the record from the store, each key with its read default.
-// soundIsOff runs as soon as Sound has been read as 0 (the saver stops its
-// playlist timer there), before the keys after it are read.
-SettingsRecord GetSettings(Platform& platform, const std::function<void()>& soundIsOff = {});
+// Texts that stand in for stored values for one run (from the command
+// line), by key; the store itself is left as it is.
+using SettingsOverrides = std::map<std::string, std::string>;
+
+// Fills the record from the store, each key with its read default, or from
+// `overrides` where they name the key. soundIsOff runs as soon as Sound has
+// been read as 0 (the saver stops its playlist timer there), before the
+// keys after it are read.
+SettingsRecord GetSettings(Platform& platform, const std::function<void()>& soundIsOff = {},
+                           const SettingsOverrides& overrides = {});
 
 }  // namespace gw

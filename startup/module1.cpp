@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 #include "settings/settings_store.h"
+#include "startup/options.h"
 
 namespace gw {
 
@@ -90,14 +92,51 @@ void Module1::Parent(WindowHandle window, std::int32_t host) {
     platform_.SetOwner(window, host);
 }
 
+bool Module1::ReadOptions(std::string& commandLine) {
+    const std::vector<std::string> arguments = platform_.Arguments();
+    if (std::none_of(arguments.begin(), arguments.end(), IsOption)) return true;
+    const CommandOptions options = ParseOptions(arguments);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "gravewaltz: %s\n%s", options.error.c_str(), Usage().c_str());
+        exitStatus_ = 1;
+        return false;
+    }
+    if (options.help || options.version) {
+        std::fputs((options.help ? Usage() : VersionText()).c_str(), stdout);
+        return false;
+    }
+    form1_->Overrides = options.overrides;
+    if (options.messageSize != 0) form1_->MessageSize = options.messageSize;
+    commandLine.clear();
+    if (options.hackWindow != HackWindow::NoHack) {
+        // Run as a hack, the saver starts as with no arguments: full screen
+        // in the window it was given, never held back by another instance.
+        platform_.UseHackWindow(options.hackWindow, options.windowId);
+        return true;
+    }
+    for (const std::string& argument : options.rest) commandLine += (commandLine.empty() ? "" : " ") + argument;
+    return true;
+}
+
 void Module1::StartUp() {
-    const std::string text = CommandText(platform_.CommandLine());
+    std::string commandLine = platform_.CommandLine();
+    if (!ReadOptions(commandLine)) return;
+    const std::string text = CommandText(commandLine);
     const std::string key = ModeKey(text);
-    const bool displayDialog = platform_.FindWindowByTitle(kDisplayDialogTitle) != 0;
 
     // Only the full-screen saver claims the instance lock, so that an open
     // settings dialog or preview never keeps the saver from starting.
     const bool fullScreen = key.empty() || key == "/s";
+    // Without a display nothing starts, and no lock is taken.
+    if (fullScreen || key == "/p" || key == "/c") {
+        const std::string problem = platform_.DisplayProblem(fullScreen);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "gravewaltz: cannot open display %s\n", problem.c_str());
+            exitStatus_ = 1;
+            return;
+        }
+    }
+    const bool displayDialog = platform_.FindWindowByTitle(kDisplayDialogTitle) != 0;
     if (fullScreen) {
         const bool previous = platform_.PreviousInstance();
         if (key == "/s" && !displayDialog && previous) return;

@@ -51,6 +51,10 @@ public:
 private:
     void Parent(WindowHandle window, std::int32_t host);
     void ShowSettings();
+    // Reads the GNU-style options; false when the program ends here (help,
+    // version, a wrong option). commandLine becomes the screen-saver
+    // arguments among them.
+    bool ReadOptions(std::string& commandLine);
 
     Platform& platform_;
     std::vector<std::uint8_t> previewPicture_;

@@ -1,7 +1,10 @@
 # Sources of the core's startup/ folder.
 target_sources(gw_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/module1.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_mode.cpp)
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/options.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  GW_VERSION="${PROJECT_VERSION}")
 
 # gw_preview_library(<target> <jpeg file> [<dependencies>...]): a library
 # that holds the JPEG file as the program's preview picture.

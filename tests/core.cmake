@@ -2,6 +2,7 @@
 gw_add_test(core_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/core/startup_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core/options_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core/settings_store_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core/saver_window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core/scene_test.cpp

@@ -26,4 +26,23 @@ if(TARGET gw_platform_linux)
   add_test(NAME music_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/music_e2e.sh $<TARGET_FILE:gravewaltz>)
   set_tests_properties(music_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
+
+  add_test(NAME options_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/options_e2e.sh $<TARGET_FILE:gravewaltz>)
+  set_tests_properties(options_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 180)
+
+  add_test(NAME music_role_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/music_role_e2e.sh $<TARGET_FILE:gravewaltz>)
+  set_tests_properties(music_role_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
+
+  # The Debian package and, from the tree unpacked from it, the hack under
+  # xscreensaver.
+  add_test(NAME package_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/package_e2e.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77
+    FIXTURES_SETUP gw_package)
+  add_test(NAME xscreensaver_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/xscreensaver_e2e.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/artifacts)
+  set_tests_properties(xscreensaver_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77
+    FIXTURES_REQUIRED gw_package)
 endif()

@@ -18,6 +18,8 @@ packages=(
   xvfb xdotool x11-utils imagemagick sox
   # fuzzing the readers with libFuzzer
   clang-16 libclang-rt-16-dev
+  # the Debian package, its checks, and the hack under xscreensaver
+  dpkg-dev lintian libxml2-utils xscreensaver xscreensaver-data
 )
 if [ "${GRAVEWALTZ_WINDOWS:-1}" = 1 ]; then
   # cross build, Wine, and NSIS for the setup program

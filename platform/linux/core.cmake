@@ -1,5 +1,7 @@
 # The platform itself: windows, message loop, store, clock, files.
 target_sources(gw_platform_linux PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/linux_platform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/data_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/runtime_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keyfile_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_window.cpp)

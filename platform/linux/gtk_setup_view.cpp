@@ -18,15 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/data_folder.h"
 #include "platform/linux/linux_platform.h"
 #include "settings/setup_view.h"
-
-#ifndef GW_SETUP_ART_DIR
-#define GW_SETUP_ART_DIR ""
-#endif
-#ifndef GW_SETUP_INSTALLED_ART_DIR
-#define GW_SETUP_INSTALLED_ART_DIR ""
-#endif
 
 namespace gw {
 
@@ -132,23 +126,12 @@ menu menuitem { min-height: 0; padding: 0 4px; }
 menu menuitem label { font-family: Arial; font-size: 8.25pt; font-weight: bold; }
 )css";
 
-// A picture of the build or the installation, or null. It is looked for
-// beside the program first, then in the build tree, then where it is
-// installed.
+// A picture of the program's art/ folder, or null.
 GdkPixbuf* LoadArt(const char* name) {
-    std::vector<std::string> folders;
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-        std::string exe(self, static_cast<std::size_t>(length));
-        folders.push_back(exe.substr(0, exe.rfind('/')) + "/art");
-    }
-    folders.emplace_back(GW_SETUP_ART_DIR);
-    folders.emplace_back(GW_SETUP_INSTALLED_ART_DIR);
-    for (const std::string& folder : folders) {
-        if (folder.empty()) continue;
-        const std::string path = folder + "/" + name;
-        if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) continue;
+    const std::string folder = DataFolder();
+    if (!folder.empty()) {
+        const std::string path = folder + "/art/" + name;
+        if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return nullptr;
         GError* error = nullptr;
         GdkPixbuf* picture = gdk_pixbuf_new_from_file(path.c_str(), &error);
         if (picture != nullptr) return picture;

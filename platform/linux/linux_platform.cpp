@@ -17,8 +17,10 @@
 
 #include "components/midi_player.h"
 #include "components/sprite_surface.h"
+#include "platform/linux/data_folder.h"
 #include "platform/linux/keyfile_store.h"
 #include "platform/linux/preview_window.h"
+#include "platform/linux/runtime_folder.h"
 #include "platform/linux/x11_message_box.h"
 #include "platform/rnd.h"
 #include "settings/setup_view.h"
@@ -125,9 +127,30 @@ std::string WindowTitle(Display* display, Window window) {
 // The folder that stands for drive C.
 std::string DriveC() {
     if (const char* env = std::getenv("GRAVEWALTZ_DRIVE_C"); env && *env) return env;
-    std::error_code ec;
-    if (fs::is_directory(GW_INSTALLED_DRIVE_C, ec)) return GW_INSTALLED_DRIVE_C;
-    return GW_BUILD_DRIVE_C;
+    return DataFolder() + "/drive_c";
+}
+
+// The display named by $DISPLAY without its screen number, as a file name:
+// all screens of one display share the music.
+std::string DisplayName() {
+    const char* env = std::getenv("DISPLAY");
+    std::string name = env ? env : "";
+    const std::size_t colon = name.rfind(':');
+    if (const std::size_t dot = name.find('.', colon == std::string::npos ? 0 : colon);
+        colon != std::string::npos && dot != std::string::npos) {
+        name.resize(dot);
+    }
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+
+// Takes an exclusive advisory lock on the file without waiting; the file
+// stays open in `fd` for another try when another process holds it.
+bool TryLock(int& fd, const std::string& name) {
+    if (fd < 0) fd = OpenRuntimeFile(name);
+    return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
 // The entry of `folder` whose name equals `name` ignoring letter case.
@@ -154,11 +177,13 @@ struct LinuxPlatform::Impl {
     // or another program's window, as xscreensaver gives its hacks (-root,
     // -window-id ID).
     enum class SaverWindow { FullScreen, Windowed, Foreign } saverWindow = SaverWindow::FullScreen;
-    bool hackArguments = false;
     unsigned long foreignWindow = 0;  // 0 with -root: the root window
+    int previewPane = -1;             // whether the foreign window is smaller than its screen; -1: not yet known
     KeyFileStore store{KeyFileStore::DefaultConfigHome()};
     UnseededRandom random;
     int instanceLock = -1;
+    int musicLock = -1;
+    bool musicRole = false;
     int cursorCount = 0;
     bool sdlVideo = false;
     bool videoTried = false;
@@ -194,8 +219,28 @@ struct LinuxPlatform::Impl {
         // window gaining the focus; every press over the saver must end it.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         sdlVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        if (!sdlVideo) std::fprintf(stderr, "gravewaltz: no display: %s\n", SDL_GetError());
         return sdlVideo;
+    }
+
+    // A window of another program that is smaller than its screen, as the
+    // preview pane of xscreensaver's settings: a preview, silent and
+    // without the instance lock.
+    bool InPreviewPane() {
+        if (saverWindow != SaverWindow::Foreign || foreignWindow == 0) return false;
+        if (previewPane >= 0) return previewPane == 1;
+        previewPane = 0;
+        if (Display* display = XOpenDisplay(nullptr)) {
+            auto old = XSetErrorHandler(XErrorIgnorer);
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, static_cast<Window>(foreignWindow), &attributes) && attributes.screen) {
+                previewPane = attributes.width < WidthOfScreen(attributes.screen) ||
+                              attributes.height < HeightOfScreen(attributes.screen);
+            }
+            XSync(display, False);
+            XSetErrorHandler(old);
+            XCloseDisplay(display);
+        }
+        return previewPane == 1;
     }
 
     Form* Find(WindowHandle window) {
@@ -205,24 +250,7 @@ struct LinuxPlatform::Impl {
 };
 
 LinuxPlatform::LinuxPlatform(int argc, char** argv) : impl_(std::make_unique<Impl>()) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        // The arguments xscreensaver passes to its hacks.
-        if (a == "-root" || a == "--root") {
-            impl_->hackArguments = true;
-            impl_->saverWindow = Impl::SaverWindow::Foreign;
-            if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) impl_->foreignWindow = std::strtoul(env, nullptr, 0);
-        } else if ((a == "-window-id" || a == "--window-id") && i + 1 < argc) {
-            impl_->hackArguments = true;
-            impl_->saverWindow = Impl::SaverWindow::Foreign;
-            impl_->foreignWindow = std::strtoul(argv[++i], nullptr, 0);
-        } else if (a == "-window" || a == "--window") {
-            impl_->hackArguments = true;
-            impl_->saverWindow = Impl::SaverWindow::Windowed;
-        } else {
-            impl_->args.push_back(a);
-        }
-    }
+    for (int i = 1; i < argc; ++i) impl_->args.emplace_back(argv[i]);
     if (const char* windowed = std::getenv("GRAVEWALTZ_WINDOWED"); windowed && *windowed == '1' &&
         impl_->saverWindow == Impl::SaverWindow::FullScreen) {
         impl_->saverWindow = Impl::SaverWindow::Windowed;
@@ -239,6 +267,7 @@ LinuxPlatform::~LinuxPlatform() {
     if (impl_->sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
     if (impl_->instanceLock >= 0) close(impl_->instanceLock);
+    if (impl_->musicLock >= 0) close(impl_->musicLock);
 }
 
 SDL_Window* LinuxPlatform::SdlWindowOf(WindowHandle window) {
@@ -272,10 +301,50 @@ bool LinuxPlatform::WantsFullScreen(WindowHandle) {
     return impl_->saverWindow == Impl::SaverWindow::FullScreen;
 }
 
+std::vector<std::string> LinuxPlatform::Arguments() { return impl_->args; }
+
+void LinuxPlatform::UseHackWindow(HackWindow how, unsigned long windowId) {
+    switch (how) {
+        case HackWindow::NoHack:
+            break;
+        case HackWindow::Root:
+            impl_->saverWindow = Impl::SaverWindow::Foreign;
+            impl_->foreignWindow = 0;
+            if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) {
+                impl_->foreignWindow = std::strtoul(env, nullptr, 0);
+            }
+            break;
+        case HackWindow::WindowId:
+            impl_->saverWindow = Impl::SaverWindow::Foreign;
+            impl_->foreignWindow = windowId;
+            break;
+        case HackWindow::Window:
+            impl_->saverWindow = Impl::SaverWindow::Windowed;
+            break;
+    }
+}
+
+std::string LinuxPlatform::DisplayProblem(bool saver) {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return "(DISPLAY is not set)";
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return name;
+    XCloseDisplay(display);
+    if (!saver) return "";
+    if (!impl_->InitVideo()) return std::string(name) + " (" + SDL_GetError() + ")";
+    // SDL goes on to a driver that shows nothing when it cannot reach the
+    // display; that is only right when it was asked for first.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        std::string first = asked ? asked : "";
+        first = first.substr(0, first.find(','));
+        if (first != driver) return std::string(name) + " (SDL fell back to its " + driver + " video driver)";
+    }
+    return "";
+}
+
 std::string LinuxPlatform::CommandLine() {
-    // Run as a hack, the saver starts as with no arguments: full screen in
-    // the window it was given, and never held back by another instance.
-    if (impl_->hackArguments) return "";
     std::string line;
     for (const auto& a : impl_->args) {
         if (!line.empty()) line += ' ';
@@ -328,7 +397,8 @@ void LinuxPlatform::UnloadForm(WindowHandle window) {
 void LinuxPlatform::SetWindowText(WindowHandle window, const std::string& text) {
     Impl::Form* form = impl_->Find(window);
     if (!form) return;
-    if (form->sdl) SDL_SetWindowTitle(form->sdl, text.c_str());
+    // Another program's window keeps its own title.
+    if (form->sdl && !form->foreign) SDL_SetWindowTitle(form->sdl, text.c_str());
     if (form->preview) form->preview->SetTitle(text);
 }
 
@@ -462,20 +532,45 @@ void LinuxPlatform::SetScreenSaverRunning(bool) {
 }
 
 bool LinuxPlatform::PreviousInstance() {
-    // A lock on a file in the per-user runtime folder, held until the process
-    // ends, however it ends. Only the full-screen saver takes it.
-    if (impl_->instanceLock >= 0) return false;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string path = runtime && *runtime ? std::string(runtime) + "/gravewaltz.lock"
-                                           : "/tmp/gravewaltz-" + std::to_string(getuid()) + ".lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return true;
+    // A lock on a file in the user's own runtime folder, held until the
+    // process ends, however it ends. Only the full-screen saver takes it,
+    // not a preview in xscreensaver's settings.
+    if (impl_->instanceLock >= 0 || impl_->InPreviewPane()) return false;
+    int fd = -1;
+    if (TryLock(fd, "gravewaltz.lock")) {
+        impl_->instanceLock = fd;
+        return false;
     }
-    impl_->instanceLock = fd;
-    return false;
+    if (fd < 0) return false;  // no folder of the user's own: nothing to go by
+    close(fd);
+    return true;
+}
+
+bool LinuxPlatform::TakeMusicRole(std::int16_t& position) {
+    if (impl_->InPreviewPane()) return false;
+    if (impl_->musicRole) return true;
+    // One player per user and display: the lock is held until this process
+    // ends; whoever polls next after that takes it over.
+    if (!TryLock(impl_->musicLock, "gravewaltz-music-" + DisplayName() + ".lock")) {
+        return impl_->musicLock < 0;  // without a folder to lock in, every instance plays
+    }
+    impl_->musicRole = true;
+    char text[8] = {};
+    if (pread(impl_->musicLock, text, sizeof text - 1, 0) > 0) {
+        const long recorded = std::strtol(text, nullptr, 10);
+        if (recorded >= 1 && recorded <= 7) position = static_cast<std::int16_t>(recorded);
+    }
+    return true;
+}
+
+void LinuxPlatform::RecordMusicPosition(std::int16_t position) {
+    if (!impl_->musicRole) return;
+    // A position that cannot be written only means that the next player
+    // starts the playlist from the top.
+    const std::string text = std::to_string(position) + "\n";
+    const bool written = ftruncate(impl_->musicLock, 0) == 0 &&
+                         pwrite(impl_->musicLock, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+    (void)written;
 }
 
 void LinuxPlatform::ChangePassword(WindowHandle) {

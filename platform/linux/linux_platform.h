@@ -42,6 +42,11 @@ public:
 
     // ---- Platform -------------------------------------------------------------
     std::string CommandLine() override;
+    std::vector<std::string> Arguments() override;
+    void UseHackWindow(HackWindow how, unsigned long windowId) override;
+    std::string DisplayProblem(bool saver) override;
+    bool TakeMusicRole(std::int16_t& position) override;
+    void RecordMusicPosition(std::int16_t position) override;
     WindowHandle LoadForm(FormKind kind, WindowEvents* events) override;
     void UnloadForm(WindowHandle window) override;
     void SetWindowText(WindowHandle window, const std::string& text) override;

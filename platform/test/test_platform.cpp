@@ -309,6 +309,22 @@ void TestPlatform::SetScreenSaverRunning(bool running) {
     screenSaverRunning = running;
 }
 
+std::string TestPlatform::DisplayProblem(bool saver) {
+    Record(Call("DisplayProblem", Str(saver)));
+    return displayProblem;
+}
+
+bool TestPlatform::TakeMusicRole(std::int16_t& position) {
+    if (musicRole && !musicRoleHeld_) {
+        musicRoleHeld_ = true;
+        if (recordedMusicPosition != 0) position = recordedMusicPosition;
+    }
+    musicRoleHeld_ = musicRole;
+    return musicRole;
+}
+
+void TestPlatform::RecordMusicPosition(std::int16_t position) { recordedMusicPosition = position; }
+
 bool TestPlatform::PreviousInstance() {
     Record(Call("PreviousInstance") + " -> " + Str(previousInstance));
     return previousInstance;

@@ -114,6 +114,11 @@ public:
     bool sessionOpens = true;
     std::map<std::string, std::string> store;      // key name -> text (app and section fixed)
     std::function<std::unique_ptr<SetupView>()> setupViewFactory;
+    std::string displayProblem;                    // what DisplayProblem answers
+    // The music role: whether this instance may play, and the playlist
+    // position that a previous player left behind (0: none).
+    bool musicRole = true;
+    std::int16_t recordedMusicPosition = 0;
     std::uint32_t framePeriodMs = 16;
 
     // The virtual clock. The tick counter starts at tickStart; the time of
@@ -152,6 +157,9 @@ public:
 
     // ---- Platform ---------------------------------------------------------------------
     std::string CommandLine() override;
+    std::string DisplayProblem(bool saver) override;
+    bool TakeMusicRole(std::int16_t& position) override;
+    void RecordMusicPosition(std::int16_t position) override;
     WindowHandle LoadForm(FormKind kind, WindowEvents* events) override;
     void UnloadForm(WindowHandle window) override;
     void SetWindowText(WindowHandle window, const std::string& text) override;
@@ -195,6 +203,7 @@ public:
     int RunMessageLoop() override;
 
 private:
+    bool musicRoleHeld_ = false;
     struct Timer {
         std::uint32_t interval = 0;
         bool enabled = false;

@@ -85,6 +85,38 @@ TEST(Playlist, SoundZeroStartsSilentAndSStartsFromTheTop) {
     EXPECT_EQ(Played(saver), std::vector<int>{1});
 }
 
+// One instance plays for all screens: without the role the playlist stands
+// still; once the role comes, the music goes on after the position that the
+// previous player left behind, and the player records each new position.
+TEST(Playlist, PlaysOnlyWithTheMusicRoleAndGoesOnFromThePreviousPlayer) {
+    struct Case {
+        const char* name;
+        std::int16_t leftBehind;  // 0: no previous player
+        std::vector<int> played;
+        std::int16_t recorded;
+    };
+    const Case cases[] = {
+        {"first player", 0, {1, 2}, 2},
+        {"after a player of tune three", 3, {4, 5}, 5},
+        {"after a player of tune seven", 7, {1, 2}, 2},
+    };
+    for (const auto& c : cases) {
+        Saver saver;
+        saver.platform.musicRole = false;
+        saver.platform.recordedMusicPosition = c.leftBehind;
+        saver.Start();
+        saver.Run(10000);
+        EXPECT_TRUE(Played(saver).empty()) << c.name;
+        EXPECT_TRUE(saver.platform.TimerEnabled(saver.form().TimerMidi)) << c.name << ": it keeps polling";
+        saver.platform.musicRole = true;
+        saver.Run(1200);
+        EXPECT_EQ(Played(saver).size(), 1u) << c.name << ": within one poll";
+        saver.Run(6200);
+        EXPECT_EQ(Played(saver), c.played) << c.name;
+        EXPECT_EQ(saver.platform.recordedMusicPosition, c.recorded) << c.name;
+    }
+}
+
 TEST(SoundOff, StopsTheMusicAtTheLimitAndKeepsItStopped) {
     Saver saver({{"SoundOff", "1"}});
     saver.Start();

@@ -9,19 +9,22 @@ export GRAVEWALTZ_MESSAGE_BOX=stderr SDL_AUDIODRIVER=dummy
 GW_XVFB_PID=
 GW_FAILURES=0
 
+# GW_KEEP=1 keeps the temp folder of a run, to look at its logs.
 gw_cleanup() {
   [ -n "$GW_XVFB_PID" ] && kill "$GW_XVFB_PID" 2>/dev/null
   pkill -P $$ 2>/dev/null
-  rm -rf "$GW_TMP"
+  [ -n "${GW_KEEP:-}" ] || rm -rf "$GW_TMP"
 }
 trap gw_cleanup EXIT
 
-# gw_display WIDTHxHEIGHTxDEPTH: a fresh Xvfb; sets DISPLAY.
+# gw_display WIDTHxHEIGHTxDEPTH...: a fresh Xvfb with one screen per
+# argument; sets DISPLAY.
 gw_display() {
   [ -n "$GW_XVFB_PID" ] && kill "$GW_XVFB_PID" 2>/dev/null && wait "$GW_XVFB_PID" 2>/dev/null
-  local fifo=$GW_TMP/displayfd
+  local fifo=$GW_TMP/displayfd screens=() n=0 size
+  for size in "$@"; do screens+=(-screen "$n" "$size"); n=$((n + 1)); done
   rm -f "$fifo"; mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   GW_XVFB_PID=$!
   local number
   read -r number <"$fifo"
@@ -56,6 +59,9 @@ gw_wait_ready() {
   done
   return 1
 }
+
+# gw_mean X Y W H FILE: the mean grey level (0 ... 255) of a part of a picture.
+gw_mean() { convert "$5" -crop "$3x$4+$1+$2" +repage -colorspace Gray -format '%[fx:int(255*mean)]' info:; }
 
 gw_check() {  # gw_check "what" command...
   local what=$1; shift

@@ -10,7 +10,7 @@ SHOTS=${3:-}
 [ -n "$SHOTS" ] && mkdir -p "$SHOTS"
 
 # mean X Y W H FILE: the mean brightness (0 ... 255) of a part of a picture.
-mean() { convert "$5" -crop "$3x$4+$1+$2" +repage -colorspace Gray -format '%[fx:int(255*mean)]' info:; }
+mean() { gw_mean "$@"; }
 
 for screen in 1024x768x24 1920x1080x24 1024x768x16; do
   gw_display "$screen"

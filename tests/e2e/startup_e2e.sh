@@ -14,11 +14,11 @@ start_saver() {  # start_saver ARGS...: starts the saver in the background, sets
   sleep 0.5
 }
 
-# Keys other than Q and S, and unknown modes.
-for args in "/x" "-s"; do
-  "$GW" $args; status=$?
-  gw_check "'$args' starts nothing" test "$status" -eq 0 -a ! -e "$(gw_settings_file)"
-done
+# An unknown mode starts nothing; "-s" is an unknown option (see options_e2e).
+"$GW" /x; status=$?
+gw_check "'/x' starts nothing" test "$status" -eq 0 -a ! -e "$(gw_settings_file)"
+"$GW" -s 2>/dev/null; status=$?
+gw_check "'-s' starts nothing" test "$status" -eq 1 -a ! -e "$(gw_settings_file)"
 
 for args in "/S" "  /s  " ""; do
   rm -rf "$XDG_CONFIG_HOME/Spookreel"

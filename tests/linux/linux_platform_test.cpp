@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
+#include "platform/linux/runtime_folder.h"
 #include "tests/temp_folder.h"
 
 namespace gw {
@@ -50,6 +53,104 @@ TEST(PreviousInstance, TheLockIsHeldWhileAnInstanceRuns) {
     LinuxPlatform later(1, argv);  // the first one has ended
     EXPECT_FALSE(later.PreviousInstance());
     unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Sets the environment variables of a case and puts them back at the end.
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, std::string>> values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name);
+            saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            if (value.empty()) unsetenv(name);
+            else setenv(name, value.c_str(), 1);
+        }
+    }
+    ~ScopedEnv() {
+        for (const auto& [name, value] : saved_) {
+            if (value) setenv(name, value->c_str(), 1);
+            else unsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// The locks lie in a folder that only the user can write into; never in
+// one that another account could have made or opened to others.
+TEST(RuntimeFolder, IsAFolderOnlyTheUserCanWriteInto) {
+    TempFolder base{"gw-linux"};
+    const std::string b = base.path().string();
+    struct Case {
+        const char* name;
+        std::string runtime;  // XDG_RUNTIME_DIR; empty: unset
+        fs::perms runtimeMode;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"its own runtime folder", b + "/run", fs::perms::owner_all, b + "/run"},
+        {"a runtime folder others may read", b + "/run", fs::perms(0755), b + "/run"},
+        {"a runtime folder others may write into", b + "/run", fs::perms(0777), b + "/home/.cache/gravewaltz"},
+        {"a runtime folder that is a link", b + "/link", fs::perms::owner_all, b + "/home/.cache/gravewaltz"},
+        {"a relative runtime folder", "run", fs::perms::owner_all, b + "/home/.cache/gravewaltz"},
+        {"no runtime folder", "", fs::perms::owner_all, b + "/home/.cache/gravewaltz"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(b + "/home");
+        fs::create_directories(b + "/home");
+        fs::create_directories(b + "/run");
+        fs::permissions(b + "/run", c.runtimeMode);
+        if (!fs::exists(b + "/link")) fs::create_directory_symlink(b + "/run", b + "/link");
+        ScopedEnv env{{"XDG_RUNTIME_DIR", c.runtime}, {"XDG_CACHE_HOME", ""}, {"HOME", b + "/home"}};
+        EXPECT_EQ(RuntimeFolder(), c.expected) << c.name;
+        if (c.expected.find("/home/") != std::string::npos) {
+            EXPECT_EQ(fs::status(c.expected).permissions() & fs::perms::all, fs::perms::owner_all) << c.name;
+        }
+    }
+}
+
+TEST(RuntimeFolder, ALockThatIsALinkIsNotOpened) {
+    TempFolder runtime{"gw-linux"};
+    fs::permissions(runtime.path(), fs::perms::owner_all);
+    const std::string elsewhere = runtime.path().string() + "/elsewhere";
+    std::ofstream(elsewhere) << "keep";
+    fs::create_symlink(elsewhere, runtime.path() / "gravewaltz.lock");
+    ScopedEnv env{{"XDG_RUNTIME_DIR", runtime.path().string()}};
+    EXPECT_EQ(OpenRuntimeFile("gravewaltz.lock"), -1);
+    const int fd = OpenRuntimeFile("other.lock");
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) close(fd);
+    std::ifstream in(elsewhere);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "keep");
+}
+
+// One player per display: the second instance waits; when the first ends it
+// takes the role and the position the first one left.
+TEST(MusicRole, PassesToTheNextInstanceWithThePosition) {
+    TempFolder runtime{"gw-linux"};
+    fs::permissions(runtime.path(), fs::perms::owner_all);
+    ScopedEnv env{{"XDG_RUNTIME_DIR", runtime.path().string()}, {"DISPLAY", ":77.0"}};
+    static char name[] = "gravewaltz";
+    static char* argv[] = {name, nullptr};
+    LinuxPlatform second(1, argv);
+    std::int16_t position = 0;
+    {
+        LinuxPlatform first(1, argv);
+        EXPECT_TRUE(first.TakeMusicRole(position));
+        EXPECT_EQ(position, 0);
+        first.RecordMusicPosition(3);
+        ScopedEnv otherScreen{{"DISPLAY", ":77.1"}};  // another screen of the same display
+        EXPECT_FALSE(second.TakeMusicRole(position));
+        EXPECT_TRUE(first.TakeMusicRole(position));
+    }
+    EXPECT_TRUE(second.TakeMusicRole(position));
+    EXPECT_EQ(position, 3);
+    ScopedEnv otherDisplay{{"DISPLAY", ":78"}};
+    LinuxPlatform elsewhere(1, argv);
+    EXPECT_TRUE(elsewhere.TakeMusicRole(position));
 }
 
 TEST(CommandLine, JoinsTheArgumentsWithBlanks) {

@@ -1,0 +1,70 @@
+# What `cmake --install` puts under the prefix, and the Debian package that
+# CPack makes of it (cpack -G DEB in the build tree). The program finds its
+# data relative to its own executable (../share/gravewaltz from bin/), so
+# the tree works under any prefix and wherever it is unpacked.
+set(GW_DATA_DEST "${CMAKE_INSTALL_DATADIR}/gravewaltz")
+set(GW_XSCREENSAVER_CONFIG_DIR "${CMAKE_INSTALL_DATADIR}/xscreensaver/config" CACHE STRING
+  "Where xscreensaver-settings reads the hacks' settings pages, under the prefix")
+set(GW_XSCREENSAVER_HACK_DIR "${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver" CACHE STRING
+  "Where xscreensaver looks for its hacks, under the prefix")
+set(gw_dist "${CMAKE_CURRENT_LIST_DIR}")
+set(gw_dist_out "${CMAKE_BINARY_DIR}/dist")
+
+# The manual page, with the version, compressed as Debian wants it.
+configure_file("${gw_dist}/gravewaltz.6" "${gw_dist_out}/gravewaltz.6" @ONLY)
+add_custom_command(OUTPUT "${gw_dist_out}/gravewaltz.6.gz"
+  COMMAND gzip -9nkf "${gw_dist_out}/gravewaltz.6"
+  DEPENDS "${gw_dist_out}/gravewaltz.6"
+  COMMENT "Compressing the manual page" VERBATIM)
+add_custom_target(gw_manual ALL DEPENDS "${gw_dist_out}/gravewaltz.6.gz")
+
+# The hack in xscreensaver's folder is a link to the program, not a copy.
+file(RELATIVE_PATH gw_hack_target "/${GW_XSCREENSAVER_HACK_DIR}" "/${CMAKE_INSTALL_BINDIR}/gravewaltz")
+file(CREATE_LINK "${gw_hack_target}" "${gw_dist_out}/gravewaltz" SYMBOLIC)
+
+install(TARGETS gravewaltz RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${GW_DRIVE_C}/ DESTINATION ${GW_DATA_DEST}/drive_c)
+install(FILES ${CMAKE_BINARY_DIR}/art/banner.png ${CMAKE_BINARY_DIR}/art/icon.png DESTINATION ${GW_DATA_DEST}/art)
+install(FILES "${gw_dist}/gravewaltz.xml" DESTINATION ${GW_XSCREENSAVER_CONFIG_DIR})
+install(FILES "${gw_dist_out}/gravewaltz" DESTINATION ${GW_XSCREENSAVER_HACK_DIR})
+install(FILES "${gw_dist_out}/gravewaltz.6.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES "${gw_dist}/gravewaltz-settings.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_BINARY_DIR}/art/icon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
+  RENAME gravewaltz.png)
+install(FILES "${gw_dist}/copyright" "${gw_dist_out}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gravewaltz)
+
+set(GW_PACKAGE_MAINTAINER "Gravewaltz developers <gravewaltz@example.org>" CACHE STRING
+  "The Maintainer of the Debian package")
+
+# The package's own change log, as Debian keeps one for every package.
+string(TIMESTAMP gw_changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
+file(WRITE "${gw_dist_out}/changelog"
+  "gravewaltz (${PROJECT_VERSION}) unstable; urgency=low\n\n"
+  "  * Gravewaltz ${PROJECT_VERSION}.\n\n"
+  " -- ${GW_PACKAGE_MAINTAINER}  ${gw_changelog_date}\n")
+add_custom_command(OUTPUT "${gw_dist_out}/changelog.gz"
+  COMMAND gzip -9nkf "${gw_dist_out}/changelog"
+  DEPENDS "${gw_dist_out}/changelog" VERBATIM)
+add_custom_target(gw_changelog ALL DEPENDS "${gw_dist_out}/changelog.gz")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME gravewaltz)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "Gravewaltz developers")
+set(CPACK_PACKAGE_CONTACT "${GW_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Halloween screen saver with dancing skeletons and music")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Three skeletons, a witch and a scarecrow dance under the moon, a second\n"
+  "witch flies across the sky, two ghosts drift about and a playlist of\n"
+  "seven tunes plays. Gravewaltz runs full screen on its own or as an\n"
+  "xscreensaver hack with its own settings page, and has a settings dialog.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fluid-soundfont-gm | sf2-soundfont-gm")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
+include(CPack)

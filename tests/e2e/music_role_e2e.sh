@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# One music player for all screens: two hacks side by side, only one plays;
+# the playing one killed, the other takes over within a poll. A preview in
+# a window smaller than its screen is silent and keeps no saver away.
+set -u
+GW=$1
+. "$(dirname "$0")/lib.sh"
+gw_display 1024x768x24
+command -v sox >/dev/null || { echo "sox is missing"; exit 77; }
+
+# peak FILE FROM SECONDS: the peak level (0 ... 1) of a stretch of the file.
+peak() { sox "$1" -n trim "$2" "$3" stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; }
+loud() { awk -v p="${1:-0}" 'BEGIN {exit !(p > 0.05)}'; }
+quiet() { awk -v p="${1:-1}" 'BEGIN {exit !(p < 0.01)}'; }
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN {print b - a}'; }
+
+# Two hacks on one display, as xscreensaver starts one per screen.
+GRAVEWALTZ_AUDIO_FILE=$GW_TMP/a.wav "$GW" -root >"$GW_TMP/a.log" 2>&1 &
+a=$!; a_start=$(now)
+GRAVEWALTZ_AUDIO_FILE=$GW_TMP/b.wav "$GW" --root >"$GW_TMP/b.log" 2>&1 &
+b=$!; b_start=$(now)
+sleep 6
+pa=$(peak "$GW_TMP/a.wav" 1.5 4); pb=$(peak "$GW_TMP/b.wav" 1.5 4)
+playing=""; silent=""
+if loud "$pa" && quiet "$pb"; then playing=$a; silent=$b; silent_wav=$GW_TMP/b.wav; silent_start=$b_start; fi
+if loud "$pb" && quiet "$pa"; then playing=$b; silent=$a; silent_wav=$GW_TMP/a.wav; silent_start=$a_start; fi
+gw_check "exactly one of two hacks plays (peaks $pa and $pb)" test -n "$playing"
+
+if [ -n "$playing" ]; then
+  kill -KILL "$playing"
+  killed_at=$(since "$silent_start")
+  sleep 5
+  gw_check "the silent one still runs" gw_alive "$silent"
+  before=$(peak "$silent_wav" 1.5 "$(awk -v k="$killed_at" 'BEGIN {print k - 2}')")
+  after=$(peak "$silent_wav" "$(awk -v k="$killed_at" 'BEGIN {print k + 1.5}')" 3)
+  gw_check "it was silent while the other played (peak $before)" quiet "$before"
+  gw_check "it plays within a poll of the player's end (peak $after)" loud "$after"
+fi
+kill "$a" "$b" 2>/dev/null; wait "$a" "$b" 2>/dev/null
+
+# A preview pane: a window smaller than its screen.
+xmessage -geometry 320x240+10+10 -title gwhost "preview host" &
+host=$!
+for i in $(seq 50); do
+  id=$(xdotool search --name '^gwhost$' 2>/dev/null | head -1)
+  [ -n "$id" ] && break; sleep 0.1
+done
+GRAVEWALTZ_AUDIO_FILE=$GW_TMP/p.wav "$GW" --window-id "$id" >"$GW_TMP/p.log" 2>&1 &
+preview=$!
+sleep 4
+gw_check "the preview pane keeps its title" test "$(xdotool getwindowname "$id")" = gwhost
+"$GW" /s >"$GW_TMP/s.log" 2>&1 &
+saver=$!
+gw_wait_ready "$saver"
+gw_check "a saver starts beside the preview" gw_alive "$saver"
+sleep 3
+kill "$saver" 2>/dev/null; wait "$saver" 2>/dev/null
+level=$(peak "$GW_TMP/p.wav" 0 6)
+gw_check "the preview is silent (peak $level)" quiet "$level"
+gw_check "the preview still runs" gw_alive "$preview"
+kill "$preview" "$host" 2>/dev/null; wait "$preview" "$host" 2>/dev/null
+
+gw_finish

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The Debian package: CPack builds it, lintian finds no error, it holds every
+# file the program uses, and the program unpacked from it (dpkg -x) runs
+# from wherever it lies with the build tree out of reach. Leaves the package
+# and the unpacked tree in BUILD/package/ for xscreensaver_e2e.
+set -u
+BUILD=$(cd "$1" && pwd)
+. "$(dirname "$0")/lib.sh"
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 77; }
+done
+OUT=$BUILD/package
+rm -rf "$OUT"; mkdir -p "$OUT"
+
+version=$("$BUILD/gravewaltz" --version | awk '{print $2}')
+(cd "$BUILD" && cpack -G DEB -B "$OUT" >"$OUT/cpack.log" 2>&1)
+deb=$OUT/gravewaltz_${version}_amd64.deb
+gw_check "CPack makes $(basename "$deb")" test -s "$deb"
+echo "package size: $(stat -c %s "$deb") bytes"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+gw_check "it depends on a General MIDI soundfont" grep -qF 'fluid-soundfont-gm | sf2-soundfont-gm' <<<"$depends"
+for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfluidsynth3 libgtk-3-0 libc6; do
+  gw_check "and on $lib, from the shared libraries" grep -qE "(^|, )$lib( |,|$)" <<<"$depends"
+done
+lintian "$deb" >"$OUT/lintian.txt" 2>&1; status=$?
+sed 's/^/lintian: /' "$OUT/lintian.txt"
+gw_check "lintian finds no error (status $status)" test "$status" -eq 0 -a -z "$(grep '^E:' "$OUT/lintian.txt")"
+
+root=$OUT/root
+dpkg -x "$deb" "$root"
+for file in usr/bin/gravewaltz \
+            usr/share/gravewaltz/drive_c/Corvantis/Gravewaltz/midi7.mid \
+            usr/share/gravewaltz/drive_c/Corvantis/Gravewaltz/1-SkelDance-05.bmp \
+            usr/share/gravewaltz/art/banner.png usr/share/gravewaltz/art/icon.png \
+            usr/share/xscreensaver/config/gravewaltz.xml usr/share/man/man6/gravewaltz.6.gz \
+            usr/share/applications/gravewaltz-settings.desktop \
+            usr/share/icons/hicolor/64x64/apps/gravewaltz.png usr/share/doc/gravewaltz/copyright; do
+  gw_check "the package holds /$file" test -s "$root/$file"
+done
+gw_check "the hack is a link to the program" \
+  test -L "$root/usr/libexec/xscreensaver/gravewaltz" -a "$(readlink -f "$root/usr/libexec/xscreensaver/gravewaltz")" = "$root/usr/bin/gravewaltz"
+gw_check "the settings page is well-formed XML" xmllint --noout "$root/usr/share/xscreensaver/config/gravewaltz.xml"
+gw_check "the desktop entry opens the settings" grep -qx 'Exec=gravewaltz /c' "$root/usr/share/applications/gravewaltz-settings.desktop"
+for data in "$BUILD/drive_c" "$BUILD/art"; do
+  gw_check "the installed program holds no path of the build tree's $(basename "$data")" \
+    test "$(grep -cF "$data" "$root/usr/bin/gravewaltz")" -eq 0
+done
+
+# Unpacked anywhere else, with no GRAVEWALTZ_DRIVE_C, and (where a mount
+# namespace can be had) the build tree covered by an empty folder.
+elsewhere=$GW_TMP/unpacked/somewhere
+mkdir -p "$elsewhere"; cp -a "$root/." "$elsewhere/"
+hide=()
+if unshare -m true 2>/dev/null; then
+  hide=(unshare -m sh -c 'mount -t tmpfs none "$0" && exec "$@"' "$BUILD")
+  echo "the build tree is hidden in a mount namespace"
+fi
+gw_display 1024x768x24
+env -u GRAVEWALTZ_DRIVE_C "${hide[@]}" "$elsewhere/usr/bin/gravewaltz" /s >"$GW_TMP/saver.log" 2>&1 &
+saver=$!
+gw_wait_ready "$saver"
+sleep 1.5
+gw_check "the unpacked program runs" gw_alive "$saver"
+import -window root "$GW_TMP/scene.png"
+gw_check "and draws the scene" test "$(gw_mean 0 0 1024 768 "$GW_TMP/scene.png")" -ge 20
+gw_check "with every picture found" test -z "$(grep 'cannot load picture' "$GW_TMP/saver.log")"
+xdotool key Escape
+gw_check "and ends on a key" gw_wait_end "$saver" 5
+cp "$GW_TMP/scene.png" "$OUT/unpacked-scene.png"
+gw_check "the link in the hack folder runs it too" \
+  test "$("${hide[@]}" "$elsewhere/usr/libexec/xscreensaver/gravewaltz" --version)" = "gravewaltz $version"
+
+gw_finish
