@@ -97,7 +97,7 @@ Var RemoveBox
 !insertmacro MUI_PAGE_WELCOME
 
 !define MUI_LICENSEPAGE_TEXT_TOP "The pictures and the tunes of Gravewaltz come with this license."
-!insertmacro MUI_PAGE_LICENSE "license.txt"
+!insertmacro MUI_PAGE_LICENSE "${GW_LICENSE}"
 
 !insertmacro MUI_PAGE_INSTFILES
 

@@ -44,9 +44,10 @@ set(gw_nsis_defines
   -DGW_SCR=$<TARGET_FILE:gw_scr>
   -DGW_PACK=${gw_installer_pack}
   -DGW_FILES=${gw_installer_dir}/gravewaltz_files.nsh
-  -DGW_ICON=${gw_installer_icon})
+  -DGW_ICON=${gw_installer_icon}
+  -DGW_LICENSE=${CMAKE_SOURCE_DIR}/LICENSE)
 set(gw_installer_depends gw_scr
-  "${CMAKE_CURRENT_LIST_DIR}/gravewaltz.nsi" "${CMAKE_CURRENT_LIST_DIR}/license.txt"
+  "${CMAKE_CURRENT_LIST_DIR}/gravewaltz.nsi" "${CMAKE_SOURCE_DIR}/LICENSE"
   "${gw_installer_dir}/gravewaltz_files.nsh" "${gw_installer_icon}"
   ${gw_installer_pictures} ${gw_installer_tunes})
 

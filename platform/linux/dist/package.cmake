@@ -31,7 +31,19 @@ install(FILES "${gw_dist_out}/gravewaltz.6.gz" DESTINATION ${CMAKE_INSTALL_MANDI
 install(FILES "${gw_dist}/gravewaltz-settings.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/art/icon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
   RENAME gravewaltz.png)
-install(FILES "${gw_dist}/copyright" "${gw_dist_out}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gravewaltz)
+# The copyright file in Debian's format: its header, then the project's
+# license indented, an empty line written as " .".
+file(READ "${gw_dist}/copyright" gw_copyright)
+file(STRINGS "${CMAKE_SOURCE_DIR}/LICENSE" gw_license_lines)
+foreach(line IN LISTS gw_license_lines)
+  if(line STREQUAL "")
+    string(APPEND gw_copyright " .\n")
+  else()
+    string(APPEND gw_copyright " ${line}\n")
+  endif()
+endforeach()
+file(WRITE "${gw_dist_out}/copyright" "${gw_copyright}")
+install(FILES "${gw_dist_out}/copyright" "${gw_dist_out}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gravewaltz)
 
 set(GW_PACKAGE_MAINTAINER "Gravewaltz developers <gravewaltz@example.org>" CACHE STRING
   "The Maintainer of the Debian package")
