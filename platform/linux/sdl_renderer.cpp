@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "components/bmp_header.h"
 #include "components/composing_surface.h"
@@ -21,7 +20,7 @@ namespace gw {
 
 namespace {
 
-constexpr std::streamoff kMaxPictureFile = 256 * 1024 * 1024;
+constexpr long kMaxPictureFile = 256L * 1024 * 1024;
 
 SDL_Color ToSdlColour(std::uint32_t colour) {
     return SDL_Color{static_cast<Uint8>(colour & 0xFF), static_cast<Uint8>((colour >> 8) & 0xFF),
@@ -125,31 +124,35 @@ PresentMode PresentModeFromEnvironment() {
 // ---- pictures, fonts, texts -------------------------------------------------
 
 struct SdlRenderer::Picture {
-    // The plain pixels in the back buffer's format; the see-through ones are
-    // left out by the runs below, so no key is set on the surface.
-    SDL_Surface* surface = nullptr;
-    // The runs of drawn pixels of each row y: runs[rowStart[y] ..
-    // rowStart[y + 1]), each the columns [first, second).
+    // Only the painted pixels are kept, in the back buffer's format: the
+    // runs of each row one after the other. Row y's runs are runs[rowStart[y]
+    // .. rowStart[y + 1]), each the columns [first, second); offsets[i] is
+    // where run i's pixels start in `pixels`, counted in pixels.
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    std::vector<std::uint8_t> pixels;
     std::vector<std::uint32_t> rowStart;
     std::vector<std::pair<std::int32_t, std::int32_t>> runs;
+    std::vector<std::uint32_t> offsets;
     Box painted;  // the box of all runs
 
-    ~Picture() {
-        if (surface != nullptr) SDL_FreeSurface(surface);
-    }
-
-    // Finds the runs: every pixel drawn, or, with a key, every pixel whose
-    // colour differs from the key's.
+    // Finds the runs of a decoded surface (every pixel, or, with a key,
+    // every pixel whose colour differs from the key's) and keeps their pixels.
     template <typename Pixel>
-    void FindRuns(bool keyed, Uint32 key, Uint32 colourBits) {
-        const int w = surface->w;
-        const int h = surface->h;
+    void Take(const SDL_Surface* surface, bool keyed, Uint32 key, Uint32 colourBits) {
+        w = surface->w;
+        h = surface->h;
         rowStart.assign(1, 0);
         runs.clear();
+        offsets.clear();
         std::int64_t left = w, right = 0, top = h, bottom = 0;
+        std::size_t count = 0;
+        const auto rowOf = [surface](int y) {
+            return reinterpret_cast<const Pixel*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                  static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        };
         for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const Pixel*>(static_cast<const std::uint8_t*>(surface->pixels) +
-                                                             static_cast<std::ptrdiff_t>(y) * surface->pitch);
+            const Pixel* row = rowOf(y);
             int x = 0;
             while (x < w) {
                 if (keyed) {
@@ -163,6 +166,8 @@ struct SdlRenderer::Picture {
                 }
                 if (x > first) {
                     runs.emplace_back(first, x);
+                    offsets.push_back(static_cast<std::uint32_t>(count));
+                    count += static_cast<std::size_t>(x - first);
                     left = std::min<std::int64_t>(left, first);
                     right = std::max<std::int64_t>(right, x);
                     top = std::min<std::int64_t>(top, y);
@@ -171,43 +176,61 @@ struct SdlRenderer::Picture {
             }
             rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
         }
+        pixels.resize(count * sizeof(Pixel));
+        auto* out = reinterpret_cast<Pixel*>(pixels.data());
+        for (int y = 0; y < h; ++y) {
+            const Pixel* row = rowOf(y);
+            for (std::uint32_t r = rowStart[static_cast<std::size_t>(y)]; r < rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
+                std::memcpy(out + offsets[r], row + runs[r].first,
+                            static_cast<std::size_t>(runs[r].second - runs[r].first) * sizeof(Pixel));
+            }
+        }
+        runs.shrink_to_fit();
+        offsets.shrink_to_fit();
         painted = right > left ? Box{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                                      static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)}
                                : Box{};
     }
 
-    // Draws the runs at x, y stretched to w x h, only inside `inside`.
+    // Draws the columns [x0, x1) of target row ty of the picture drawn at
+    // x, y stretched to dw x dh (x0, x1 inside the target, ty inside the
+    // drawn rows).
     template <typename Pixel>
-    void Draw(SDL_Surface* target, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
+    void DrawRow(SDL_Surface* target, std::int64_t x, std::int64_t y, std::int64_t dw, std::int64_t dh,
+                 std::int64_t ty, std::int64_t x0, std::int64_t x1) const {
+        const bool oneToOne = dw == w && dh == h;
+        const std::int64_t sy = oneToOne ? ty - y : StretchAxis(h, dh).Source(ty - y);
+        const StretchAxis across(w, dw);
+        auto* dst = reinterpret_cast<Pixel*>(static_cast<std::uint8_t*>(target->pixels) +
+                                             static_cast<std::ptrdiff_t>(ty) * target->pitch);
+        const auto* src = reinterpret_cast<const Pixel*>(pixels.data());
+        for (std::uint32_t r = rowStart[static_cast<std::size_t>(sy)]; r < rowStart[static_cast<std::size_t>(sy) + 1]; ++r) {
+            const auto [first, last] = runs[r];
+            const std::int64_t begin = std::max<std::int64_t>(x0, x + (oneToOne ? first : across.First(first)));
+            const std::int64_t end = std::min<std::int64_t>(x1, x + (oneToOne ? last : across.First(last)));
+            if (end <= begin) continue;
+            const Pixel* run = src + offsets[r] - first;  // run[s]: picture column s
+            if (oneToOne) {
+                std::memcpy(dst + begin, run + (begin - x), static_cast<std::size_t>(end - begin) * sizeof(Pixel));
+            } else {
+                std::uint64_t at = across.Step() / 2 + static_cast<std::uint64_t>(begin - x) * across.Step();
+                for (std::int64_t tx = begin; tx < end; ++tx, at += across.Step()) dst[tx] = run[at >> 16];
+            }
+        }
+    }
+
+    // Draws the picture at x, y stretched to dw x dh, only inside `inside`.
+    template <typename Pixel>
+    void Draw(SDL_Surface* target, std::int64_t x, std::int64_t y, std::int64_t dw, std::int64_t dh,
               const Box& inside) const {
         const Box visible = Intersect(
             Box{static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX)),
                 static_cast<std::int32_t>(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX)),
-                static_cast<std::int32_t>(std::min<std::int64_t>(w, INT32_MAX)),
-                static_cast<std::int32_t>(std::min<std::int64_t>(h, INT32_MAX))},
+                static_cast<std::int32_t>(std::min<std::int64_t>(dw, INT32_MAX)),
+                static_cast<std::int32_t>(std::min<std::int64_t>(dh, INT32_MAX))},
             inside);
-        if (visible.Empty()) return;
-        const bool oneToOne = w == surface->w && h == surface->h;
-        const StretchAxis across(surface->w, w);
-        const StretchAxis down(surface->h, h);
-        auto* const base = static_cast<std::uint8_t*>(target->pixels);
-        const auto* const from = static_cast<const std::uint8_t*>(surface->pixels);
         for (std::int64_t ty = visible.y; ty < visible.Bottom(); ++ty) {
-            const std::int64_t sy = oneToOne ? ty - y : down.Source(ty - y);
-            auto* dst = reinterpret_cast<Pixel*>(base + static_cast<std::ptrdiff_t>(ty) * target->pitch);
-            const auto* src = reinterpret_cast<const Pixel*>(from + static_cast<std::ptrdiff_t>(sy) * surface->pitch);
-            for (std::uint32_t r = rowStart[static_cast<std::size_t>(sy)]; r < rowStart[static_cast<std::size_t>(sy) + 1]; ++r) {
-                const auto [first, last] = runs[r];
-                const std::int64_t begin = std::max<std::int64_t>(visible.x, x + (oneToOne ? first : across.First(first)));
-                const std::int64_t end = std::min<std::int64_t>(visible.Right(), x + (oneToOne ? last : across.First(last)));
-                if (end <= begin) continue;
-                if (oneToOne) {
-                    std::memcpy(dst + begin, src + (begin - x), static_cast<std::size_t>(end - begin) * sizeof(Pixel));
-                } else {
-                    std::uint64_t at = across.Step() / 2 + static_cast<std::uint64_t>(begin - x) * across.Step();
-                    for (std::int64_t tx = begin; tx < end; ++tx, at += across.Step()) dst[tx] = src[at >> 16];
-                }
-            }
+            DrawRow<Pixel>(target, x, y, dw, dh, ty, visible.x, visible.Right());
         }
     }
 };
@@ -565,27 +588,29 @@ SdlRenderer::Picture* SdlRenderer::FindPicture(PictureId picture) {
 }
 
 PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
         error = "cannot open " + path;
         return kNoPicture;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    if (length < 0 || length > kMaxPictureFile) {
-        error = "file too large";
+    // The headers are checked before the decoder reads the file, which it
+    // then reads straight from the same open file.
+    std::vector<std::uint8_t> head(kBmpHeaderBytes);
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    if (length < 0 || length > kMaxPictureFile || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        error = length > kMaxPictureFile ? "file too large" : "cannot read " + path;
         return kNoPicture;
     }
-    in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) {
-        error = "cannot read " + path;
+    error = CheckBmpHeader(head, static_cast<std::uint64_t>(length));
+    if (!error.empty()) {
+        std::fclose(file);
         return kNoPicture;
     }
-    error = CheckBmpHeader(bytes, bytes.size());
-    if (!error.empty()) return kNoPicture;
-
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
+    if (rw == nullptr) std::fclose(file);
     SDL_Surface* decoded = rw == nullptr ? nullptr : SDL_LoadBMP_RW(rw, 1);
     if (decoded == nullptr) {
         error = std::string("cannot be decoded: ") + SDL_GetError();
@@ -600,8 +625,6 @@ PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         return kNoPicture;
     }
     auto picture = std::make_unique<Picture>();
-    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
-    picture->surface = surface;
     const SDL_PixelFormat& f = *surface->format;
     const Uint32 colourBits = f.Rmask | f.Gmask | f.Bmask;
     Uint32 key = 0;
@@ -610,16 +633,17 @@ PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         const SDL_Color c = ToSdlColour(static_cast<std::uint32_t>(std::max(corner, 0)));
         key = SDL_MapRGB(surface->format, c.r, c.g, c.b) & colourBits;
     }
+    SDL_FreeSurface(decoded);
     if (f.BytesPerPixel == 4) {
-        picture->FindRuns<std::uint32_t>(colourKey, key, colourBits);
+        picture->Take<std::uint32_t>(surface, colourKey, key, colourBits);
     } else if (f.BytesPerPixel == 2) {
-        picture->FindRuns<std::uint16_t>(colourKey, key, colourBits);
+        picture->Take<std::uint16_t>(surface, colourKey, key, colourBits);
     } else {
         error = "has a pixel format the back buffer does not use";
-        SDL_FreeSurface(decoded);
+        SDL_FreeSurface(surface);
         return kNoPicture;
     }
-    SDL_FreeSurface(decoded);
+    SDL_FreeSurface(surface);
     pictures_.push_back(std::move(picture));
     error.clear();
     return static_cast<PictureId>(pictures_.size());
@@ -628,7 +652,7 @@ PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std:
 PictureSize SdlRenderer::SizeOf(PictureId picture) {
     const Picture* p = FindPicture(picture);
     if (p == nullptr) return {};
-    return PictureSize{p->surface->w, p->surface->h};
+    return PictureSize{p->w, p->h};
 }
 
 void SdlRenderer::SetClip(const Box& clip) {
@@ -650,8 +674,8 @@ Box SdlRenderer::PaintedBox(PictureId picture, std::int32_t scale) {
     const Picture* p = FindPicture(picture);
     if (p == nullptr || p->painted.Empty()) return {};
     if (scale == kScaleUnit) return p->painted;
-    const StretchAxis across(p->surface->w, ScaledSide(p->surface->w, scale));
-    const StretchAxis down(p->surface->h, ScaledSide(p->surface->h, scale));
+    const StretchAxis across(p->w, ScaledSide(p->w, scale));
+    const StretchAxis down(p->h, ScaledSide(p->h, scale));
     const std::int64_t left = across.First(p->painted.x);
     const std::int64_t top = down.First(p->painted.y);
     return Box{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
@@ -663,13 +687,13 @@ bool SdlRenderer::PaintedRows(PictureId picture, std::int32_t scale,
                               std::vector<std::pair<std::int32_t, std::int32_t>>& rows) {
     const Picture* p = FindPicture(picture);
     if (p == nullptr) return false;
-    const std::int32_t w = ScaledSide(p->surface->w, scale);
-    const std::int32_t h = ScaledSide(p->surface->h, scale);
+    const std::int32_t w = ScaledSide(p->w, scale);
+    const std::int32_t h = ScaledSide(p->h, scale);
     // Beyond any screen's height a box is as good.
     constexpr std::int32_t kMaxRows = 16384;
     if (w <= 0 || h <= 0 || h > kMaxRows) return false;
-    const StretchAxis across(p->surface->w, w);
-    const StretchAxis down(p->surface->h, h);
+    const StretchAxis across(p->w, w);
+    const StretchAxis down(p->h, h);
     const bool oneToOne = scale == kScaleUnit;
     rows.resize(static_cast<std::size_t>(h));
     for (std::int32_t y = 0; y < h; ++y) {
@@ -692,8 +716,8 @@ bool SdlRenderer::PaintedRows(PictureId picture, std::int32_t scale,
 void SdlRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) {
     const Picture* p = FindPicture(picture);
     if (back_ == nullptr || p == nullptr) return;
-    const std::int32_t w = ScaledSide(p->surface->w, scale);
-    const std::int32_t h = ScaledSide(p->surface->h, scale);
+    const std::int32_t w = ScaledSide(p->w, scale);
+    const std::int32_t h = ScaledSide(p->h, scale);
     if (w <= 0 || h <= 0) return;
     const Box inside = Intersect(Box{back_->clip_rect.x, back_->clip_rect.y, back_->clip_rect.w, back_->clip_rect.h},
                                  Box{0, 0, back_->w, back_->h});

@@ -2,7 +2,8 @@
 //
 // Everything is composed in software into a back buffer, an SDL_Surface of
 // the session's depth (16, 24 or 32 bits per pixel). Pictures are BMP files
-// decoded by SDL and kept in the back buffer's format; texts are rendered by
+// decoded by SDL; of each only its painted pixels are kept, row by row in
+// runs, in the back buffer's format; texts are rendered by
 // SDL_ttf with the face that fontconfig picks for the name asked for.
 //
 // How the back buffer reaches the screen is the present mode:
