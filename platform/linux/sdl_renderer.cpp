@@ -258,7 +258,7 @@ public:
     virtual void Present(SDL_Surface* back, const std::vector<Box>& parts, bool full) = 0;
     // The surface that shows itself, when frames can be composed straight
     // into it instead of into `own` (same size and format); null otherwise.
-    virtual SDL_Surface* DirectTarget(const SDL_Surface* /*own*/) { return nullptr; }
+    virtual SDL_Surface* DirectTarget(int /*w*/, int /*h*/, Uint32 /*format*/) { return nullptr; }
 };
 
 // Scales the changed parts into SDL's window surface by a nearest-pixel map
@@ -274,10 +274,10 @@ public:
     // The window surface is SDL's image of the window (shared memory with
     // the X server): a back buffer of the window's size and format is best
     // composed right into it, so a present copies nothing on our side.
-    SDL_Surface* DirectTarget(const SDL_Surface* own) override {
+    SDL_Surface* DirectTarget(int w, int h, Uint32 format) override {
         SDL_Surface* target = SDL_GetWindowSurface(window_);
-        if (target == nullptr || target->w != own->w || target->h != own->h ||
-            target->format->format != own->format->format || SDL_MUSTLOCK(target)) {
+        if (target == nullptr || target->w != w || target->h != h || target->format->format != format ||
+            SDL_MUSTLOCK(target)) {
             return nullptr;
         }
         return target;
@@ -485,15 +485,23 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
         window = platform_ != nullptr ? platform_->SdlWindowOf(window_) : ownWindow_;
         if (window == nullptr) return false;
     }
-    own_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
-    back_ = own_;
-    if (back_ == nullptr) {
-        std::fprintf(stderr, "gravewaltz: cannot make a %dx%d back buffer: %s\n", width, height,
-                     SDL_GetError());
-        return false;
-    }
-    SDL_FillRect(back_, nullptr, SDL_MapRGB(back_->format, 0, 0, 0));
+    width_ = width;
+    height_ = height;
+    format_ = format;
     fullPresentDue_ = true;
+    // Frames are composed straight into a window surface that fits; the
+    // first frame makes a back buffer of our own only should it not.
+    if (mode_ != PresentMode::Surface) {
+        own_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
+        back_ = own_;
+        if (back_ == nullptr) {
+            std::fprintf(stderr, "gravewaltz: cannot make a %dx%d back buffer: %s\n", width, height,
+                         SDL_GetError());
+            Close();
+            return false;
+        }
+        SDL_FillRect(back_, nullptr, SDL_MapRGB(back_->format, 0, 0, 0));
+    }
     if (window == nullptr) return true;
 
     if (mode_ != PresentMode::Accelerated) {
@@ -544,7 +552,7 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
 }
 
 void SdlRenderer::Close() {
-    const bool wasOpen = back_ != nullptr;
+    const bool wasOpen = width_ > 0;
     if (watching_) {
         SDL_DelEventWatch(SdlEventWatch, this);
         watching_ = false;
@@ -558,11 +566,21 @@ void SdlRenderer::Close() {
     }
     back_ = nullptr;
     directPixels_ = nullptr;
+    width_ = 0;
+    height_ = 0;
+    format_ = 0;
 }
 
 bool SdlRenderer::BeginFrame() {
-    if (own_ == nullptr || presenter_ == nullptr) return true;
-    SDL_Surface* direct = presenter_->DirectTarget(own_);
+    if (presenter_ == nullptr || width_ <= 0) return true;
+    SDL_Surface* direct = presenter_->DirectTarget(width_, height_, format_);
+    if (direct == nullptr && own_ == nullptr) {
+        own_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, SDL_BITSPERPIXEL(format_), format_);
+        if (own_ == nullptr) {
+            std::fprintf(stderr, "gravewaltz: cannot make a %dx%d back buffer: %s\n", width_, height_,
+                         SDL_GetError());
+        }
+    }
     SDL_Surface* wanted = direct != nullptr ? direct : own_;
     const bool kept = wanted == back_ && (direct == nullptr || direct->pixels == directPixels_) && !targetStale_;
     targetStale_ = false;
@@ -570,6 +588,13 @@ bool SdlRenderer::BeginFrame() {
     // A new place to compose into holds nothing of the last frame.
     if (back_ != nullptr && back_ != wanted) SDL_SetClipRect(back_, nullptr);
     back_ = wanted;
+    // While frames are composed straight into the window's surface a back
+    // buffer of our own would only take memory; one is made again should the
+    // surface stop fitting.
+    if (direct != nullptr && own_ != nullptr) {
+        SDL_FreeSurface(own_);
+        own_ = nullptr;
+    }
     directPixels_ = direct != nullptr ? direct->pixels : nullptr;
     fullPresentDue_ = true;
     return false;
@@ -616,9 +641,8 @@ PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         error = std::string("cannot be decoded: ") + SDL_GetError();
         return kNoPicture;
     }
-    const Uint32 format =
-        own_ != nullptr ? own_->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(decoded, format, 0);
+    SDL_Surface* surface =
+        SDL_ConvertSurfaceFormat(decoded, format_ != 0 ? format_ : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888), 0);
     if (surface == nullptr) {
         error = std::string("cannot be converted: ") + SDL_GetError();
         SDL_FreeSurface(decoded);

@@ -116,7 +116,10 @@ private:
     bool fullPresentDue_ = true;
     bool ttfReady_ = false;
 
-    SDL_Surface* own_ = nullptr;   // the back buffer of our own
+    SDL_Surface* own_ = nullptr;   // the back buffer of our own, while frames are composed into it
+    std::int32_t width_ = 0;       // of the back buffer, 0 while closed
+    std::int32_t height_ = 0;
+    std::uint32_t format_ = 0;     // SDL's pixel format of the back buffer, 0 while closed
     SDL_Surface* back_ = nullptr;  // where frames are composed: own_, or the window surface itself
     void* directPixels_ = nullptr;
     bool targetStale_ = false;
