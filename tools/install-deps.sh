@@ -16,6 +16,8 @@ packages=(
   libcairo2-dev libjpeg-dev libpng-dev
   # running headless and looking at it
   xvfb xdotool x11-utils imagemagick sox
+  # the CPU share benchmark's peer hack (pacman)
+  xscreensaver-data-extra
 )
 if [ "${GRAVEWALTZ_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64 wine)
