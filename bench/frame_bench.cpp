@@ -9,7 +9,9 @@
 //  - StillScene: the same frame again and again (nothing to recompose).
 //  - RealScene: the saver window itself drawing the picture pack on the
 //    virtual clock, 60 frames a second; counts the pixels presented and the
-//    pixels that really changed per frame.
+//    pixels that really changed per frame. Paced, a frame comes every 16 ms
+//    of real time as in the running saver, so the caches have gone cold
+//    (on a busy machine all the more).
 //
 // The pictures are made here: each is a key-coloured box with a filled
 // figure, written as a 24-bit BMP like the scene's own.
@@ -17,9 +19,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "components/sprite_surface.h"
@@ -216,6 +220,7 @@ void BM_RealScene(benchmark::State& state) {
     gw::Module1 module(platform);
     module.StartUp();
     if (platform.headless == nullptr || !platform.headless->SessionOpen()) return state.SkipWithError("no session");
+    const bool paced = state.range(2) != 0;
     platform.SetFrameSource(true);
     platform.Advance(1000);  // past the first frames
     SDL_Surface* back = dynamic_cast<gw::SdlRenderer&>(platform.headless->GetRenderer()).BackBuffer();
@@ -225,14 +230,15 @@ void BM_RealScene(benchmark::State& state) {
     std::int64_t frames = 0;
     const bool count = state.range(1) != 0;
     for (auto _ : state) {
+        if (paced) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        const auto start = std::chrono::steady_clock::now();
         platform.Advance(platform.framePeriodMs);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!count) continue;
-        state.PauseTiming();
         for (const gw::Box& b : platform.headless->LastPresented()) presented += b.Area();
         changed += ChangedPixels(before, back);
         SDL_BlitSurface(back, nullptr, before, nullptr);
         ++frames;
-        state.ResumeTiming();
     }
     SDL_FreeSurface(before);
     if (frames > 0) {
@@ -245,8 +251,11 @@ BENCHMARK(BM_Floor)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullFrame)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SteadyScene)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StillScene)->Arg(32)->Unit(benchmark::kMicrosecond);
-// Second argument 1: count the pixels (timed without the counting).
-BENCHMARK(BM_RealScene)->Args({32, 0})->Args({16, 0})->Args({32, 1})->Unit(benchmark::kMicrosecond);
+// Arguments: depth, count the pixels (not timed), paced.
+BENCHMARK(BM_RealScene)
+    ->ArgNames({"bits", "count", "paced"})
+    ->Args({32, 0, 0})->Args({16, 0, 0})->Args({32, 0, 1})->Args({32, 1, 0})
+    ->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
