@@ -1,51 +1,91 @@
 #!/usr/bin/env bash
-# CPU share of one core of the running saver under Xvfb, side by side with an
-# xscreensaver hack at the same size (Debian's xscreensaver-data-extra).
+# CPU share of one core of the running saver (music off) under Xvfb against
+# xscreensaver's pacman hack (Debian's xscreensaver-data-extra) at the same
+# size: program plus X server, the two measured in turns, ROUNDS rounds
+# each, and the median of the per-round ratios. Also the peak memory of each
+# run, and once at the first size the saver with its music on.
 #
-#   bench/cpu_share.sh build/gravewaltz [seconds] [WxHxD]
+#   bench/cpu_share.sh build/gravewaltz [ROUNDS] [SECONDS] [SIZE...]
+#
+# A SIZE is WxHxD for one screen, or NxWxHxD for N screens of that size with
+# one program on each (two monitors, one hack each: 2x1024x768x24). The
+# default sizes are 1024x768x24 3840x2160x24 2x1024x768x24.
 set -euo pipefail
 GW=$1
-SECONDS_RUN=${2:-20}
-SCREEN=${3:-1024x768x24}
+ROUNDS=${2:-3}
+SECONDS_RUN=${3:-15}
+shift $(( $# < 3 ? $# : 3 ))
+SIZES=("$@")
+[ ${#SIZES[@]} -gt 0 ] || SIZES=(1024x768x24 3840x2160x24 2x1024x768x24)
 HACK=${HACK:-/usr/libexec/xscreensaver/pacman}
+[ -x "$HACK" ] || { echo "no $HACK: install xscreensaver-data-extra (tools/install-deps.sh)" >&2; exit 1; }
 TICKS=$(getconf CLK_TCK)
 tmp=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$tmp"' EXIT
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-# measure NAME COMMAND...: runs the command on a fresh Xvfb, prints its share
-# and the X server's over SECONDS_RUN seconds after a 3 s warm-up.
-measure() {
-  local name=$1; shift
+export XDG_CONFIG_HOME=$tmp/config GRAVEWALTZ_MESSAGE_BOX=stderr SDL_AUDIODRIVER=dummy
+settings=$XDG_CONFIG_HOME/Spookreel/settings.ini
+
+# run SIZE WHAT: runs WHAT (gravewaltz or hack) on a fresh Xvfb, one on each
+# screen; prints "share peakMB" (program and X server, share of one core, over
+# SECONDS_RUN seconds after a 3 s warm-up; the largest peak of the programs).
+run() {
+  local size=$1 what=$2 screens=1 geometry=$1
+  if [[ $size =~ ^([0-9]+)x([0-9]+x[0-9]+x[0-9]+)$ ]]; then screens=${BASH_REMATCH[1]}; geometry=${BASH_REMATCH[2]}; fi
+  local args=() s
+  for ((s = 0; s < screens; s++)); do args+=(-screen "$s" "$geometry"); done
   mkfifo "$tmp/fd"
-  Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp -noreset 3>"$tmp/fd" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 "${args[@]}" -nolisten tcp -noreset 3>"$tmp/fd" >/dev/null 2>&1 &
   local xvfb=$!
   local number; read -r number <"$tmp/fd"; rm -f "$tmp/fd"
-  DISPLAY=:$number "$@" >/dev/null 2>&1 &
-  local prog=$!
+  local progs=()
+  for ((s = 0; s < screens; s++)); do
+    mkdir -p "$tmp/run$s" && chmod 700 "$tmp/run$s"
+    if [ "$what" = hack ]; then
+      DISPLAY=:$number.$s "$HACK" -root >/dev/null 2>&1 &
+    else
+      DISPLAY=:$number.$s XDG_RUNTIME_DIR=$tmp/run$s "$GW" /s >/dev/null 2>&1 &
+    fi
+    progs+=($!)
+  done
   sleep 3
-  local p0 x0 p1 x1
-  p0=$(cpu_ticks "$prog"); x0=$(cpu_ticks "$xvfb")
+  local p0=0 p1=0 x0 x1 p
+  for p in "${progs[@]}"; do p0=$((p0 + $(cpu_ticks "$p"))); done
+  x0=$(cpu_ticks "$xvfb")
   sleep "$SECONDS_RUN"
-  p1=$(cpu_ticks "$prog"); x1=$(cpu_ticks "$xvfb")
-  local peak; peak=$(awk '/VmHWM/ {print $2}' "/proc/$prog/status")
-  kill "$prog" "$xvfb" 2>/dev/null || true
-  wait "$prog" "$xvfb" 2>/dev/null || true
-  awk -v n="$name" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t="$TICKS" -v s="$SECONDS_RUN" \
-    -v m="$peak" 'BEGIN { printf "%-28s program %5.1f %%   X server %5.1f %%   together %5.1f %%   peak memory %5.1f MB\n", n, 100*p/t/s, 100*x/t/s, 100*(p+x)/t/s, m/1024 }'
+  for p in "${progs[@]}"; do p1=$((p1 + $(cpu_ticks "$p"))); done
+  x1=$(cpu_ticks "$xvfb")
+  local peak=0 m
+  for p in "${progs[@]}"; do
+    m=$(awk '/VmHWM/ {print $2}' "/proc/$p/status"); [ "$m" -gt "$peak" ] && peak=$m
+  done
+  kill "${progs[@]}" "$xvfb" 2>/dev/null || true
+  wait "${progs[@]}" "$xvfb" 2>/dev/null || true
+  awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t="$TICKS" -v s="$SECONDS_RUN" -v m="$peak" \
+    'BEGIN { printf "%.2f %.1f %.2f %.2f\n", 100*(p+x)/t/s, m/1024, 100*p/t/s, 100*x/t/s }'
 }
 
-export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run GRAVEWALTZ_MESSAGE_BOX=stderr SDL_AUDIODRIVER=dummy
-mkdir -p "$XDG_RUNTIME_DIR/a" "$XDG_RUNTIME_DIR/b"
-echo "screen $SCREEN, ${SECONDS_RUN} s"
-XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR/a measure "gravewaltz, music on" "$GW" /s
-# The first run wrote the first-run values; the second runs without music.
-sed -i 's/^Sound=.*/Sound=0/' "$XDG_CONFIG_HOME/Spookreel/settings.ini"
-grep -q '^Sound=0$' "$XDG_CONFIG_HOME/Spookreel/settings.ini" || { echo "cannot switch the music off" >&2; exit 1; }
-XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR/b measure "gravewaltz, music off" "$GW" /s
-if [ -x "$HACK" ]; then
-  measure "$(basename "$HACK") (xscreensaver)" "$HACK" -root
-else
-  echo "no $HACK: install xscreensaver-data-extra to compare"
-fi
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# A first run writes the first-run values; then the music is switched off.
+mkdir -p "$tmp/run0" && chmod 700 "$tmp/run0"
+echo "first run, music on, ${SIZES[0]}: $(run "${SIZES[0]}" gravewaltz | awk '{printf "together %s %%, peak memory %s MB", $1, $2}')"
+sed -i 's/^Sound=.*/Sound=0/' "$settings"
+grep -q '^Sound=0$' "$settings" || { echo "cannot switch the music off" >&2; exit 1; }
+
+echo "$ROUNDS rounds of ${SECONDS_RUN} s each, program + X server, share of one core"
+for size in "${SIZES[@]}"; do
+  : >"$tmp/ratios"; : >"$tmp/gw"; : >"$tmp/hack"
+  for ((r = 1; r <= ROUNDS; r++)); do
+    read -r g gm gp gx < <(run "$size" gravewaltz)
+    read -r h hm hp hx < <(run "$size" hack)
+    echo "$g" >>"$tmp/gw"; echo "$h" >>"$tmp/hack"
+    awk -v g="$g" -v h="$h" 'BEGIN { print (h > 0 ? g / h : 0) }' >>"$tmp/ratios"
+    printf '%-16s round %d: gravewaltz %5.2f %% (program %5.2f, X %5.2f, peak %5.1f MB)   pacman %5.2f %% (program %5.2f, X %5.2f, peak %5.1f MB)\n' \
+      "$size" "$r" "$g" "$gp" "$gx" "$gm" "$h" "$hp" "$hx" "$hm"
+  done
+  printf '%-16s median: gravewaltz %s %%, pacman %s %%, ratio %s x pacman\n' "$size" \
+    "$(median <"$tmp/gw")" "$(median <"$tmp/hack")" "$(median <"$tmp/ratios" | awk '{printf "%.2f", $1}')"
+done

@@ -3,5 +3,7 @@
 if(TARGET benchmark::benchmark AND TARGET gw_platform_linux)
   add_executable(frame_bench ${CMAKE_CURRENT_LIST_DIR}/frame_bench.cpp)
   target_compile_options(frame_bench PRIVATE ${GW_WARNINGS})
-  target_link_libraries(frame_bench PRIVATE gw_platform_linux benchmark::benchmark)
+  target_compile_definitions(frame_bench PRIVATE GW_DRIVE_C="${GW_DRIVE_C}")
+  target_link_libraries(frame_bench PRIVATE gw_platform_test gw_platform_linux benchmark::benchmark)
+  add_dependencies(frame_bench gw_assets)
 endif()

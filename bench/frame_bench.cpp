@@ -7,6 +7,11 @@
 //    title, the witch and the ghosts move and the dancers step every 70 ms;
 //    only the damaged parts are recomposed.
 //  - StillScene: the same frame again and again (nothing to recompose).
+//  - RealScene: the saver window itself drawing the picture pack on the
+//    virtual clock, 60 frames a second; counts the pixels presented and the
+//    pixels that really changed per frame. Paced, a frame comes every 16 ms
+//    of real time as in the running saver, so the caches have gone cold
+//    (on a busy machine all the more).
 //
 // The pictures are made here: each is a key-coloured box with a filled
 // figure, written as a 24-bit BMP like the scene's own.
@@ -14,13 +19,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "components/sprite_surface.h"
 #include "platform/linux/headless_surface.h"
+#include "platform/linux/sdl_renderer.h"
+#include "startup/module1.h"
 #include "tests/temp_folder.h"
+#include "tools/scene_render/headless_platform.h"
 
 namespace {
 
@@ -186,10 +197,65 @@ void BM_StillScene(benchmark::State& state) {
     for (auto _ : state) scene.Frame(false);
 }
 
+// Pixels of `now` that differ from `before` (same size and format).
+std::int64_t ChangedPixels(const SDL_Surface* before, const SDL_Surface* now) {
+    std::int64_t changed = 0;
+    const int bytes = now->format->BytesPerPixel;
+    for (int y = 0; y < now->h; ++y) {
+        const auto* a = static_cast<const std::uint8_t*>(before->pixels) + static_cast<std::ptrdiff_t>(y) * before->pitch;
+        const auto* b = static_cast<const std::uint8_t*>(now->pixels) + static_cast<std::ptrdiff_t>(y) * now->pitch;
+        if (std::memcmp(a, b, static_cast<std::size_t>(now->w * bytes)) == 0) continue;
+        for (int x = 0; x < now->w; ++x) changed += std::memcmp(a + x * bytes, b + x * bytes, static_cast<std::size_t>(bytes)) != 0;
+    }
+    return changed;
+}
+
+void BM_RealScene(benchmark::State& state) {
+    gw::HeadlessPlatform platform(GW_DRIVE_C);
+    platform.commandLine = "/s";
+    platform.bitsPerPixel = static_cast<std::int32_t>(state.range(0));
+    platform.modes = {{static_cast<std::int16_t>(state.range(0)), 1024, 768}};
+    platform.store["SetReg"] = "2";
+    platform.store["Message"] = "Happy Halloween";
+    gw::Module1 module(platform);
+    module.StartUp();
+    if (platform.headless == nullptr || !platform.headless->SessionOpen()) return state.SkipWithError("no session");
+    const bool paced = state.range(2) != 0;
+    platform.SetFrameSource(true);
+    platform.Advance(1000);  // past the first frames
+    SDL_Surface* back = dynamic_cast<gw::SdlRenderer&>(platform.headless->GetRenderer()).BackBuffer();
+    SDL_Surface* before = SDL_ConvertSurface(back, back->format, 0);
+    std::int64_t presented = 0;
+    std::int64_t changed = 0;
+    std::int64_t frames = 0;
+    const bool count = state.range(1) != 0;
+    for (auto _ : state) {
+        if (paced) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        const auto start = std::chrono::steady_clock::now();
+        platform.Advance(platform.framePeriodMs);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!count) continue;
+        for (const gw::Box& b : platform.headless->LastPresented()) presented += b.Area();
+        changed += ChangedPixels(before, back);
+        SDL_BlitSurface(back, nullptr, before, nullptr);
+        ++frames;
+    }
+    SDL_FreeSurface(before);
+    if (frames > 0) {
+        state.counters["presented_px"] = static_cast<double>(presented) / static_cast<double>(frames);
+        state.counters["changed_px"] = static_cast<double>(changed) / static_cast<double>(frames);
+    }
+}
+
 BENCHMARK(BM_Floor)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullFrame)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SteadyScene)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StillScene)->Arg(32)->Unit(benchmark::kMicrosecond);
+// Arguments: depth, count the pixels (not timed), paced.
+BENCHMARK(BM_RealScene)
+    ->ArgNames({"bits", "count", "paced"})
+    ->Args({32, 0, 0})->Args({16, 0, 0})->Args({32, 0, 1})->Args({32, 1, 0})
+    ->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 // From nothing to the first frame: the saver's load steps (settings, display
 // check, 11 sprites and 175 frames) and one composed frame, on the headless
-// surface, against SDL's BMP decoder alone reading the same 175 files.
+// surface, against SDL's BMP decoder alone reading the 97 files once each.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ void BM_SaverToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_SaverToFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_BareDecoder(benchmark::State& state) {
-    // The 175 frames' files, found as the saver loads them.
+    // The files of the 175 frames, found as the saver loads them, each once.
     gw::test::TestPlatform probe;  // records every picture the saver loads
     gw::HeadlessPlatform files(GW_DRIVE_C);
     probe.commandLine = "/s";
@@ -39,6 +40,8 @@ void BM_BareDecoder(benchmark::State& state) {
             paths.push_back(files.ResolvePath(sprite.substr(start + 1, sprite.find('"', start + 1) - start - 1)));
         }
     }
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     for (auto _ : state) {
         for (const auto& path : paths) {
             SDL_Surface* s = SDL_LoadBMP(path.c_str());

@@ -209,6 +209,7 @@ void ComposingSurface::CloseSession() {
     textSizes_.clear();
     reportedPaths_.clear();
     opaquePictures_.clear();
+    loaded_.clear();
     current_.clear();
     previous_.clear();
     havePrevious_ = false;
@@ -226,7 +227,16 @@ void ComposingSurface::LoadSpriteFrame(std::int32_t sprite, std::int32_t frame,
     if (file.empty()) {
         error = "no such file";
     } else {
-        picture = renderer_->LoadPicture(file, transparency != kOpaque, error);
+        // The way back of a ping-pong set names its files again: they are
+        // decoded once and their frames share the picture.
+        const auto key = std::make_pair(file, transparency != kOpaque);
+        const auto known = loaded_.find(key);
+        if (known != loaded_.end()) {
+            picture = known->second;
+        } else {
+            picture = renderer_->LoadPicture(file, key.second, error);
+            if (picture != kNoPicture) loaded_.emplace(key, picture);
+        }
     }
     if (picture == kNoPicture && reportedPaths_.insert(path).second) {
         std::fprintf(stderr, "gravewaltz: cannot load picture %s: %s\n", path.c_str(),

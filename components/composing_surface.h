@@ -7,6 +7,8 @@
 // that differ (replaying, clipped to each part, every draw that touches it)
 // and presents just those parts. A frame equal to the one before presents
 // nothing.
+//
+// Frames that name the same picture file share one picture.
 #pragma once
 
 #include <cstdint>
@@ -107,6 +109,8 @@ private:
     std::map<std::pair<FontId, std::string>, PictureSize> textSizes_;
     std::set<std::string> reportedPaths_;
     std::set<PictureId> opaquePictures_;
+    // The picture of each file already loaded, by file and transparency.
+    std::map<std::pair<std::string, bool>, PictureId> loaded_;
 
     std::vector<DrawItem> current_;
     std::vector<DrawItem> previous_;

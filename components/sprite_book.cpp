@@ -1,5 +1,6 @@
 #include "components/sprite_book.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -51,7 +52,18 @@ const SpriteBook::Sprite* SpriteBook::Find(std::int32_t sprite) const {
 void SpriteBook::SetFrame(std::int32_t sprite, std::int32_t frame, PictureId picture) {
     Sprite* s = Find(sprite);
     if (s == nullptr || frame < 1) return;
-    s->frames[frame] = picture;
+    auto it = std::lower_bound(s->frames.begin(), s->frames.end(), frame,
+                               [](const auto& entry, std::int32_t number) { return entry.first < number; });
+    if (it != s->frames.end() && it->first == frame) {
+        it->second = picture;
+    } else {
+        s->frames.insert(it, {frame, picture});
+    }
+    // Where the current frame stands may have moved.
+    s->at = static_cast<std::size_t>(
+        std::lower_bound(s->frames.begin(), s->frames.end(), s->current,
+                         [](const auto& entry, std::int32_t number) { return entry.first < number; }) -
+        s->frames.begin());
 }
 
 std::int32_t SpriteBook::CurrentFrame(std::int32_t sprite) const {
@@ -61,9 +73,8 @@ std::int32_t SpriteBook::CurrentFrame(std::int32_t sprite) const {
 
 PictureId SpriteBook::CurrentPicture(std::int32_t sprite) const {
     const Sprite* s = Find(sprite);
-    if (s == nullptr) return kNoPicture;
-    auto it = s->frames.find(s->current);
-    return it == s->frames.end() ? kNoPicture : it->second;
+    if (s == nullptr || s->at >= s->frames.size() || s->frames[s->at].first != s->current) return kNoPicture;
+    return s->frames[s->at].second;
 }
 
 std::int32_t SpriteBook::FrameCount(std::int32_t sprite) const {
@@ -123,12 +134,12 @@ bool SpriteBook::FrameDelayElapsed(std::int32_t sprite) const {
 void SpriteBook::NextFrame(std::int32_t sprite) {
     Sprite* s = Find(sprite);
     if (s == nullptr) return;
-    auto next = s->frames.upper_bound(s->current);
-    if (next != s->frames.end()) {
-        s->current = next->first;
-    } else {
-        s->current = s->frames.empty() ? 1 : s->frames.begin()->first;
-    }
+    // The first stored frame past the current one, else the first of all.
+    std::size_t next = s->at;
+    if (next < s->frames.size() && s->frames[next].first <= s->current) ++next;
+    if (next >= s->frames.size()) next = 0;
+    s->at = next;
+    s->current = s->frames.empty() ? 1 : s->frames[next].first;
     s->lastStep = ticks_();
 }
 

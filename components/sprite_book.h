@@ -9,7 +9,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <utility>
 #include <vector>
 
 namespace gw {
@@ -63,7 +63,9 @@ public:
 
 private:
     struct Sprite {
-        std::map<std::int32_t, PictureId> frames;
+        // (frame number, picture), in number order.
+        std::vector<std::pair<std::int32_t, PictureId>> frames;
+        std::size_t at = 0;  // where the current frame is, or would be, in `frames`
         std::int32_t current = 1;
         std::int32_t x = 0;
         std::int32_t y = 0;

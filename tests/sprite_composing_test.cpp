@@ -300,6 +300,31 @@ TEST_F(ComposingSurfaceTest, MissingPictureIsReportedOnceAndDrawsNothing) {
     EXPECT_THAT(r->presents.back(), IsEmpty());
 }
 
+TEST_F(ComposingSurfaceTest, FramesNamingTheSameFileShareOnePicture) {
+    // A ping-pong set: files 1 2 3 2. The same file opaque is a picture of its own.
+    const std::size_t before = r->pictureNames.size();
+    const std::int32_t s = surface->CreateSprite();
+    const char* files[] = {"skel1", "skel2", "title", "skel2"};
+    for (int f = 1; f <= 4; ++f) surface->LoadSpriteFrame(s, f, files[f - 1], kTransparentKey);
+    surface->LoadSpriteFrame(s, 5, "skel1", kOpaque);
+    EXPECT_THAT(std::vector<std::string>(r->pictureNames.begin() + static_cast<std::ptrdiff_t>(before), r->pictureNames.end()),
+                ElementsAre("skel2", "title", "skel1"));  // skel1 keyed was loaded by SetUp
+    EXPECT_EQ(surface->Book().FrameCount(s), 5);
+    surface->NextFrame(s);
+    const PictureId second = surface->Book().CurrentPicture(s);
+    surface->NextFrame(s);
+    surface->NextFrame(s);
+    EXPECT_EQ(surface->Book().CurrentPicture(s), second);
+    surface->NextFrame(s);
+    EXPECT_NE(surface->Book().CurrentPicture(s), surface->Book().CurrentPicture(skel));
+    // A new session loads its pictures afresh.
+    surface->CloseSession();
+    ASSERT_TRUE(surface->OpenSession(1024, 768, 32, ""));
+    const std::size_t reopened = r->pictureNames.size();
+    surface->LoadSpriteFrame(surface->CreateSprite(), 1, "skel1", kTransparentKey);
+    EXPECT_EQ(r->pictureNames.size(), reopened + 1);
+}
+
 TEST_F(ComposingSurfaceTest, NothingIsDrawnOutsideASession) {
     Frame();
     surface->CloseSession();

@@ -1,8 +1,10 @@
 // The damage-tracked SDL compositing against composing every frame whole:
 // over a run of frames where sprites move, step, scale, come and go and
 // texts change, the frame kept up to date part by part must equal, pixel
-// for pixel, the frame composed from scratch. And a scaled picture must
-// land exactly where SDL's own stretch puts its pixels.
+// for pixel, the frame composed from scratch; so must the real scene, drawn
+// by the saver window from the picture pack, over the witch's whole flight.
+// And a scaled picture must land exactly where SDL's own stretch puts its
+// pixels.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -15,7 +17,9 @@
 
 #include "platform/linux/headless_surface.h"
 #include "platform/linux/sdl_renderer.h"
+#include "startup/module1.h"
 #include "tests/temp_folder.h"
+#include "tools/scene_render/headless_platform.h"
 
 namespace gw {
 namespace {
@@ -52,6 +56,17 @@ protected:
 
 SDL_Surface* BackBufferOf(HeadlessSurface& surface) {
     return dynamic_cast<SdlRenderer&>(surface.GetRenderer()).BackBuffer();
+}
+
+// The row of the two back buffers where they first differ; -1 when equal.
+int FirstDifferingRow(SDL_Surface* a, SDL_Surface* b) {
+    const std::size_t rowBytes = static_cast<std::size_t>(a->w) * a->format->BytesPerPixel;
+    for (int y = 0; y < a->h; ++y) {
+        const auto* rowA = static_cast<const std::uint8_t*>(a->pixels) + static_cast<std::ptrdiff_t>(y) * a->pitch;
+        const auto* rowB = static_cast<const std::uint8_t*>(b->pixels) + static_cast<std::ptrdiff_t>(y) * b->pitch;
+        if (std::memcmp(rowA, rowB, rowBytes) != 0) return y;
+    }
+    return -1;
 }
 
 TEST_P(DamageAgainstWholeFrames, EveryFrameEqualsTheFrameComposedWhole) {
@@ -133,16 +148,46 @@ TEST_P(DamageAgainstWholeFrames, EveryFrameEqualsTheFrameComposedWhole) {
         SDL_Surface* b = BackBufferOf(*whole);
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
-        const std::size_t rowBytes = static_cast<std::size_t>(kW) * a->format->BytesPerPixel;
-        for (int y = 0; y < kH; ++y) {
-            const auto* rowA = static_cast<const std::uint8_t*>(a->pixels) + static_cast<std::ptrdiff_t>(y) * a->pitch;
-            const auto* rowB = static_cast<const std::uint8_t*>(b->pixels) + static_cast<std::ptrdiff_t>(y) * b->pitch;
-            ASSERT_EQ(std::memcmp(rowA, rowB, rowBytes), 0) << "frame " << frame << ", row " << y;
-        }
+        ASSERT_EQ(FirstDifferingRow(a, b), -1) << "frame " << frame;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, DamageAgainstWholeFrames, ::testing::Values(32, 16));
+// The saver itself on the virtual clock, with every element and the message
+// on: the witch crosses the whole sky and comes back, the ghosts reach the
+// edges of their box, the title grows and shrinks, the clock ticks.
+TEST_P(DamageAgainstWholeFrames, TheRealSceneEqualsTheSceneComposedWhole) {
+    struct Saver {
+        explicit Saver(std::int32_t bits) : platform(GW_DRIVE_C) {
+            platform.commandLine = "/s";
+            platform.bitsPerPixel = bits;
+            platform.modes = {{static_cast<std::int16_t>(bits), 1024, 768}};
+            // Settings as a later run finds them: every switch (and so the
+            // message) at its default of 1.
+            platform.store["SetReg"] = "2";
+            platform.store["Message"] = "Happy Halloween from the graveyard";
+            module.StartUp();
+            platform.SetFrameSource(true);
+        }
+        HeadlessPlatform platform;
+        Module1 module{platform};
+    };
+    Saver tracked(GetParam());
+    Saver whole(GetParam());
+    ASSERT_NE(tracked.platform.headless, nullptr);
+    ASSERT_NE(whole.platform.headless, nullptr);
+    ASSERT_TRUE(tracked.platform.headless->SessionOpen());
+    // 24 seconds of frames, one 16 ms frame at a time.
+    constexpr int kFrames = 1500;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        whole.platform.headless->InvalidateAll();
+        whole.platform.Advance(whole.platform.framePeriodMs);
+        tracked.platform.Advance(tracked.platform.framePeriodMs);
+        ASSERT_EQ(FirstDifferingRow(BackBufferOf(*tracked.platform.headless), BackBufferOf(*whole.platform.headless)), -1)
+            << "frame " << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DamageAgainstWholeFrames, ::testing::Values(32, 24, 16));
 
 class ScaledAgainstSdlStretch : public DamageAgainstWholeFrames {};
 

@@ -377,16 +377,19 @@ TEST_F(HeadlessTest, AFolderOrPipeNamedLikeAPictureIsNotAFile) {
 TEST_F(HeadlessTest, ThePicturesOfASessionHaveAPixelLimitInAll) {
     constexpr int kEach = 2048;  // the largest picture taken
     const int taken = static_cast<int>(kMaxPackPixels / (kEach * kEach));
-    WriteFile("large.bmp", Claiming(8, Coding::Rle8, kEach, kEach));
+    // Frames that name one file share its picture, so each frame here has a
+    // file of its own.
+    const auto name = [](int i) { return "large" + std::to_string(i) + ".bmp"; };
+    for (int i = 0; i < taken + 1; ++i) WriteFile(name(i), Claiming(8, Coding::Rle8, kEach, kEach));
     for (int round = 0; round < 2; ++round) {
         surface->CloseSession();
         ASSERT_TRUE(surface->OpenSession(64, 48, 16, ""));  // 2 bytes a pixel: half the memory
         ::testing::internal::CaptureStderr();
         std::vector<std::int32_t> sprites;
-        for (int i = 0; i < taken + 1; ++i) sprites.push_back(Load("large.bmp", kOpaque, 0, 0));
+        for (int i = 0; i < taken + 1; ++i) sprites.push_back(Load(name(i), kOpaque, 0, 0));
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_THAT(err, HasSubstr("large.bmp: would take the pictures past the"));
+        EXPECT_THAT(err, HasSubstr(name(taken) + ": would take the pictures past the"));
         EXPECT_NE(surface->Book().CurrentPicture(sprites.front()), kNoPicture);
         EXPECT_NE(surface->Book().CurrentPicture(sprites[static_cast<std::size_t>(taken) - 1]), kNoPicture);
         EXPECT_EQ(surface->Book().CurrentPicture(sprites.back()), kNoPicture);

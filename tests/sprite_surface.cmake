@@ -3,7 +3,11 @@ foreach(name sprite_book_test sprite_composing_test)
   gw_add_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS gw_core LABELS sprite_surface)
 endforeach()
 if(TARGET gw_platform_linux)
-  foreach(name sprite_headless_test sprite_scaler_test sprite_window_test sprite_damage_test)
+  foreach(name sprite_headless_test sprite_scaler_test sprite_window_test)
     gw_add_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS gw_platform_linux LABELS sprite_surface)
   endforeach()
+  # Also replays the real scene from the picture pack.
+  gw_add_test(sprite_damage_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/sprite_damage_test.cpp
+    LIBS gw_platform_linux gw_platform_test LABELS sprite_surface)
+  add_dependencies(sprite_damage_test gw_assets)
 endif()

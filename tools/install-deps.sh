@@ -20,6 +20,8 @@ packages=(
   clang-16 libclang-rt-16-dev
   # the Debian package, its checks, and the hack under xscreensaver
   dpkg-dev lintian libxml2-utils xscreensaver xscreensaver-data
+  # the CPU share benchmark's peer hack (pacman)
+  xscreensaver-data-extra
 )
 if [ "${GRAVEWALTZ_WINDOWS:-1}" = 1 ]; then
   # cross build, Wine, and NSIS for the setup program

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "components/bmp_header.h"
 #include "components/composing_surface.h"
@@ -22,7 +21,7 @@ namespace gw {
 
 namespace {
 
-constexpr std::streamoff kMaxPictureFile = 256 * 1024 * 1024;
+constexpr long kMaxPictureFile = 256L * 1024 * 1024;
 
 SDL_Color ToSdlColour(std::uint32_t colour) {
     return SDL_Color{static_cast<Uint8>(colour & 0xFF), static_cast<Uint8>((colour >> 8) & 0xFF),
@@ -126,31 +125,35 @@ PresentMode PresentModeFromEnvironment() {
 // ---- pictures, fonts, texts -------------------------------------------------
 
 struct SdlRenderer::Picture {
-    // The plain pixels in the back buffer's format; the see-through ones are
-    // left out by the runs below, so no key is set on the surface.
-    SDL_Surface* surface = nullptr;
-    // The runs of drawn pixels of each row y: runs[rowStart[y] ..
-    // rowStart[y + 1]), each the columns [first, second).
+    // Only the painted pixels are kept, in the back buffer's format: the
+    // runs of each row one after the other. Row y's runs are runs[rowStart[y]
+    // .. rowStart[y + 1]), each the columns [first, second); offsets[i] is
+    // where run i's pixels start in `pixels`, counted in pixels.
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    std::vector<std::uint8_t> pixels;
     std::vector<std::uint32_t> rowStart;
     std::vector<std::pair<std::int32_t, std::int32_t>> runs;
+    std::vector<std::uint32_t> offsets;
     Box painted;  // the box of all runs
 
-    ~Picture() {
-        if (surface != nullptr) SDL_FreeSurface(surface);
-    }
-
-    // Finds the runs: every pixel drawn, or, with a key, every pixel whose
-    // colour differs from the key's.
+    // Finds the runs of a decoded surface (every pixel, or, with a key,
+    // every pixel whose colour differs from the key's) and keeps their pixels.
     template <typename Pixel>
-    void FindRuns(bool keyed, Uint32 key, Uint32 colourBits) {
-        const int w = surface->w;
-        const int h = surface->h;
+    void Take(const SDL_Surface* surface, bool keyed, Uint32 key, Uint32 colourBits) {
+        w = surface->w;
+        h = surface->h;
         rowStart.assign(1, 0);
         runs.clear();
+        offsets.clear();
         std::int64_t left = w, right = 0, top = h, bottom = 0;
+        std::size_t count = 0;
+        const auto rowOf = [surface](int y) {
+            return reinterpret_cast<const Pixel*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                  static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        };
         for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const Pixel*>(static_cast<const std::uint8_t*>(surface->pixels) +
-                                                             static_cast<std::ptrdiff_t>(y) * surface->pitch);
+            const Pixel* row = rowOf(y);
             int x = 0;
             while (x < w) {
                 if (keyed) {
@@ -164,6 +167,8 @@ struct SdlRenderer::Picture {
                 }
                 if (x > first) {
                     runs.emplace_back(first, x);
+                    offsets.push_back(static_cast<std::uint32_t>(count));
+                    count += static_cast<std::size_t>(x - first);
                     left = std::min<std::int64_t>(left, first);
                     right = std::max<std::int64_t>(right, x);
                     top = std::min<std::int64_t>(top, y);
@@ -172,43 +177,61 @@ struct SdlRenderer::Picture {
             }
             rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
         }
+        pixels.resize(count * sizeof(Pixel));
+        auto* out = reinterpret_cast<Pixel*>(pixels.data());
+        for (int y = 0; y < h; ++y) {
+            const Pixel* row = rowOf(y);
+            for (std::uint32_t r = rowStart[static_cast<std::size_t>(y)]; r < rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
+                std::memcpy(out + offsets[r], row + runs[r].first,
+                            static_cast<std::size_t>(runs[r].second - runs[r].first) * sizeof(Pixel));
+            }
+        }
+        runs.shrink_to_fit();
+        offsets.shrink_to_fit();
         painted = right > left ? Box{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                                      static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)}
                                : Box{};
     }
 
-    // Draws the runs at x, y stretched to w x h, only inside `inside`.
+    // Draws the columns [x0, x1) of target row ty of the picture drawn at
+    // x, y stretched to dw x dh (x0, x1 inside the target, ty inside the
+    // drawn rows).
     template <typename Pixel>
-    void Draw(SDL_Surface* target, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
+    void DrawRow(SDL_Surface* target, std::int64_t x, std::int64_t y, std::int64_t dw, std::int64_t dh,
+                 std::int64_t ty, std::int64_t x0, std::int64_t x1) const {
+        const bool oneToOne = dw == w && dh == h;
+        const std::int64_t sy = oneToOne ? ty - y : StretchAxis(h, dh).Source(ty - y);
+        const StretchAxis across(w, dw);
+        auto* dst = reinterpret_cast<Pixel*>(static_cast<std::uint8_t*>(target->pixels) +
+                                             static_cast<std::ptrdiff_t>(ty) * target->pitch);
+        const auto* src = reinterpret_cast<const Pixel*>(pixels.data());
+        for (std::uint32_t r = rowStart[static_cast<std::size_t>(sy)]; r < rowStart[static_cast<std::size_t>(sy) + 1]; ++r) {
+            const auto [first, last] = runs[r];
+            const std::int64_t begin = std::max<std::int64_t>(x0, x + (oneToOne ? first : across.First(first)));
+            const std::int64_t end = std::min<std::int64_t>(x1, x + (oneToOne ? last : across.First(last)));
+            if (end <= begin) continue;
+            const Pixel* run = src + offsets[r] - first;  // run[s]: picture column s
+            if (oneToOne) {
+                std::memcpy(dst + begin, run + (begin - x), static_cast<std::size_t>(end - begin) * sizeof(Pixel));
+            } else {
+                std::uint64_t at = across.Step() / 2 + static_cast<std::uint64_t>(begin - x) * across.Step();
+                for (std::int64_t tx = begin; tx < end; ++tx, at += across.Step()) dst[tx] = run[at >> 16];
+            }
+        }
+    }
+
+    // Draws the picture at x, y stretched to dw x dh, only inside `inside`.
+    template <typename Pixel>
+    void Draw(SDL_Surface* target, std::int64_t x, std::int64_t y, std::int64_t dw, std::int64_t dh,
               const Box& inside) const {
         const Box visible = Intersect(
             Box{static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX)),
                 static_cast<std::int32_t>(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX)),
-                static_cast<std::int32_t>(std::min<std::int64_t>(w, INT32_MAX)),
-                static_cast<std::int32_t>(std::min<std::int64_t>(h, INT32_MAX))},
+                static_cast<std::int32_t>(std::min<std::int64_t>(dw, INT32_MAX)),
+                static_cast<std::int32_t>(std::min<std::int64_t>(dh, INT32_MAX))},
             inside);
-        if (visible.Empty()) return;
-        const bool oneToOne = w == surface->w && h == surface->h;
-        const StretchAxis across(surface->w, w);
-        const StretchAxis down(surface->h, h);
-        auto* const base = static_cast<std::uint8_t*>(target->pixels);
-        const auto* const from = static_cast<const std::uint8_t*>(surface->pixels);
         for (std::int64_t ty = visible.y; ty < visible.Bottom(); ++ty) {
-            const std::int64_t sy = oneToOne ? ty - y : down.Source(ty - y);
-            auto* dst = reinterpret_cast<Pixel*>(base + static_cast<std::ptrdiff_t>(ty) * target->pitch);
-            const auto* src = reinterpret_cast<const Pixel*>(from + static_cast<std::ptrdiff_t>(sy) * surface->pitch);
-            for (std::uint32_t r = rowStart[static_cast<std::size_t>(sy)]; r < rowStart[static_cast<std::size_t>(sy) + 1]; ++r) {
-                const auto [first, last] = runs[r];
-                const std::int64_t begin = std::max<std::int64_t>(visible.x, x + (oneToOne ? first : across.First(first)));
-                const std::int64_t end = std::min<std::int64_t>(visible.Right(), x + (oneToOne ? last : across.First(last)));
-                if (end <= begin) continue;
-                if (oneToOne) {
-                    std::memcpy(dst + begin, src + (begin - x), static_cast<std::size_t>(end - begin) * sizeof(Pixel));
-                } else {
-                    std::uint64_t at = across.Step() / 2 + static_cast<std::uint64_t>(begin - x) * across.Step();
-                    for (std::int64_t tx = begin; tx < end; ++tx, at += across.Step()) dst[tx] = src[at >> 16];
-                }
-            }
+            DrawRow<Pixel>(target, x, y, dw, dh, ty, visible.x, visible.Right());
         }
     }
 };
@@ -236,7 +259,7 @@ public:
     virtual void Present(SDL_Surface* back, const std::vector<Box>& parts, bool full) = 0;
     // The surface that shows itself, when frames can be composed straight
     // into it instead of into `own` (same size and format); null otherwise.
-    virtual SDL_Surface* DirectTarget(const SDL_Surface* /*own*/) { return nullptr; }
+    virtual SDL_Surface* DirectTarget(int /*w*/, int /*h*/, Uint32 /*format*/) { return nullptr; }
 };
 
 // Scales the changed parts into SDL's window surface by a nearest-pixel map
@@ -252,10 +275,10 @@ public:
     // The window surface is SDL's image of the window (shared memory with
     // the X server): a back buffer of the window's size and format is best
     // composed right into it, so a present copies nothing on our side.
-    SDL_Surface* DirectTarget(const SDL_Surface* own) override {
+    SDL_Surface* DirectTarget(int w, int h, Uint32 format) override {
         SDL_Surface* target = SDL_GetWindowSurface(window_);
-        if (target == nullptr || target->w != own->w || target->h != own->h ||
-            target->format->format != own->format->format || SDL_MUSTLOCK(target)) {
+        if (target == nullptr || target->w != w || target->h != h || target->format->format != format ||
+            SDL_MUSTLOCK(target)) {
             return nullptr;
         }
         return target;
@@ -463,15 +486,23 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
         window = platform_ != nullptr ? platform_->SdlWindowOf(window_) : ownWindow_;
         if (window == nullptr) return false;
     }
-    own_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
-    back_ = own_;
-    if (back_ == nullptr) {
-        std::fprintf(stderr, "gravewaltz: cannot make a %dx%d back buffer: %s\n", width, height,
-                     SDL_GetError());
-        return false;
-    }
-    SDL_FillRect(back_, nullptr, SDL_MapRGB(back_->format, 0, 0, 0));
+    width_ = width;
+    height_ = height;
+    format_ = format;
     fullPresentDue_ = true;
+    // Frames are composed straight into a window surface that fits; the
+    // first frame makes a back buffer of our own only should it not.
+    if (mode_ != PresentMode::Surface) {
+        own_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
+        back_ = own_;
+        if (back_ == nullptr) {
+            std::fprintf(stderr, "gravewaltz: cannot make a %dx%d back buffer: %s\n", width, height,
+                         SDL_GetError());
+            Close();
+            return false;
+        }
+        SDL_FillRect(back_, nullptr, SDL_MapRGB(back_->format, 0, 0, 0));
+    }
     if (window == nullptr) return true;
 
     if (mode_ != PresentMode::Accelerated) {
@@ -522,7 +553,7 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
 }
 
 void SdlRenderer::Close() {
-    const bool wasOpen = back_ != nullptr;
+    const bool wasOpen = width_ > 0;
     if (watching_) {
         SDL_DelEventWatch(SdlEventWatch, this);
         watching_ = false;
@@ -536,11 +567,21 @@ void SdlRenderer::Close() {
     }
     back_ = nullptr;
     directPixels_ = nullptr;
+    width_ = 0;
+    height_ = 0;
+    format_ = 0;
 }
 
 bool SdlRenderer::BeginFrame() {
-    if (own_ == nullptr || presenter_ == nullptr) return true;
-    SDL_Surface* direct = presenter_->DirectTarget(own_);
+    if (presenter_ == nullptr || width_ <= 0) return true;
+    SDL_Surface* direct = presenter_->DirectTarget(width_, height_, format_);
+    if (direct == nullptr && own_ == nullptr) {
+        own_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, SDL_BITSPERPIXEL(format_), format_);
+        if (own_ == nullptr) {
+            std::fprintf(stderr, "gravewaltz: cannot make a %dx%d back buffer: %s\n", width_, height_,
+                         SDL_GetError());
+        }
+    }
     SDL_Surface* wanted = direct != nullptr ? direct : own_;
     const bool kept = wanted == back_ && (direct == nullptr || direct->pixels == directPixels_) && !targetStale_;
     targetStale_ = false;
@@ -548,6 +589,13 @@ bool SdlRenderer::BeginFrame() {
     // A new place to compose into holds nothing of the last frame.
     if (back_ != nullptr && back_ != wanted) SDL_SetClipRect(back_, nullptr);
     back_ = wanted;
+    // While frames are composed straight into the window's surface a back
+    // buffer of our own would only take memory; one is made again should the
+    // surface stop fitting.
+    if (direct != nullptr && own_ != nullptr) {
+        SDL_FreeSurface(own_);
+        own_ = nullptr;
+    }
     directPixels_ = direct != nullptr ? direct->pixels : nullptr;
     fullPresentDue_ = true;
     return false;
@@ -574,43 +622,42 @@ PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         error = "is not a file";
         return kNoPicture;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
         error = "cannot open " + path;
         return kNoPicture;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    if (length < 0 || length > kMaxPictureFile) {
-        error = "file too large";
+    // The headers are checked before the decoder reads the file, which it
+    // then reads straight from the same open file.
+    std::vector<std::uint8_t> head(kBmpHeaderBytes);
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    if (length < 0 || length > kMaxPictureFile || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        error = length > kMaxPictureFile ? "file too large" : "cannot read " + path;
         return kNoPicture;
     }
-    in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) {
-        error = "cannot read " + path;
+    error = CheckBmpHeader(head, static_cast<std::uint64_t>(length), kMaxPackPixels - picturePixels_);
+    if (!error.empty()) {
+        std::fclose(file);
         return kNoPicture;
     }
-    error = CheckBmpHeader(bytes, bytes.size(), kMaxPackPixels - picturePixels_);
-    if (!error.empty()) return kNoPicture;
-
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
+    if (rw == nullptr) std::fclose(file);
     SDL_Surface* decoded = rw == nullptr ? nullptr : SDL_LoadBMP_RW(rw, 1);
     if (decoded == nullptr) {
         error = std::string("cannot be decoded: ") + SDL_GetError();
         return kNoPicture;
     }
-    const Uint32 format =
-        own_ != nullptr ? own_->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(decoded, format, 0);
+    SDL_Surface* surface =
+        SDL_ConvertSurfaceFormat(decoded, format_ != 0 ? format_ : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888), 0);
     if (surface == nullptr) {
         error = std::string("cannot be converted: ") + SDL_GetError();
         SDL_FreeSurface(decoded);
         return kNoPicture;
     }
     auto picture = std::make_unique<Picture>();
-    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
-    picture->surface = surface;
     const SDL_PixelFormat& f = *surface->format;
     const Uint32 colourBits = f.Rmask | f.Gmask | f.Bmask;
     Uint32 key = 0;
@@ -619,17 +666,18 @@ PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         const SDL_Color c = ToSdlColour(static_cast<std::uint32_t>(std::max(corner, 0)));
         key = SDL_MapRGB(surface->format, c.r, c.g, c.b) & colourBits;
     }
+    SDL_FreeSurface(decoded);
     if (f.BytesPerPixel == 4) {
-        picture->FindRuns<std::uint32_t>(colourKey, key, colourBits);
+        picture->Take<std::uint32_t>(surface, colourKey, key, colourBits);
     } else if (f.BytesPerPixel == 2) {
-        picture->FindRuns<std::uint16_t>(colourKey, key, colourBits);
+        picture->Take<std::uint16_t>(surface, colourKey, key, colourBits);
     } else {
         error = "has a pixel format the back buffer does not use";
-        SDL_FreeSurface(decoded);
+        SDL_FreeSurface(surface);
         return kNoPicture;
     }
-    SDL_FreeSurface(decoded);
     picturePixels_ += std::int64_t{surface->w} * surface->h;
+    SDL_FreeSurface(surface);
     pictures_.push_back(std::move(picture));
     error.clear();
     return static_cast<PictureId>(pictures_.size());
@@ -638,7 +686,7 @@ PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std:
 PictureSize SdlRenderer::SizeOf(PictureId picture) {
     const Picture* p = FindPicture(picture);
     if (p == nullptr) return {};
-    return PictureSize{p->surface->w, p->surface->h};
+    return PictureSize{p->w, p->h};
 }
 
 void SdlRenderer::SetClip(const Box& clip) {
@@ -660,8 +708,8 @@ Box SdlRenderer::PaintedBox(PictureId picture, std::int32_t scale) {
     const Picture* p = FindPicture(picture);
     if (p == nullptr || p->painted.Empty()) return {};
     if (scale == kScaleUnit) return p->painted;
-    const StretchAxis across(p->surface->w, ScaledSide(p->surface->w, scale));
-    const StretchAxis down(p->surface->h, ScaledSide(p->surface->h, scale));
+    const StretchAxis across(p->w, ScaledSide(p->w, scale));
+    const StretchAxis down(p->h, ScaledSide(p->h, scale));
     const std::int64_t left = across.First(p->painted.x);
     const std::int64_t top = down.First(p->painted.y);
     return Box{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
@@ -673,13 +721,13 @@ bool SdlRenderer::PaintedRows(PictureId picture, std::int32_t scale,
                               std::vector<std::pair<std::int32_t, std::int32_t>>& rows) {
     const Picture* p = FindPicture(picture);
     if (p == nullptr) return false;
-    const std::int32_t w = ScaledSide(p->surface->w, scale);
-    const std::int32_t h = ScaledSide(p->surface->h, scale);
+    const std::int32_t w = ScaledSide(p->w, scale);
+    const std::int32_t h = ScaledSide(p->h, scale);
     // Beyond any screen's height a box is as good.
     constexpr std::int32_t kMaxRows = 16384;
     if (w <= 0 || h <= 0 || h > kMaxRows) return false;
-    const StretchAxis across(p->surface->w, w);
-    const StretchAxis down(p->surface->h, h);
+    const StretchAxis across(p->w, w);
+    const StretchAxis down(p->h, h);
     const bool oneToOne = scale == kScaleUnit;
     rows.resize(static_cast<std::size_t>(h));
     for (std::int32_t y = 0; y < h; ++y) {
@@ -702,8 +750,8 @@ bool SdlRenderer::PaintedRows(PictureId picture, std::int32_t scale,
 void SdlRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) {
     const Picture* p = FindPicture(picture);
     if (back_ == nullptr || p == nullptr) return;
-    const std::int32_t w = ScaledSide(p->surface->w, scale);
-    const std::int32_t h = ScaledSide(p->surface->h, scale);
+    const std::int32_t w = ScaledSide(p->w, scale);
+    const std::int32_t h = ScaledSide(p->h, scale);
     if (w <= 0 || h <= 0) return;
     const Box inside = Intersect(Box{back_->clip_rect.x, back_->clip_rect.y, back_->clip_rect.w, back_->clip_rect.h},
                                  Box{0, 0, back_->w, back_->h});

@@ -2,7 +2,8 @@
 //
 // Everything is composed in software into a back buffer, an SDL_Surface of
 // the session's depth (16, 24 or 32 bits per pixel). Pictures are BMP files
-// decoded by SDL and kept in the back buffer's format; texts are rendered by
+// decoded by SDL; of each only its painted pixels are kept, row by row in
+// runs, in the back buffer's format; texts are rendered by
 // SDL_ttf with the face that fontconfig picks for the name asked for.
 //
 // How the back buffer reaches the screen is the present mode:
@@ -115,7 +116,10 @@ private:
     bool fullPresentDue_ = true;
     bool ttfReady_ = false;
 
-    SDL_Surface* own_ = nullptr;   // the back buffer of our own
+    SDL_Surface* own_ = nullptr;   // the back buffer of our own, while frames are composed into it
+    std::int32_t width_ = 0;       // of the back buffer, 0 while closed
+    std::int32_t height_ = 0;
+    std::uint32_t format_ = 0;     // SDL's pixel format of the back buffer, 0 while closed
     SDL_Surface* back_ = nullptr;  // where frames are composed: own_, or the window surface itself
     void* directPixels_ = nullptr;
     bool targetStale_ = false;
