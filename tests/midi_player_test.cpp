@@ -275,6 +275,13 @@ struct Wav {
         for (std::size_t i = a; i < b; ++i) peak = std::max(peak, std::abs(int(samples[i])));
         return peak;
     }
+    // Time just after the last sample above `level`, or -1.
+    double LastAbove(int level) const {
+        for (std::size_t i = samples.size(); i-- > 0;) {
+            if (std::abs(int(samples[i])) > level) return double(i / 2 + 1) / kSampleRate;
+        }
+        return -1;
+    }
     // Time of the first sample above `level`, or -1.
     double FirstAbove(int level) const {
         for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -376,11 +383,11 @@ TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
     ASSERT_TRUE(during.valid);
     EXPECT_GT(during.Seconds(), 0.6);
 
-    // FluidSynth lets the last notes ring out, and waits two seconds more.
-    auto took = TimeUntilSilent(*player, 10s);
-    EXPECT_GT(took.count(), 0.3);
-    EXPECT_LT(took.count(), 5.0);
+    // The chord rings out after its last event; the tune ends with it.
+    TimeUntilSilent(*player, 10s);
+    const double silentAt = Seconds(std::chrono::steady_clock::now() - created);
     EXPECT_FALSE(player->IsPlaying());
+    std::this_thread::sleep_for(300ms);  // what follows in the file
     player.reset();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
@@ -392,6 +399,29 @@ TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
     EXPECT_LT(onset, playAt + 0.15) << "Play sounds at once";
     EXPECT_GT(wav.Peak(onset, onset + 0.9), 3000) << "the chord is heard";
     EXPECT_LT(wav.Peak(0, wav.Seconds()), 32767) << "no clipping";
+    // IsPlaying turns false once the last sound is under -60 dB (a trace of
+    // the reverb may follow), not seconds later as FluidSynth's own player
+    // would report it. The lag allows for the 50 ms poll and a busy machine.
+    const double lastSound = wav.LastAbove(int(FluidEngine::kSilence * 32768));
+    EXPECT_GT(lastSound, onset + 1.0) << "the chord is held for its second";
+    EXPECT_GT(silentAt, lastSound - 0.1) << "ended while it was heard";
+    EXPECT_LT(silentAt, lastSound + 0.4) << "silence reported late";
+}
+
+// A note that is never released (the file ends while an organ holds it)
+// would sound for ever: the tune ends three seconds after its last event.
+TEST_F(MidiPlayerTest, ANoteLeftOnEndsThreeSecondsAfterTheLastEvent) {
+    if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    Track t;
+    t.Ev(0, {0xC0, 19}).Ev(0, {0x90, 60, 100}).End(480);  // church organ, 0.5 s
+    std::string tune = Fixture("held.mid", Smf(0, 480, {t}));
+    auto player = CreateFluidMidiPlayer(*platform_, WavOptions());
+    const auto played = std::chrono::steady_clock::now();
+    player->Play(tune, 0, -1);
+    TimeUntilSilent(*player, 10s);
+    const double took = Seconds(std::chrono::steady_clock::now() - played);
+    EXPECT_GT(took, 0.5 + FluidEngine::kTailSeconds - 0.1);
+    EXPECT_LT(took, 0.5 + FluidEngine::kTailSeconds + 1.0);
 }
 
 TEST_F(MidiPlayerTest, StopCutsTheSoundAndRepeatsHarmlessly) {

@@ -50,12 +50,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// FluidSynth's player reports the end once the last notes have died away
-// and two seconds more have passed: three seconds after the last event for
-// a piano, twenty for tubular bells. The player does not wait that long: a
-// tune has ended this long after its last event, and whatever still rings
-// is cut by the next Play.
-constexpr auto kTail = std::chrono::seconds(3);
 // A tune whose events are still not over this long after its computed
 // length means an output that has stalled (a suspended sound server, say):
 // the clock then ends it.
@@ -352,7 +346,6 @@ public:
                 Report(file, "was refused by the synthesizer" + (why.empty() ? "" : ": " + why));
                 return;
             }
-            tailEnds_ = now + length + kTail;
             stalled_ = now + length + kStalled;
             if (device_) SDL_PauseAudioDevice(device_, 0);
         } else {
@@ -380,12 +373,11 @@ public:
             playing_ = now < tailEnds_;
             return playing_;
         }
-        std::lock_guard lock(mutex_);
         playing_ = engine_->Playing();
-        if (playing_ && now >= tailEnds_ && engine_->EventsDone()) playing_ = false;
         if (playing_ && now >= stalled_) {
             if (!stallReported_) Complain("the sound output has stalled; the tune was ended by the clock");
             stallReported_ = true;
+            std::lock_guard lock(mutex_);
             engine_->Stop();
             playing_ = false;
         }
@@ -448,7 +440,7 @@ private:
     std::unique_ptr<WavWriter> wav_;
     // User-interface thread only.
     bool playing_ = false;
-    Clock::time_point tailEnds_{};  // the tune's length and its tail
+    Clock::time_point tailEnds_{};  // without an engine: the end of the tune's time
     Clock::time_point stalled_{};
     bool stallReported_ = false;
     std::set<std::string> reported_;
@@ -537,6 +529,7 @@ FluidEngine::~FluidEngine() {
 }
 
 void FluidEngine::DropPlayer() {
+    playing_ = false;
     if (!player_) return;
     fluid_player_stop(player_);
     delete_fluid_player(player_);
@@ -586,6 +579,8 @@ bool FluidEngine::Start(const std::vector<std::uint8_t>& smf) {
         DropPlayer();
         return false;
     }
+    tailFrames_ = 0;
+    playing_ = true;
     return true;
 }
 
@@ -596,20 +591,6 @@ void FluidEngine::Stop() {
     dirty_ = false;
 }
 
-bool FluidEngine::Playing() {
-    if (!player_) return false;
-    switch (fluid_player_get_status(player_)) {
-        case FLUID_PLAYER_READY:
-        case FLUID_PLAYER_PLAYING:
-        case FLUID_PLAYER_STOPPING:
-            return true;
-        case FLUID_PLAYER_DONE:
-        default:
-            DropPlayer();
-            return false;
-    }
-}
-
 bool FluidEngine::EventsDone() {
     if (!player_) return true;
     int total = fluid_player_get_total_ticks(player_);  // 0 until the file is loaded
@@ -618,14 +599,16 @@ bool FluidEngine::EventsDone() {
 
 void FluidEngine::RenderFloat(float* out, int frames) {
     fluid_synth_write_float(synth_, frames, out, 0, kChannels, out, 1, kChannels);
-    Limit(out, frames);
+    Follow(Limit(out, frames), frames);
 }
 
 // A peak limiter without look-ahead: the gain drops at once to whatever
 // keeps the frame at the ceiling and recovers exponentially, so the output
 // never clips and the music between the loud chords keeps its level.
-void FluidEngine::Limit(float* out, int frames) {
+// Returns the block's peak output level.
+float FluidEngine::Limit(float* out, int frames) {
     static const float release = float(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * kSampleRate)));
+    float blockPeak = 0;
     for (int i = 0; i < frames; ++i) {
         float* frame = out + std::ptrdiff_t(i) * kChannels;
         float peak = std::max(std::fabs(frame[0]), std::fabs(frame[1]));
@@ -633,7 +616,39 @@ void FluidEngine::Limit(float* out, int frames) {
         if (peak * limiterGain_ > kCeiling) limiterGain_ = kCeiling / peak;
         frame[0] *= limiterGain_;
         frame[1] *= limiterGain_;
+        blockPeak = std::max(blockPeak, peak * limiterGain_);
     }
+    return blockPeak;
+}
+
+// After each block: has the tune been heard to its end? FluidSynth's own
+// player says so only two seconds after its last voice has gone, and a
+// released voice lives on far below hearing: in midi1, more than a second
+// after the output has fallen under -60 dB. The level of the output tells
+// sooner; it counts only once every note is released, so that a last note
+// still swelling in is not taken for silence.
+void FluidEngine::Follow(float peak, int frames) {
+    if (!playing_.load(std::memory_order_relaxed)) return;
+    // Done at once: FluidSynth gave up on the file.
+    bool ended = fluid_player_get_status(player_) == FLUID_PLAYER_DONE;
+    if (!ended && EventsDone()) {
+        tailFrames_ += frames;
+        ended = fluid_synth_get_active_voice_count(synth_) == 0 ||
+                tailFrames_ >= std::int64_t(kTailSeconds) * kSampleRate || (peak < kSilence && !NoteHeld());
+    }
+    if (ended) playing_.store(false, std::memory_order_release);
+}
+
+// Whether some voice still holds its note (not released, nor held only by
+// the sustain pedal).
+bool FluidEngine::NoteHeld() {
+    voices_.resize(std::size_t(fluid_synth_get_polyphony(synth_)) + 1);
+    fluid_synth_get_voicelist(synth_, voices_.data(), int(voices_.size()), -1);
+    for (fluid_voice_t* voice : voices_) {
+        if (!voice) break;
+        if (fluid_voice_is_on(voice)) return true;
+    }
+    return false;
 }
 
 void FluidEngine::RenderS16(std::int16_t* out, int frames) {

@@ -7,6 +7,7 @@
 //   CreateFluidMidiPlayer (linux_platform.h) - the MidiPlayer the saver uses.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,7 @@
 typedef struct _fluid_hashtable_t fluid_settings_t;
 typedef struct _fluid_synth_t fluid_synth_t;
 typedef struct _fluid_player_t fluid_player_t;
+typedef struct _fluid_voice_t fluid_voice_t;
 
 namespace gw {
 
@@ -60,10 +62,14 @@ public:
     // Ends the file at once: the player is dropped and every voice cut, and
     // the instruments' samples are let go.
     void Stop();
-    // True while the file player has not reached its end: some seconds
-    // after the last event, once the last notes have died away. A finished
-    // player is dropped here.
-    bool Playing();
+    // True from a Start until the tune has been heard to its end: its last
+    // event is past and its sound has died away (no voice is left, or every
+    // note is released and the output has fallen below kSilence), or
+    // kTailSeconds of audio have passed since the last event (a bell rings
+    // for twenty seconds, a note without its note-off for ever). Decided by
+    // the rendering, block by block; the one call that any thread may make
+    // at any time.
+    bool Playing() const { return playing_.load(std::memory_order_acquire); }
     // True once the file player has passed the file's last event (its last
     // notes may still ring).
     bool EventsDone();
@@ -73,11 +79,19 @@ public:
     void RenderFloat(float* out, int frames);
     void RenderS16(std::int16_t* out, int frames);
 
+    // Output level (of full scale) below which a released note is no longer
+    // heard: -60 dB.
+    static constexpr float kSilence = 0.001f;
+    // The longest a tune goes on after its last event.
+    static constexpr int kTailSeconds = 3;
+
 private:
     FluidEngine() = default;
     void DropPlayer();
     void Reset();
-    void Limit(float* out, int frames);
+    float Limit(float* out, int frames);
+    void Follow(float peak, int frames);
+    bool NoteHeld();
 
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
@@ -85,6 +99,9 @@ private:
     int sfontId_ = -1;
     bool dirty_ = false;     // a tune was started since the last reset
     bool prepared_ = false;  // Prepare ran since the last reset
+    std::atomic<bool> playing_{false};
+    std::int64_t tailFrames_ = 0;  // rendered since the last event
+    std::vector<fluid_voice_t*> voices_;
     std::vector<float> floats_;
     float limiterGain_ = 1.0f;
 };
