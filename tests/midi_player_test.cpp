@@ -105,14 +105,13 @@ std::vector<SmfCase> SmfCases() {
         cases.push_back({"running status, sysex, meta text", Smf(0, 480, {t}), true, 0.5, 0x0001});
     }
     {
-        // SMPTE: 25 frames of 40 ticks, 1000 ticks a second. Drums on
-        // channel 10 without a program; channel 3 changes its program only
-        // after its first note; channel 5 has a program and no notes.
+        // Drums on channel 10 without a program; channel 3 changes its
+        // program only after its first note; channel 5 has a program and no
+        // notes.
         Track t;
         t.Ev(0, {0x99, 36, 100}).Ev(0, {0x93, 60, 100}).Ev(0, {0xC5, 10});
-        t.Ev(500, {0xC3, 20}).Ev(1000, {0x89, 36, 0}).Ev(0, {0x83, 60, 0}).End();
-        cases.push_back(
-            {"SMPTE time division", Smf(0, std::uint16_t(0xE728), {t}), true, 1.5, 0x0208, {{0, 10}, {0, 20}}});
+        t.Ev(480, {0xC3, 20}).Ev(960, {0x89, 36, 0}).Ev(0, {0x83, 60, 0}).End();
+        cases.push_back({"programs before and after notes", Smf(0, 480, {t}), true, 1.5, 0x0208, {{0, 10}, {0, 20}}});
     }
     {
         // Bank select on channel 3, a kit on the drum channel, an instrument
@@ -162,6 +161,12 @@ std::vector<SmfCase> SmfCases() {
         Bytes b = Chord(1.0);
         b[12] = b[13] = 0;
         cases.push_back({"zero division", b, false, 0});
+    }
+    {
+        Bytes b = Chord(1.0);
+        b[12] = 0xE7;  // SMPTE: 25 frames a second
+        b[13] = 40;    // of 40 ticks
+        cases.push_back({"SMPTE time division", b, false, 0});
     }
     {
         Track t;
@@ -482,6 +487,9 @@ TEST_F(MidiPlayerTest, RefusesBadFilesWithOneLineEach) {
     if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
     Bytes truncated = Chord(1.0);
     truncated.resize(20);
+    Bytes smpte = Chord(1.0);
+    smpte[12] = 0xE7;  // 25 frames a second of 40 ticks: FluidSynth would stay silent
+    smpte[13] = 40;
     std::string text = "MThx not a midi file";
     struct Case {
         const char* what;
@@ -493,6 +501,7 @@ TEST_F(MidiPlayerTest, RefusesBadFilesWithOneLineEach) {
         {"garbage", Fixture("garbage.mid", Bytes(text.begin(), text.end())), "garbage.mid"},
         {"empty file", Fixture("empty.mid", {}), "empty.mid"},
         {"MThd then cut short", Fixture("cut.mid", truncated), "cut.mid"},
+        {"SMPTE timing", Fixture("smpte.mid", smpte), "smpte.mid is not a playable MIDI file: SMPTE"},
         {"a folder", Fixture("folder.mid", {}), "folder.mid"},
     };
     fs::remove(dir_ / "folder.mid");
