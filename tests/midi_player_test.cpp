@@ -524,6 +524,52 @@ TEST_F(MidiPlayerTest, RefusesBadFilesWithOneLineEach) {
     player->Stop();
 }
 
+// Play and Stop return before their work is done: calls that follow each
+// other at once still come out as if each had been carried out in turn.
+TEST_F(MidiPlayerTest, CallsInQuickSuccessionTakeEffectInOrder) {
+    if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    const std::string good = Fixture("good.mid", Chord(30.0));
+    const std::string bad = Fixture("bad.mid", {'M', 'T', 'h', 'd'});
+    testing::internal::CaptureStderr();
+    auto player = CreateFluidMidiPlayer(*platform_, WavOptions());
+    const auto created = std::chrono::steady_clock::now();
+    struct Step {
+        const char* what;
+        std::vector<std::string> plays;  // each a Play; "" a Stop
+        bool playing;
+    } steps[] = {
+        {"play, stop", {good, ""}, false},
+        {"stop, play", {"", good}, true},
+        {"a bad file after a good one", {good, bad}, false},
+        {"a good file after a bad one", {bad, good}, true},
+        {"play, stop, stop", {good, "", ""}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (const std::string& p : step.plays) {
+            if (p.empty()) {
+                player->Stop();
+            } else {
+                player->Play(p, 0, -1);
+            }
+        }
+        EXPECT_EQ(player->IsPlaying(), step.playing);
+        if (step.playing) std::this_thread::sleep_for(200ms);  // to be heard
+    }
+    const double stoppedAt = Seconds(std::chrono::steady_clock::now() - created);
+    std::this_thread::sleep_for(400ms);
+    player.reset();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("bad.mid"), std::string::npos) << err;
+
+    // The last Stop was carried out: silence from then on.
+    Wav wav = ReadWav(wavPath_);
+    ASSERT_TRUE(wav.valid);
+    EXPECT_GT(wav.Peak(0, stoppedAt), 3000) << "the good file was heard";
+    EXPECT_LT(wav.Peak(stoppedAt + 0.1, wav.Seconds()), 100) << "sound after the last Stop";
+}
+
 // Without a soundfont the player runs on its clock: one line says why, and
 // IsPlaying turns false once the file's time has passed.
 TEST_F(MidiPlayerTest, WithoutSoundfontRunsSilentlyOnTheClock) {

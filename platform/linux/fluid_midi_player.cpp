@@ -10,21 +10,28 @@
 // sample source: the device callback pulls blocks from it, and the WAV
 // writer pulls the very same blocks from its own clock-paced thread.
 //
-// Threads: Play, Stop and IsPlaying come from the user-interface thread;
-// rendering (and with it the file player, which FluidSynth drives from the
-// synthesizer's sample clock) runs in the SDL audio thread or in the WAV
-// thread. One mutex serializes the two sides around every engine call. It
-// does what SDL_LockAudioDevice would do for the device, and the same lock
-// serves the WAV thread, which has no SDL device to lock. The one call made
-// outside it is FluidEngine::Prepare, which reads a tune's samples from the
-// soundfont before the tune starts: FluidSynth's own API lock covers it,
-// rendering goes on meanwhile, and no file player exists then that would
-// wait for that lock from the audio thread.
+// Threads: Play, Stop and IsPlaying come from the user-interface thread,
+// which only queues the calls and reads their outcome. The player's own
+// thread carries them out in order: it reads and checks the file, starts and
+// stops the engine and sets the device going or resting. Rendering (and with
+// it the file player, which FluidSynth drives from the synthesizer's sample
+// clock) runs in the SDL audio thread or in the WAV thread, and decides
+// there when a tune has been heard to its end. One mutex serializes the
+// player's thread and the rendering around every engine call. It does what
+// SDL_LockAudioDevice would do for the device, and the same lock serves the
+// WAV thread, which has no SDL device to lock. The one call made outside it
+// is FluidEngine::Prepare, which reads a tune's samples from the soundfont
+// before the tune starts: FluidSynth's own API lock covers it, rendering
+// goes on meanwhile, and no file player exists then that would wait for
+// that lock from the audio thread. The user-interface thread never takes
+// that mutex: it reads only the engine's Playing, and the clock.
 
 #include "platform/linux/fluid_midi_player.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -35,9 +42,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -50,6 +59,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long IsPlaying waits, right after a Play, for the player's thread to
+// have tried the file.
+constexpr auto kSettle = std::chrono::seconds(2);
 // A tune whose events are still not over this long after its computed
 // length means an output that has stalled (a suspended sound server, say):
 // the clock then ends it.
@@ -297,9 +309,16 @@ public:
             engine_.reset();
         }
         if (!engine_) Complain("music is silent: " + why);
+        worker_ = std::thread([this] { Work(); });
     }
 
     ~FluidMidiPlayer() override {
+        {
+            std::lock_guard lock(callsMutex_);
+            quit_ = true;
+        }
+        queued_.notify_all();
+        worker_.join();
         wav_.reset();
         if (device_) {
             SDL_CloseAudioDevice(device_);
@@ -308,83 +327,145 @@ public:
         alsaQuiet_.reset();
     }
 
+    // Play and Stop only hand the call to the player's thread, in order, and
+    // return at once: the file is read, checked and started there, and
+    // stopping (which waits for the rendering thread) happens there too.
     void Play(const std::string& path, std::int32_t from, std::int32_t repeat) override {
         // The saver always passes 0 and -1: from the start, once. Other
         // values are accepted and mean the same.
         (void)from;
         (void)repeat;
-        Stop();
-        std::string file = platform_.ResolvePath(path);
-        if (file.empty()) {
-            Report(path, "is not in the asset folder");
-            return;
-        }
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        if (!ReadWholeFile(file, bytes, error)) {
-            Report(file, error);
-            return;
-        }
-        SmfInfo info = ReadSmfInfo(bytes);
-        if (!info.ok) {
-            Report(file, "is not a playable MIDI file: " + info.error);
-            return;
-        }
-        auto now = Clock::now();
-        auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(info.seconds));
-        if (engine_) {
-            // Stop above left the engine idle: reading the samples here, on
-            // this thread, keeps the disk off the audio thread.
-            engine_->Prepare(info);
-            bool started;
-            {
-                std::lock_guard lock(mutex_);
-                started = engine_->Start(bytes);
-            }
-            if (!started) {
-                std::string why = TakeFluidError();
-                Report(file, "was refused by the synthesizer" + (why.empty() ? "" : ": " + why));
-                return;
-            }
-            stalled_ = now + length + kStalled;
-            if (device_) SDL_PauseAudioDevice(device_, 0);
-        } else {
-            tailEnds_ = now + length;
-        }
-        playing_ = true;
+        Call(path);
     }
 
-    void Stop() override {
-        playing_ = false;
-        if (engine_) {
-            std::lock_guard lock(mutex_);
-            engine_->Stop();
-        }
-        // Nothing sounds after a stop: the device rests until the next tune,
-        // so that a saver without music renders no silence. (Outside the
-        // lock: the device's own lock is taken first by the audio thread.)
-        if (device_) SDL_PauseAudioDevice(device_, 1);
-    }
+    void Stop() override { Call(std::nullopt); }
 
+    // After a Stop, false at once. After a Play, the answer waits until the
+    // player's thread has tried the file (a millisecond or two; the playlist
+    // asks 1200 ms later), so that a file that cannot be played reads false
+    // at once, as the playlist expects; the rest is read from the clock and
+    // from the rendering, without waiting for either.
     bool IsPlaying() override {
-        if (!playing_) return false;
+        std::unique_lock lock(callsMutex_);
+        if (!wanted_) return false;
+        if (!answered_.wait_for(lock, kSettle, [this] { return taken_ == issued_; })) {
+            return true;  // still starting (a slow disk): asked again at the next poll
+        }
+        if (!started_) return false;
         auto now = Clock::now();
         if (!engine_) {
-            playing_ = now < tailEnds_;
-            return playing_;
-        }
-        playing_ = engine_->Playing();
-        if (playing_ && now >= stalled_) {
+            started_ = now < tailEnds_;
+        } else if (!engine_->Playing()) {
+            started_ = false;
+        } else if (now >= stalled_) {
             if (!stallReported_) Complain("the sound output has stalled; the tune was ended by the clock");
             stallReported_ = true;
-            std::lock_guard lock(mutex_);
-            engine_->Stop();
-            playing_ = false;
+            lock.unlock();
+            Stop();
+            return false;
         }
-        return playing_;
+        return started_;
     }
 
 private:
+    // A Play (the path) or a Stop (none), queued for the player's thread.
+    using Command = std::optional<std::string>;
+
+    void Call(Command command) {
+        {
+            std::lock_guard lock(callsMutex_);
+            wanted_ = command.has_value();
+            pending_.push_back(std::move(command));
+            ++issued_;
+        }
+        queued_.notify_one();
+    }
+
+    // The player's thread: runs the calls one after the other.
+    void Work() {
+        // As a batch thread it never preempts the thread that woke it: the
+        // user-interface thread goes on at once, and the work here waits
+        // for its turn (a few milliseconds at most on a busy machine).
+        sched_param batch{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+        for (;;) {
+            Command command;
+            {
+                std::unique_lock lock(callsMutex_);
+                queued_.wait(lock, [this] { return quit_ || !pending_.empty(); });
+                if (quit_) break;
+                command = std::move(pending_.front());
+                pending_.pop_front();
+            }
+            Silence(/*rest=*/!command);
+            bool started = command && Start(*command);
+            {
+                std::lock_guard lock(callsMutex_);
+                started_ = started;
+                ++taken_;
+            }
+            answered_.notify_all();
+        }
+        Silence(true);  // the saver ends: nothing more is heard
+    }
+
+    // Ends whatever plays; the device rests when nothing is to follow, so
+    // that a saver without music renders no silence.
+    void Silence(bool rest) {
+        if (engine_) {
+            std::lock_guard lock(mutex_);
+            engine_->Stop();
+        }
+        // Outside the lock: the device's own lock is taken first by the
+        // audio thread.
+        if (device_ && rest) SDL_PauseAudioDevice(device_, 1);
+    }
+
+    // Reads, checks and starts a file; false (with one line the first time
+    // this file fails) when it cannot be played.
+    bool Start(const std::string& path) {
+        std::string file = platform_.ResolvePath(path);
+        if (file.empty()) return Refuse(path, "is not in the asset folder");
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!ReadWholeFile(file, bytes, error)) return Refuse(file, error);
+        SmfInfo info = ReadSmfInfo(bytes);
+        if (!info.ok) return Refuse(file, "is not a playable MIDI file: " + info.error);
+        auto now = Clock::now();
+        auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(info.seconds));
+        if (!engine_) {
+            std::lock_guard lock(callsMutex_);
+            tailEnds_ = now + length;
+            return true;
+        }
+        // Silence left the engine idle: reading the samples here, outside
+        // the lock, keeps the disk off the audio thread.
+        engine_->Prepare(info);
+        bool started;
+        {
+            std::lock_guard lock(mutex_);
+            started = engine_->Start(bytes);
+        }
+        if (!started) {
+            std::string why = TakeFluidError();
+            return Refuse(file, "was refused by the synthesizer" + (why.empty() ? "" : ": " + why));
+        }
+        {
+            std::lock_guard lock(callsMutex_);
+            stalled_ = now + length + kStalled;
+        }
+        if (device_) SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    // One line per faulty file, the first time it is met: the playlist
+    // tries it again on every round.
+    bool Refuse(const std::string& file, const std::string& why) {
+        if (reported_.insert(file).second) Complain("music file " + file + " " + why);
+        if (device_) SDL_PauseAudioDevice(device_, 1);
+        return false;
+    }
+
     bool OpenDevice(std::string& why) {
         alsaQuiet_ = std::make_unique<AlsaQuiet>();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -426,24 +507,28 @@ private:
         }
     }
 
-    // One line per faulty file, the first time it is met: the playlist
-    // tries it again on every round.
-    void Report(const std::string& file, const std::string& why) {
-        if (reported_.insert(file).second) Complain("music file " + file + " " + why);
-    }
-
     Platform& platform_;
-    std::mutex mutex_;  // serializes engine_ calls between the UI and the rendering thread
+    std::mutex mutex_;  // serializes engine_ calls between the player's and the rendering thread
     std::unique_ptr<FluidEngine> engine_;  // null: silent, the clock stands in
     std::unique_ptr<AlsaQuiet> alsaQuiet_;
     SDL_AudioDeviceID device_ = 0;
     std::unique_ptr<WavWriter> wav_;
-    // User-interface thread only.
-    bool playing_ = false;
+
+    // The calls handed over, and what came of them.
+    std::mutex callsMutex_;
+    std::condition_variable queued_;    // a call is queued, or quit_
+    std::condition_variable answered_;  // taken_ moved on
+    std::deque<Command> pending_;
+    std::uint64_t issued_ = 0;  // calls queued so far
+    std::uint64_t taken_ = 0;         // calls the player's thread has carried out
+    bool quit_ = false;
+    bool wanted_ = false;   // the last call was a Play
+    bool started_ = false;  // it started a tune, which has not been found over yet
     Clock::time_point tailEnds_{};  // without an engine: the end of the tune's time
     Clock::time_point stalled_{};
-    bool stallReported_ = false;
-    std::set<std::string> reported_;
+    bool stallReported_ = false;       // user-interface thread only
+    std::set<std::string> reported_;   // the player's thread only
+    std::thread worker_;
 };
 
 }  // namespace
