@@ -42,7 +42,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -51,6 +50,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "components/player_thread.h"
 #include "platform/linux/linux_platform.h"
 
 namespace gw {
@@ -59,9 +59,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long IsPlaying waits, right after a Play, for the player's thread to
-// have tried the file.
-constexpr auto kSettle = std::chrono::seconds(2);
 // A tune whose events are still not over this long after its computed
 // length means an output that has stalled (a suspended sound server, say):
 // the clock then ends it.
@@ -309,16 +306,24 @@ public:
             engine_.reset();
         }
         if (!engine_) Complain("music is silent: " + why);
-        worker_ = std::thread([this] { Work(); });
+        PlayerThread::Work work;
+        // As a batch thread it never preempts the thread that woke it: the
+        // user-interface thread goes on at once, and the work waits for its
+        // turn (a few milliseconds at most on a busy machine).
+        work.begin = [] {
+            sched_param batch{};
+            pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+        };
+        work.carry = [this](const PlayerThread::Call& call) {
+            Silence(/*rest=*/!call);
+            return call && Start(*call);
+        };
+        work.end = [this] { Silence(true); };
+        thread_.emplace(std::move(work));
     }
 
     ~FluidMidiPlayer() override {
-        {
-            std::lock_guard lock(callsMutex_);
-            quit_ = true;
-        }
-        queued_.notify_all();
-        worker_.join();
+        thread_.reset();
         wav_.reset();
         if (device_) {
             SDL_CloseAudioDevice(device_);
@@ -327,88 +332,38 @@ public:
         alsaQuiet_.reset();
     }
 
-    // Play and Stop only hand the call to the player's thread, in order, and
-    // return at once: the file is read, checked and started there, and
-    // stopping (which waits for the rendering thread) happens there too.
+    // Play and Stop only hand the call to the player's thread and return at
+    // once: the file is read, checked and started there, and stopping (which
+    // waits for the rendering thread) happens there too.
     void Play(const std::string& path, std::int32_t from, std::int32_t repeat) override {
         // The saver always passes 0 and -1: from the start, once. Other
         // values are accepted and mean the same.
         (void)from;
         (void)repeat;
-        Call(path);
+        thread_->Post(path);
     }
 
-    void Stop() override { Call(std::nullopt); }
+    void Stop() override { thread_->Post(std::nullopt); }
 
-    // After a Stop, false at once. After a Play, the answer waits until the
-    // player's thread has tried the file (a millisecond or two; the playlist
-    // asks 1200 ms later), so that a file that cannot be played reads false
-    // at once, as the playlist expects; the rest is read from the clock and
-    // from the rendering, without waiting for either.
+    // What the calls left behind, then the clock and the rendering, read
+    // without waiting for either.
     bool IsPlaying() override {
-        std::unique_lock lock(callsMutex_);
-        if (!wanted_) return false;
-        if (!answered_.wait_for(lock, kSettle, [this] { return taken_ == issued_; })) {
-            return true;  // still starting (a slow disk): asked again at the next poll
-        }
-        if (!started_) return false;
+        if (!thread_->Playing()) return false;
         auto now = Clock::now();
-        if (!engine_) {
-            started_ = now < tailEnds_;
-        } else if (!engine_->Playing()) {
-            started_ = false;
-        } else if (now >= stalled_) {
+        if (engine_ ? !engine_->Playing() : now >= tailEnds_) {
+            thread_->Over();
+            return false;
+        }
+        if (engine_ && now >= stalled_) {
             if (!stallReported_) Complain("the sound output has stalled; the tune was ended by the clock");
             stallReported_ = true;
-            lock.unlock();
             Stop();
             return false;
         }
-        return started_;
+        return true;
     }
 
 private:
-    // A Play (the path) or a Stop (none), queued for the player's thread.
-    using Command = std::optional<std::string>;
-
-    void Call(Command command) {
-        {
-            std::lock_guard lock(callsMutex_);
-            wanted_ = command.has_value();
-            pending_.push_back(std::move(command));
-            ++issued_;
-        }
-        queued_.notify_one();
-    }
-
-    // The player's thread: runs the calls one after the other.
-    void Work() {
-        // As a batch thread it never preempts the thread that woke it: the
-        // user-interface thread goes on at once, and the work here waits
-        // for its turn (a few milliseconds at most on a busy machine).
-        sched_param batch{};
-        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
-        for (;;) {
-            Command command;
-            {
-                std::unique_lock lock(callsMutex_);
-                queued_.wait(lock, [this] { return quit_ || !pending_.empty(); });
-                if (quit_) break;
-                command = std::move(pending_.front());
-                pending_.pop_front();
-            }
-            Silence(/*rest=*/!command);
-            bool started = command && Start(*command);
-            {
-                std::lock_guard lock(callsMutex_);
-                started_ = started;
-                ++taken_;
-            }
-            answered_.notify_all();
-        }
-        Silence(true);  // the saver ends: nothing more is heard
-    }
-
     // Ends whatever plays; the device rests when nothing is to follow, so
     // that a saver without music renders no silence.
     void Silence(bool rest) {
@@ -434,7 +389,6 @@ private:
         auto now = Clock::now();
         auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(info.seconds));
         if (!engine_) {
-            std::lock_guard lock(callsMutex_);
             tailEnds_ = now + length;
             return true;
         }
@@ -450,10 +404,7 @@ private:
             std::string why = TakeFluidError();
             return Refuse(file, "was refused by the synthesizer" + (why.empty() ? "" : ": " + why));
         }
-        {
-            std::lock_guard lock(callsMutex_);
-            stalled_ = now + length + kStalled;
-        }
+        stalled_ = now + length + kStalled;
         if (device_) SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -514,21 +465,14 @@ private:
     SDL_AudioDeviceID device_ = 0;
     std::unique_ptr<WavWriter> wav_;
 
-    // The calls handed over, and what came of them.
-    std::mutex callsMutex_;
-    std::condition_variable queued_;    // a call is queued, or quit_
-    std::condition_variable answered_;  // taken_ moved on
-    std::deque<Command> pending_;
-    std::uint64_t issued_ = 0;  // calls queued so far
-    std::uint64_t taken_ = 0;         // calls the player's thread has carried out
-    bool quit_ = false;
-    bool wanted_ = false;   // the last call was a Play
-    bool started_ = false;  // it started a tune, which has not been found over yet
+    // Written by the player's thread while it carries a call out, read by
+    // IsPlaying only when none is being carried out.
     Clock::time_point tailEnds_{};  // without an engine: the end of the tune's time
     Clock::time_point stalled_{};
-    bool stallReported_ = false;       // user-interface thread only
     std::set<std::string> reported_;   // the player's thread only
-    std::thread worker_;
+    bool stallReported_ = false;       // user-interface thread only
+    // Last: the thread goes first, while all it uses is still there.
+    std::optional<PlayerThread> thread_;
 };
 
 }  // namespace
