@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,8 +132,10 @@ private:
         return true;
     }
 
+    // One line per faulty file, the first time it is met: the playlist
+    // tries it again on every round.
     bool Refuse(const std::string& path, const std::string& why) {
-        std::fprintf(stderr, "gravewaltz: cannot play %s: %s\n", path.c_str(), why.c_str());
+        if (reported_.insert(path).second) std::fprintf(stderr, "gravewaltz: cannot play %s: %s\n", path.c_str(), why.c_str());
         return false;
     }
 
@@ -141,6 +144,7 @@ private:
     // is carried out, read by IsPlaying only when none is.
     bool open_ = false;
     bool noDeviceReported_ = false;
+    std::set<std::string> reported_;
     std::optional<std::uint32_t> silentUntil_;
     // Last: the thread goes first, while all it uses is still there.
     std::optional<PlayerThread> thread_;
