@@ -8,8 +8,8 @@
 //
 // Play and Stop hand their work to the player's own thread, which makes
 // every MCI call (opening a sequencer takes its time), reads and checks
-// the file, and looks at the sequencer's state four times a second while a
-// tune plays. IsPlaying reads what it left behind and the clock.
+// the file, and looks at the sequencer's state ten times a second while a
+// tune plays, so that the playlist finds it silent soon after its end. IsPlaying reads what it left behind and the clock.
 #include "platform/windows/windows_platform.h"
 
 #include <mmsystem.h>
@@ -53,6 +53,7 @@ public:
             return call && Start(*call);
         };
         work.watch = [this] { return Sounding(); };
+        work.every = std::chrono::milliseconds(100);
         work.end = [this] { Close(); };
         thread_.emplace(std::move(work));
     }
