@@ -55,13 +55,14 @@ Bytes Smf(std::uint16_t format, std::uint16_t division, const std::vector<Track>
     return test::Smf(format, division, bodies);
 }
 
-// A loud chord on a piano held for `seconds` at the default 120 beats a
+// A loud chord held for `seconds` at the default 120 beats a
 // minute (480 ticks a quarter, so 960 ticks a second); with a program
-// change first, or relying on the power-on instrument.
-Bytes Chord(double seconds, bool programChange = true) {
+// change first (to a piano unless told), or relying on the power-on
+// instrument.
+Bytes Chord(double seconds, bool programChange = true, std::uint8_t program = 0) {
     auto ticks = std::uint32_t(seconds * 960);
     Track t;
-    if (programChange) t.Ev(0, {0xC0, 0x00});
+    if (programChange) t.Ev(0, {0xC0, program});
     t.Ev(0, {0x90, 60, 127}).Ev(0, {0x90, 64, 127}).Ev(0, {0x90, 67, 127});
     t.Ev(ticks, {0x80, 60, 0}).Ev(0, {0x80, 64, 0}).Ev(0, {0x80, 67, 0}).End();
     return Smf(0, 480, {t});
@@ -389,10 +390,10 @@ TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
     EXPECT_GT(during.Seconds(), 0.6);
 
     // The chord rings out after its last event; the tune ends with it.
-    TimeUntilSilent(*player, 10s);
-    const double silentAt = Seconds(std::chrono::steady_clock::now() - created);
+    auto took = TimeUntilSilent(*player, 10s);
+    EXPECT_GT(took.count(), 0.3);
+    EXPECT_LT(took.count(), 2.0);
     EXPECT_FALSE(player->IsPlaying());
-    std::this_thread::sleep_for(300ms);  // what follows in the file
     player.reset();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
@@ -404,29 +405,55 @@ TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
     EXPECT_LT(onset, playAt + 0.15) << "Play sounds at once";
     EXPECT_GT(wav.Peak(onset, onset + 0.9), 3000) << "the chord is heard";
     EXPECT_LT(wav.Peak(0, wav.Seconds()), 32767) << "no clipping";
-    // IsPlaying turns false once the last sound is under -60 dB (a trace of
-    // the reverb may follow), not seconds later as FluidSynth's own player
-    // would report it. The lag allows for the 50 ms poll and a busy machine.
-    const double lastSound = wav.LastAbove(int(FluidEngine::kSilence * 32768));
-    EXPECT_GT(lastSound, onset + 1.0) << "the chord is held for its second";
-    EXPECT_GT(silentAt, lastSound - 0.1) << "ended while it was heard";
-    EXPECT_LT(silentAt, lastSound + 0.4) << "silence reported late";
 }
 
-// A note that is never released (the file ends while an organ holds it)
+// A tune ends once it is heard to its end: IsPlaying turns false when the
+// last sound falls under -60 dB (a trace of the reverb may follow), not
+// when its last voice is gone (an organ's live on for a second far below
+// hearing) nor seconds later as FluidSynth's own player would report it. A
+// note that is never released (the file ends while an organ holds it)
 // would sound for ever: the tune ends three seconds after its last event.
-TEST_F(MidiPlayerTest, ANoteLeftOnEndsThreeSecondsAfterTheLastEvent) {
+TEST_F(MidiPlayerTest, EndsWhenItsSoundHasDiedAway) {
     if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
-    Track t;
-    t.Ev(0, {0xC0, 19}).Ev(0, {0x90, 60, 100}).End(480);  // church organ, 0.5 s
-    std::string tune = Fixture("held.mid", Smf(0, 480, {t}));
-    auto player = CreateFluidMidiPlayer(*platform_, WavOptions());
-    const auto played = std::chrono::steady_clock::now();
-    player->Play(tune, 0, -1);
-    TimeUntilSilent(*player, 10s);
-    const double took = Seconds(std::chrono::steady_clock::now() - played);
-    EXPECT_GT(took, 0.5 + FluidEngine::kTailSeconds - 0.1);
-    EXPECT_LT(took, 0.5 + FluidEngine::kTailSeconds + 1.0);
+    Track held;
+    held.Ev(0, {0xC0, 19}).Ev(0, {0x90, 60, 100}).End(480);  // church organ, 0.5 s
+    const struct {
+        const char* what;
+        Bytes tune;
+        double lastEvent;  // seconds
+        bool released;
+    } cases[] = {
+        {"a piano chord", Chord(1.0), 1.0, true},
+        {"an organ chord", Chord(1.0, true, 19), 1.0, true},
+        {"an organ note never released", Smf(0, 480, {held}), 0.5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FluidPlayerOptions options = WavOptions();
+        options.audioFile = (dir_ / (std::string(c.what) + ".wav")).string();
+        const std::string tune = Fixture("tune.mid", c.tune);
+        auto player = CreateFluidMidiPlayer(*platform_, options);
+        const auto created = std::chrono::steady_clock::now();  // the file runs from about here
+        player->Play(tune, 0, -1);
+        TimeUntilSilent(*player, 10s);
+        const double silentAt = Seconds(std::chrono::steady_clock::now() - created);
+        std::this_thread::sleep_for(300ms);  // what follows in the file
+        player.reset();
+        Wav wav = ReadWav(options.audioFile);
+        ASSERT_TRUE(wav.valid);
+        const double onset = wav.FirstAbove(300);
+        ASSERT_GE(onset, 0) << "never heard";
+        if (c.released) {
+            // The lag allows for the 50 ms poll and a busy machine.
+            const double lastSound = wav.LastAbove(int(FluidEngine::kSilence * 32768));
+            EXPECT_GT(lastSound, onset + c.lastEvent) << "the chord is held for its time";
+            EXPECT_GT(silentAt, lastSound - 0.1) << "ended while it was heard";
+            EXPECT_LT(silentAt, lastSound + 0.4) << "silence reported late";
+        } else {
+            EXPECT_GT(silentAt, onset + c.lastEvent + FluidEngine::kTailSeconds - 0.1);
+            EXPECT_LT(silentAt, onset + c.lastEvent + FluidEngine::kTailSeconds + 1.0);
+        }
+    }
 }
 
 TEST_F(MidiPlayerTest, StopCutsTheSoundAndRepeatsHarmlessly) {
