@@ -127,7 +127,10 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
                         info.instruments.push_back(instrument);
                     }
                 }
-                if ((status & 0xF0) == 0x90 && b[p + 1] != 0) firstNote[channel] = std::min(firstNote[channel], tick);
+                if ((status & 0xF0) == 0x90 && b[p + 1] != 0) {
+                    firstNote[channel] = std::min(firstNote[channel], tick);
+                    info.lastNoteTick = std::max(info.lastNoteTick, tick);
+                }
                 p += n;
             }
         }

@@ -410,21 +410,25 @@ TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
 // A tune ends once it is heard to its end: IsPlaying turns false when the
 // last sound falls under -60 dB (a trace of the reverb may follow), not
 // when its last voice is gone (an organ's live on for a second far below
-// hearing) nor seconds later as FluidSynth's own player would report it. A
-// note that is never released (the file ends while an organ holds it)
-// would sound for ever: the tune ends three seconds after its last event.
+// hearing), nor at a closing rest's end, nor seconds later as FluidSynth's
+// own player would report it. A note that is never released (the file
+// ends while an organ holds it) would sound for ever: the tune ends three
+// seconds after its last event.
 TEST_F(MidiPlayerTest, EndsWhenItsSoundHasDiedAway) {
     if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
     Track held;
     held.Ev(0, {0xC0, 19}).Ev(0, {0x90, 60, 100}).End(480);  // church organ, 0.5 s
+    Track rest;  // a short chord, then two seconds of nothing before the end
+    rest.Ev(0, {0xC0, 0}).Ev(0, {0x90, 60, 127}).Ev(480, {0x80, 60, 0}).End(1920);
     const struct {
         const char* what;
         Bytes tune;
-        double lastEvent;  // seconds
+        double seconds;  // of the notes, or until the last event when never released
         bool released;
     } cases[] = {
         {"a piano chord", Chord(1.0), 1.0, true},
         {"an organ chord", Chord(1.0, true, 19), 1.0, true},
+        {"a note and a closing rest", Smf(0, 480, {rest}), 0.5, true},
         {"an organ note never released", Smf(0, 480, {held}), 0.5, false},
     };
     for (const auto& c : cases) {
@@ -446,12 +450,12 @@ TEST_F(MidiPlayerTest, EndsWhenItsSoundHasDiedAway) {
         if (c.released) {
             // The lag allows for the 50 ms poll and a busy machine.
             const double lastSound = wav.LastAbove(int(FluidEngine::kSilence * 32768));
-            EXPECT_GT(lastSound, onset + c.lastEvent) << "the chord is held for its time";
+            EXPECT_GT(lastSound, onset + c.seconds) << "the notes are held for their time";
             EXPECT_GT(silentAt, lastSound - 0.1) << "ended while it was heard";
             EXPECT_LT(silentAt, lastSound + 0.4) << "silence reported late";
         } else {
-            EXPECT_GT(silentAt, onset + c.lastEvent + FluidEngine::kTailSeconds - 0.1);
-            EXPECT_LT(silentAt, onset + c.lastEvent + FluidEngine::kTailSeconds + 1.0);
+            EXPECT_GT(silentAt, onset + c.seconds + FluidEngine::kTailSeconds - 0.1);
+            EXPECT_LT(silentAt, onset + c.seconds + FluidEngine::kTailSeconds + 1.0);
         }
     }
 }

@@ -593,6 +593,7 @@ void FluidEngine::Prepare(const SmfInfo& info) {
         if (hold == kMidiChannels + kHoldChannels) break;
         if (fluid_synth_program_select(synth_, hold, sfontId_, bank, program) == FLUID_OK) ++hold;
     }
+    lastNoteTick_ = info.lastNoteTick;
     prepared_ = true;
 }
 
@@ -652,18 +653,23 @@ float FluidEngine::Limit(float* out, int frames) {
 
 // After each block: has the tune been heard to its end? FluidSynth's own
 // player says so only two seconds after its last voice has gone, and a
-// released voice lives on far below hearing: in midi1, more than a second
-// after the output has fallen under -60 dB. The level of the output tells
-// sooner; it counts only once every note is released, so that a last note
-// still swelling in is not taken for silence.
+// released voice lives on far below hearing: an organ's for more than a
+// second after the output has fallen under -60 dB. The level of the output
+// tells sooner; it counts only once every note is released, so that a last
+// note still swelling in is not taken for silence. Both count from the
+// start of the last note on: what comes after it only ends notes.
 void FluidEngine::Follow(float peak, int frames) {
     if (!playing_.load(std::memory_order_relaxed)) return;
     // Done at once: FluidSynth gave up on the file.
     bool ended = fluid_player_get_status(player_) == FLUID_PLAYER_DONE;
-    if (!ended && EventsDone()) {
+    const int total = fluid_player_get_total_ticks(player_);  // 0 until the file is loaded
+    const int tick = fluid_player_get_current_tick(player_);
+    if (!ended && total > 0 && std::uint64_t(tick) >= lastNoteTick_) {
+        ended = fluid_synth_get_active_voice_count(synth_) == 0 || (peak < kSilence && !NoteHeld());
+    }
+    if (!ended && total > 0 && tick >= total) {
         tailFrames_ += frames;
-        ended = fluid_synth_get_active_voice_count(synth_) == 0 ||
-                tailFrames_ >= std::int64_t(kTailSeconds) * kSampleRate || (peak < kSilence && !NoteHeld());
+        ended = tailFrames_ >= std::int64_t(kTailSeconds) * kSampleRate;
     }
     if (ended) playing_.store(false, std::memory_order_release);
 }

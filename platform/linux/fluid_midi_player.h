@@ -52,7 +52,8 @@ public:
 
     // Reads the samples of the instruments a tune uses into memory, so that
     // its program changes find them there instead of reading them from the
-    // soundfont in the rendering thread. Only after Stop and before Start;
+    // soundfont in the rendering thread, and notes where its last note
+    // lies. Only after Stop and before the Start of that very file;
     // may run while another thread renders (FluidSynth's own lock covers
     // it, and no file player runs then to contend for that lock).
     void Prepare(const SmfInfo& info);
@@ -63,12 +64,14 @@ public:
     // the instruments' samples are let go.
     void Stop();
     // True from a Start until the tune has been heard to its end: its last
-    // event is past and its sound has died away (no voice is left, or every
-    // note is released and the output has fallen below kSilence), or
-    // kTailSeconds of audio have passed since the last event (a bell rings
-    // for twenty seconds, a note without its note-off for ever). Decided by
-    // the rendering, block by block; the one call that any thread may make
-    // at any time.
+    // note has started and its sound has died away (no voice is left, or
+    // every note is released and the output has fallen below kSilence), or
+    // kTailSeconds of audio have passed since its last event (a bell rings
+    // for twenty seconds, a note without its note-off for ever). Events
+    // that follow the last sound (note-offs of notes long faded, a closing
+    // rest) are not waited for: they cannot be heard. Decided by the
+    // rendering, block by block; the one call that any thread may make at
+    // any time.
     bool Playing() const { return playing_.load(std::memory_order_acquire); }
     // True once the file player has passed the file's last event (its last
     // notes may still ring).
@@ -101,6 +104,7 @@ private:
     bool prepared_ = false;  // Prepare ran since the last reset
     std::atomic<bool> playing_{false};
     std::int64_t tailFrames_ = 0;  // rendered since the last event
+    std::uint64_t lastNoteTick_ = 0;  // of the file prepared
     std::vector<fluid_voice_t*> voices_;
     std::vector<float> floats_;
     float limiterGain_ = 1.0f;
