@@ -38,7 +38,8 @@ inline constexpr int kSampleRate = 44100;
 inline constexpr int kChannels = 2;
 
 // Synthesizer, soundfont and file player. Not thread-safe: the owner
-// serializes every call, rendering included, except Prepare (see there).
+// serializes every call, rendering included, except Prepare and Playing
+// (see there).
 class FluidEngine {
 public:
     // Loads the soundfont (samples on demand). Null with `error` set when
