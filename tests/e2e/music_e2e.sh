@@ -34,7 +34,8 @@ onset() {
 }
 
 # smf FILE BYTES...: a MIDI file of format 0 at 480 ticks a quarter (120
-# beats a minute: 960 ticks a second), one track of the given bytes (hex).
+# beats a minute: 960 ticks a second), one track of the given bytes (hex,
+# at most 255).
 smf() {
   local file=$1 body="" byte; shift
   for byte in "$@"; do body+="\x$byte"; done
