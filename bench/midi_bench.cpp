@@ -1,5 +1,6 @@
 // Costs of the MIDI player: loading the soundfont, the CPU share of one core
-// while a tune plays, the time from Play to the first sound, and the memory
+// while a tune plays, the time from Play to the first sound, the time the
+// user-interface thread spends in Play, Stop and IsPlaying, and the memory
 // held with and without loading samples on demand.
 //
 //   midi_bench                                    all of them
@@ -10,6 +11,7 @@
 // a dense stand-in written here (ten instruments, chords in eighths).
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
@@ -19,11 +21,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/core/smf_fixture.h"
 #include "tests/files.h"
+#include "tests/temp_folder.h"
 #include "platform/linux/fluid_midi_player.h"
+#include "platform/linux/linux_platform.h"
 
 namespace {
 
@@ -196,6 +201,66 @@ void BM_PlayToFirstSound(benchmark::State& state) {
     state.counters["device_block_ms"] = 1000.0 * 1024 / gw::kSampleRate;
 }
 BENCHMARK(BM_PlayToFirstSound)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The calls the saver makes on its user-interface thread, through the whole
+// player with a sound device (SDL's dummy driver, which pulls audio at the
+// real rate, unless SDL_AUDIODRIVER names another): Play of each tune in
+// turn, IsPlaying while it plays (the playlist poll), and Stop. Wall time of
+// each call in milliseconds, mean and worst.
+void BM_PlayerCalls(benchmark::State& state) {
+    if (gw::FindSoundfont().empty()) {
+        state.SkipWithError("no General MIDI soundfont installed");
+        return;
+    }
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The generated tunes by the saver's own paths; else the stand-in.
+    gw::TempFolder folder("gw_midi_bench");
+    std::vector<std::string> paths;
+    for (int n = 1; n <= 7; ++n) {
+        const std::string name = "midi" + std::to_string(n) + ".mid";
+        if (fs::exists(fs::path(GW_ASSET_DIR) / name)) paths.push_back("C:\\Corvantis\\Gravewaltz\\" + name);
+    }
+    if (paths.empty()) {
+        gw::WriteBytes(folder.path() / "dense.mid", DenseTune(60));
+        paths.push_back((folder.path() / "dense.mid").string());
+    }
+    char name[] = "midi_bench";
+    char* argv[] = {name, nullptr};
+    gw::LinuxPlatform platform(1, argv);
+    gw::FluidPlayerOptions options;
+    options.soundfont = gw::FindSoundfont();
+    auto player = gw::CreateFluidMidiPlayer(platform, options);
+
+    using Ms = std::chrono::duration<double, std::milli>;
+    auto timed = [](auto&& call) {
+        auto start = std::chrono::steady_clock::now();
+        call();
+        return Ms(std::chrono::steady_clock::now() - start).count();
+    };
+    struct Figure {
+        double total = 0, worst = 0;
+        int n = 0;
+        void Add(double ms) { total += ms, worst = std::max(worst, ms), ++n; }
+    } play, stop, poll;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string& path = paths[next++ % paths.size()];
+        play.Add(timed([&] { player->Play(path, 0, -1); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        bool playing = false;
+        poll.Add(timed([&] { playing = player->IsPlaying(); }));
+        if (!playing) state.SkipWithError("the tune does not play");
+        stop.Add(timed([&] { player->Stop(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    state.counters["play_ms"] = play.total / play.n;
+    state.counters["play_worst_ms"] = play.worst;
+    state.counters["stop_ms"] = stop.total / stop.n;
+    state.counters["stop_worst_ms"] = stop.worst;
+    state.counters["is_playing_ms"] = poll.total / poll.n;
+    state.counters["is_playing_worst_ms"] = poll.worst;
+}
+BENCHMARK(BM_PlayerCalls)->Unit(benchmark::kMillisecond)->Iterations(28);
 
 // Resident memory of the process with the soundfont loaded and 30 s of
 // every tune played, with samples loaded on demand or all at once.

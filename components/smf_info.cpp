@@ -47,6 +47,9 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
     if (info.format > 2) return fail("unknown format " + std::to_string(info.format));
     if (info.tracks == 0) return fail("no tracks");
     if (division == 0) return fail("zero time division");
+    // Time counted in frames of SMPTE time code instead of beats: FluidSynth
+    // takes such a file and stays silent, so both players refuse it here.
+    if (division & 0x8000) return fail("SMPTE frame timing is not supported");
 
     struct TempoChange {
         std::uint64_t tick;
@@ -124,7 +127,10 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
                         info.instruments.push_back(instrument);
                     }
                 }
-                if ((status & 0xF0) == 0x90 && b[p + 1] != 0) firstNote[channel] = std::min(firstNote[channel], tick);
+                if ((status & 0xF0) == 0x90 && b[p + 1] != 0) {
+                    firstNote[channel] = std::min(firstNote[channel], tick);
+                    info.lastNoteTick = std::max(info.lastNoteTick, tick);
+                }
                 p += n;
             }
         }
@@ -138,28 +144,19 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
         }
     }
 
-    if (division & 0x8000) {
-        // SMPTE time: frames a second (29 stands for 29.97) times ticks a frame.
-        int fps = -int(std::int8_t(division >> 8));
-        int perFrame = division & 0xFF;
-        double rate = (fps == 29 ? 29.97 : double(fps)) * perFrame;
-        if (rate <= 0) return fail("bad SMPTE time division");
-        info.seconds = double(lastTick) / rate;
-    } else {
-        std::stable_sort(tempos.begin(), tempos.end(),
-                         [](const TempoChange& a, const TempoChange& c) { return a.tick < c.tick; });
-        double seconds = 0;
-        std::uint64_t at = 0;
-        double us = 500000;  // 120 beats a minute until told otherwise
-        for (const TempoChange& change : tempos) {
-            if (change.tick >= lastTick) break;
-            seconds += double(change.tick - at) * us / 1e6 / division;
-            at = change.tick;
-            us = change.microsPerQuarter;
-        }
-        seconds += double(lastTick - at) * us / 1e6 / division;
-        info.seconds = seconds;
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const TempoChange& a, const TempoChange& c) { return a.tick < c.tick; });
+    double seconds = 0;
+    std::uint64_t at = 0;
+    double us = 500000;  // 120 beats a minute until told otherwise
+    for (const TempoChange& change : tempos) {
+        if (change.tick >= lastTick) break;
+        seconds += double(change.tick - at) * us / 1e6 / division;
+        at = change.tick;
+        us = change.microsPerQuarter;
     }
+    seconds += double(lastTick - at) * us / 1e6 / division;
+    info.seconds = seconds;
     info.ok = true;
     return info;
 }

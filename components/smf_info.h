@@ -18,6 +18,9 @@ struct SmfInfo {
     int format = 0;        // 0, 1 or 2
     int tracks = 0;
     double seconds = 0;    // time from the start to the last event
+    // The tick of the last note that starts (0 without any): past it, only
+    // the notes already sounding can still be heard.
+    std::uint64_t lastNoteTick = 0;
     // Bit c: channel c (0 ... 15) plays a note before any program change of
     // its own, so it needs the power-on instrument.
     std::uint16_t defaultProgramChannels = 0;

@@ -5,3 +5,4 @@ target_sources(gw_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/bmp_header.cpp
 )
 target_sources(gw_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/smf_info.cpp)
+target_sources(gw_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/player_thread.cpp)

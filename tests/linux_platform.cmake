@@ -24,7 +24,7 @@ if(TARGET gw_platform_linux)
   set_tests_properties(message_box_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120)
 
   add_test(NAME music_e2e
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/music_e2e.sh $<TARGET_FILE:gravewaltz>)
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/music_e2e.sh $<TARGET_FILE:gravewaltz> ${GW_DRIVE_C})
   set_tests_properties(music_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
 
   add_test(NAME options_e2e

@@ -56,13 +56,14 @@ Bytes Smf(std::uint16_t format, std::uint16_t division, const std::vector<Track>
     return test::Smf(format, division, bodies);
 }
 
-// A loud chord on a piano held for `seconds` at the default 120 beats a
+// A loud chord held for `seconds` at the default 120 beats a
 // minute (480 ticks a quarter, so 960 ticks a second); with a program
-// change first, or relying on the power-on instrument.
-Bytes Chord(double seconds, bool programChange = true) {
+// change first (to a piano unless told), or relying on the power-on
+// instrument.
+Bytes Chord(double seconds, bool programChange = true, std::uint8_t program = 0) {
     auto ticks = std::uint32_t(seconds * 960);
     Track t;
-    if (programChange) t.Ev(0, {0xC0, 0x00});
+    if (programChange) t.Ev(0, {0xC0, program});
     t.Ev(0, {0x90, 60, 127}).Ev(0, {0x90, 64, 127}).Ev(0, {0x90, 67, 127});
     t.Ev(ticks, {0x80, 60, 0}).Ev(0, {0x80, 64, 0}).Ev(0, {0x80, 67, 0}).End();
     return Smf(0, 480, {t});
@@ -106,14 +107,13 @@ std::vector<SmfCase> SmfCases() {
         cases.push_back({"running status, sysex, meta text", Smf(0, 480, {t}), true, 0.5, 0x0001});
     }
     {
-        // SMPTE: 25 frames of 40 ticks, 1000 ticks a second. Drums on
-        // channel 10 without a program; channel 3 changes its program only
-        // after its first note; channel 5 has a program and no notes.
+        // Drums on channel 10 without a program; channel 3 changes its
+        // program only after its first note; channel 5 has a program and no
+        // notes.
         Track t;
         t.Ev(0, {0x99, 36, 100}).Ev(0, {0x93, 60, 100}).Ev(0, {0xC5, 10});
-        t.Ev(500, {0xC3, 20}).Ev(1000, {0x89, 36, 0}).Ev(0, {0x83, 60, 0}).End();
-        cases.push_back(
-            {"SMPTE time division", Smf(0, std::uint16_t(0xE728), {t}), true, 1.5, 0x0208, {{0, 10}, {0, 20}}});
+        t.Ev(480, {0xC3, 20}).Ev(960, {0x89, 36, 0}).Ev(0, {0x83, 60, 0}).End();
+        cases.push_back({"programs before and after notes", Smf(0, 480, {t}), true, 1.5, 0x0208, {{0, 10}, {0, 20}}});
     }
     {
         // Bank select on channel 3, a kit on the drum channel, an instrument
@@ -163,6 +163,12 @@ std::vector<SmfCase> SmfCases() {
         Bytes b = Chord(1.0);
         b[12] = b[13] = 0;
         cases.push_back({"zero division", b, false, 0});
+    }
+    {
+        Bytes b = Chord(1.0);
+        b[12] = 0xE7;  // SMPTE: 25 frames a second
+        b[13] = 40;    // of 40 ticks
+        cases.push_back({"SMPTE time division", b, false, 0});
     }
     {
         Track t;
@@ -276,6 +282,13 @@ struct Wav {
         for (std::size_t i = a; i < b; ++i) peak = std::max(peak, std::abs(int(samples[i])));
         return peak;
     }
+    // Time just after the last sample above `level`, or -1.
+    double LastAbove(int level) const {
+        for (std::size_t i = samples.size(); i-- > 0;) {
+            if (std::abs(int(samples[i])) > level) return double(i / 2 + 1) / kSampleRate;
+        }
+        return -1;
+    }
     // Time of the first sample above `level`, or -1.
     double FirstAbove(int level) const {
         for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -377,10 +390,10 @@ TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
     ASSERT_TRUE(during.valid);
     EXPECT_GT(during.Seconds(), 0.6);
 
-    // FluidSynth lets the last notes ring out, and waits two seconds more.
+    // The chord rings out after its last event; the tune ends with it.
     auto took = TimeUntilSilent(*player, 10s);
     EXPECT_GT(took.count(), 0.3);
-    EXPECT_LT(took.count(), 5.0);
+    EXPECT_LT(took.count(), 2.0);
     EXPECT_FALSE(player->IsPlaying());
     player.reset();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -393,6 +406,59 @@ TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
     EXPECT_LT(onset, playAt + 0.15) << "Play sounds at once";
     EXPECT_GT(wav.Peak(onset, onset + 0.9), 3000) << "the chord is heard";
     EXPECT_LT(wav.Peak(0, wav.Seconds()), 32767) << "no clipping";
+}
+
+// A tune ends once it is heard to its end: IsPlaying turns false when the
+// last sound falls under -60 dB (a trace of the reverb may follow), not
+// when its last voice is gone (an organ's live on for a second far below
+// hearing), nor at a closing rest's end, nor seconds later as FluidSynth's
+// own player would report it. A note that is never released (the file
+// ends while an organ holds it) would sound for ever: the tune ends three
+// seconds after its last event.
+TEST_F(MidiPlayerTest, EndsWhenItsSoundHasDiedAway) {
+    if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    Track held;
+    held.Ev(0, {0xC0, 19}).Ev(0, {0x90, 60, 100}).End(480);  // church organ, 0.5 s
+    Track rest;  // a short chord, then two seconds of nothing before the end
+    rest.Ev(0, {0xC0, 0}).Ev(0, {0x90, 60, 127}).Ev(480, {0x80, 60, 0}).End(1920);
+    const struct {
+        const char* what;
+        Bytes tune;
+        double seconds;  // of the notes, or until the last event when never released
+        bool released;
+    } cases[] = {
+        {"a piano chord", Chord(1.0), 1.0, true},
+        {"an organ chord", Chord(1.0, true, 19), 1.0, true},
+        {"a note and a closing rest", Smf(0, 480, {rest}), 0.5, true},
+        {"an organ note never released", Smf(0, 480, {held}), 0.5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FluidPlayerOptions options = WavOptions();
+        options.audioFile = (dir_ / (std::string(c.what) + ".wav")).string();
+        const std::string tune = Fixture("tune.mid", c.tune);
+        auto player = CreateFluidMidiPlayer(*platform_, options);
+        const auto created = std::chrono::steady_clock::now();  // the file runs from about here
+        player->Play(tune, 0, -1);
+        TimeUntilSilent(*player, 10s);
+        const double silentAt = Seconds(std::chrono::steady_clock::now() - created);
+        std::this_thread::sleep_for(300ms);  // what follows in the file
+        player.reset();
+        Wav wav = ReadWav(options.audioFile);
+        ASSERT_TRUE(wav.valid);
+        const double onset = wav.FirstAbove(300);
+        ASSERT_GE(onset, 0) << "never heard";
+        if (c.released) {
+            // The lag allows for the 50 ms poll and a busy machine.
+            const double lastSound = wav.LastAbove(int(FluidEngine::kSilence * 32768));
+            EXPECT_GT(lastSound, onset + c.seconds) << "the notes are held for their time";
+            EXPECT_GT(silentAt, lastSound - 0.1) << "ended while it was heard";
+            EXPECT_LT(silentAt, lastSound + 0.4) << "silence reported late";
+        } else {
+            EXPECT_GT(silentAt, onset + c.seconds + FluidEngine::kTailSeconds - 0.1);
+            EXPECT_LT(silentAt, onset + c.seconds + FluidEngine::kTailSeconds + 1.0);
+        }
+    }
 }
 
 TEST_F(MidiPlayerTest, StopCutsTheSoundAndRepeatsHarmlessly) {
@@ -453,6 +519,9 @@ TEST_F(MidiPlayerTest, RefusesBadFilesWithOneLineEach) {
     if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
     Bytes truncated = Chord(1.0);
     truncated.resize(20);
+    Bytes smpte = Chord(1.0);
+    smpte[12] = 0xE7;  // 25 frames a second of 40 ticks: FluidSynth would stay silent
+    smpte[13] = 40;
     std::string text = "MThx not a midi file";
     struct Case {
         const char* what;
@@ -464,6 +533,7 @@ TEST_F(MidiPlayerTest, RefusesBadFilesWithOneLineEach) {
         {"garbage", Fixture("garbage.mid", Bytes(text.begin(), text.end())), "garbage.mid"},
         {"empty file", Fixture("empty.mid", {}), "empty.mid"},
         {"MThd then cut short", Fixture("cut.mid", truncated), "cut.mid"},
+        {"SMPTE timing", Fixture("smpte.mid", smpte), "smpte.mid is not a playable MIDI file: SMPTE"},
         {"a folder", Fixture("folder.mid", {}), "folder.mid is not a file"},
         {"a pipe, that would never end", Fixture("pipe.mid", {}), "pipe.mid is not a file"},
     };
@@ -487,6 +557,52 @@ TEST_F(MidiPlayerTest, RefusesBadFilesWithOneLineEach) {
     player->Play(Fixture("good.mid", Chord(1.0)), 0, -1);
     EXPECT_TRUE(player->IsPlaying()) << "a good file still plays";
     player->Stop();
+}
+
+// Play and Stop return before their work is done: calls that follow each
+// other at once still come out as if each had been carried out in turn.
+TEST_F(MidiPlayerTest, CallsInQuickSuccessionTakeEffectInOrder) {
+    if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    const std::string good = Fixture("good.mid", Chord(30.0));
+    const std::string bad = Fixture("bad.mid", {'M', 'T', 'h', 'd'});
+    testing::internal::CaptureStderr();
+    auto player = CreateFluidMidiPlayer(*platform_, WavOptions());
+    const auto created = std::chrono::steady_clock::now();
+    struct Step {
+        const char* what;
+        std::vector<std::string> plays;  // each a Play; "" a Stop
+        bool playing;
+    } steps[] = {
+        {"play, stop", {good, ""}, false},
+        {"stop, play", {"", good}, true},
+        {"a bad file after a good one", {good, bad}, false},
+        {"a good file after a bad one", {bad, good}, true},
+        {"play, stop, stop", {good, "", ""}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (const std::string& p : step.plays) {
+            if (p.empty()) {
+                player->Stop();
+            } else {
+                player->Play(p, 0, -1);
+            }
+        }
+        EXPECT_EQ(player->IsPlaying(), step.playing);
+        if (step.playing) std::this_thread::sleep_for(200ms);  // to be heard
+    }
+    const double stoppedAt = Seconds(std::chrono::steady_clock::now() - created);
+    std::this_thread::sleep_for(400ms);
+    player.reset();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("bad.mid"), std::string::npos) << err;
+
+    // The last Stop was carried out: silence from then on.
+    Wav wav = ReadWav(wavPath_);
+    ASSERT_TRUE(wav.valid);
+    EXPECT_GT(wav.Peak(0, stoppedAt), 3000) << "the good file was heard";
+    EXPECT_LT(wav.Peak(stoppedAt + 0.1, wav.Seconds()), 100) << "sound after the last Stop";
 }
 
 // Without a soundfont the player runs on its clock: one line says why, and

@@ -10,21 +10,28 @@
 // sample source: the device callback pulls blocks from it, and the WAV
 // writer pulls the very same blocks from its own clock-paced thread.
 //
-// Threads: Play, Stop and IsPlaying come from the user-interface thread;
-// rendering (and with it the file player, which FluidSynth drives from the
-// synthesizer's sample clock) runs in the SDL audio thread or in the WAV
-// thread. One mutex serializes the two sides around every engine call. It
-// does what SDL_LockAudioDevice would do for the device, and the same lock
-// serves the WAV thread, which has no SDL device to lock. The one call made
-// outside it is FluidEngine::Prepare, which reads a tune's samples from the
-// soundfont before the tune starts: FluidSynth's own API lock covers it,
-// rendering goes on meanwhile, and no file player exists then that would
-// wait for that lock from the audio thread.
+// Threads: Play, Stop and IsPlaying come from the user-interface thread,
+// which only queues the calls and reads their outcome. The player's own
+// thread carries them out in order: it reads and checks the file, starts and
+// stops the engine and sets the device going or resting. Rendering (and with
+// it the file player, which FluidSynth drives from the synthesizer's sample
+// clock) runs in the SDL audio thread or in the WAV thread, and decides
+// there when a tune has been heard to its end. One mutex serializes the
+// player's thread and the rendering around every engine call. It does what
+// SDL_LockAudioDevice would do for the device, and the same lock serves the
+// WAV thread, which has no SDL device to lock. The one call made outside it
+// is FluidEngine::Prepare, which reads a tune's samples from the soundfont
+// before the tune starts: FluidSynth's own API lock covers it, rendering
+// goes on meanwhile, and no file player exists then that would wait for
+// that lock from the audio thread. The user-interface thread never takes
+// that mutex: it reads only the engine's Playing, and the clock.
 
 #include "platform/linux/fluid_midi_player.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -39,10 +46,12 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unistd.h>
 
+#include "components/player_thread.h"
 #include "platform/linux/linux_platform.h"
 
 namespace gw {
@@ -51,12 +60,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// FluidSynth's player reports the end once the last notes have died away
-// and two seconds more have passed: three seconds after the last event for
-// a piano, twenty for tubular bells. The player does not wait that long: a
-// tune has ended this long after its last event, and whatever still rings
-// is cut by the next Play.
-constexpr auto kTail = std::chrono::seconds(3);
 // A tune whose events are still not over this long after its computed
 // length means an output that has stalled (a suspended sound server, say):
 // the clock then ends it.
@@ -311,9 +314,24 @@ public:
             engine_.reset();
         }
         if (!engine_) Complain("music is silent: " + why);
+        PlayerThread::Work work;
+        // As a batch thread it never preempts the thread that woke it: the
+        // user-interface thread goes on at once, and the work waits for its
+        // turn (a few milliseconds at most on a busy machine).
+        work.begin = [] {
+            sched_param batch{};
+            pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+        };
+        work.carry = [this](const PlayerThread::Call& call) {
+            Silence(/*rest=*/!call);
+            return call && Start(*call);
+        };
+        work.end = [this] { Silence(true); };
+        thread_.emplace(std::move(work));
     }
 
     ~FluidMidiPlayer() override {
+        thread_.reset();
         wav_.reset();
         if (device_) {
             SDL_CloseAudioDevice(device_);
@@ -322,85 +340,91 @@ public:
         alsaQuiet_.reset();
     }
 
+    // Play and Stop only hand the call to the player's thread and return at
+    // once: the file is read, checked and started there, and stopping (which
+    // waits for the rendering thread) happens there too.
     void Play(const std::string& path, std::int32_t from, std::int32_t repeat) override {
         // The saver always passes 0 and -1: from the start, once. Other
         // values are accepted and mean the same.
         (void)from;
         (void)repeat;
-        Stop();
-        std::string file = platform_.ResolvePath(path);
-        if (file.empty()) {
-            Report(path, "is not in the asset folder");
-            return;
-        }
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        if (!ReadWholeFile(file, bytes, error)) {
-            Report(file, error);
-            return;
-        }
-        SmfInfo info = ReadSmfInfo(bytes);
-        if (!info.ok) {
-            Report(file, "is not a playable MIDI file: " + info.error);
-            return;
-        }
-        auto now = Clock::now();
-        auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(info.seconds));
-        if (engine_) {
-            // Stop above left the engine idle: reading the samples here, on
-            // this thread, keeps the disk off the audio thread.
-            engine_->Prepare(info);
-            bool started;
-            {
-                std::lock_guard lock(mutex_);
-                started = engine_->Start(bytes);
-            }
-            if (!started) {
-                std::string why = TakeFluidError();
-                Report(file, "was refused by the synthesizer" + (why.empty() ? "" : ": " + why));
-                return;
-            }
-            tailEnds_ = now + length + kTail;
-            stalled_ = now + length + kStalled;
-            if (device_) SDL_PauseAudioDevice(device_, 0);
-        } else {
-            tailEnds_ = now + length;
-        }
-        playing_ = true;
+        thread_->Post(path);
     }
 
-    void Stop() override {
-        playing_ = false;
+    void Stop() override { thread_->Post(std::nullopt); }
+
+    // What the calls left behind, then the clock and the rendering, read
+    // without waiting for either.
+    bool IsPlaying() override {
+        if (!thread_->Playing()) return false;
+        auto now = Clock::now();
+        if (engine_ ? !engine_->Playing() : now >= tailEnds_) {
+            thread_->Over();
+            return false;
+        }
+        if (engine_ && now >= stalled_) {
+            if (!stallReported_) Complain("the sound output has stalled; the tune was ended by the clock");
+            stallReported_ = true;
+            Stop();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    // Ends whatever plays; the device rests when nothing is to follow, so
+    // that a saver without music renders no silence.
+    void Silence(bool rest) {
         if (engine_) {
             std::lock_guard lock(mutex_);
             engine_->Stop();
         }
-        // Nothing sounds after a stop: the device rests until the next tune,
-        // so that a saver without music renders no silence. (Outside the
-        // lock: the device's own lock is taken first by the audio thread.)
-        if (device_) SDL_PauseAudioDevice(device_, 1);
+        // Outside the lock: the device's own lock is taken first by the
+        // audio thread.
+        if (device_ && rest) SDL_PauseAudioDevice(device_, 1);
     }
 
-    bool IsPlaying() override {
-        if (!playing_) return false;
+    // Reads, checks and starts a file; false (with one line the first time
+    // this file fails) when it cannot be played.
+    bool Start(const std::string& path) {
+        std::string file = platform_.ResolvePath(path);
+        if (file.empty()) return Refuse(path, "is not in the asset folder");
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!ReadWholeFile(file, bytes, error)) return Refuse(file, error);
+        SmfInfo info = ReadSmfInfo(bytes);
+        if (!info.ok) return Refuse(file, "is not a playable MIDI file: " + info.error);
         auto now = Clock::now();
+        auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(info.seconds));
         if (!engine_) {
-            playing_ = now < tailEnds_;
-            return playing_;
+            tailEnds_ = now + length;
+            return true;
         }
-        std::lock_guard lock(mutex_);
-        playing_ = engine_->Playing();
-        if (playing_ && now >= tailEnds_ && engine_->EventsDone()) playing_ = false;
-        if (playing_ && now >= stalled_) {
-            if (!stallReported_) Complain("the sound output has stalled; the tune was ended by the clock");
-            stallReported_ = true;
-            engine_->Stop();
-            playing_ = false;
+        // Silence left the engine idle: reading the samples here, outside
+        // the lock, keeps the disk off the audio thread.
+        engine_->Prepare(info);
+        bool started;
+        {
+            std::lock_guard lock(mutex_);
+            started = engine_->Start(bytes);
         }
-        return playing_;
+        if (!started) {
+            std::string why = TakeFluidError();
+            return Refuse(file, "was refused by the synthesizer" + (why.empty() ? "" : ": " + why));
+        }
+        stalled_ = now + length + kStalled;
+        if (device_) SDL_PauseAudioDevice(device_, 0);
+        return true;
     }
 
-private:
+    // One line per faulty file, the first time it is met: the playlist
+    // tries it again on every round.
+    bool Refuse(const std::string& file, const std::string& why) {
+        if (reported_.insert(file).second) Complain("music file " + file + " " + why);
+        if (device_) SDL_PauseAudioDevice(device_, 1);
+        return false;
+    }
+
     bool OpenDevice(std::string& why) {
         alsaQuiet_ = std::make_unique<AlsaQuiet>();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -442,24 +466,21 @@ private:
         }
     }
 
-    // One line per faulty file, the first time it is met: the playlist
-    // tries it again on every round.
-    void Report(const std::string& file, const std::string& why) {
-        if (reported_.insert(file).second) Complain("music file " + file + " " + why);
-    }
-
     Platform& platform_;
-    std::mutex mutex_;  // serializes engine_ calls between the UI and the rendering thread
+    std::mutex mutex_;  // serializes engine_ calls between the player's and the rendering thread
     std::unique_ptr<FluidEngine> engine_;  // null: silent, the clock stands in
     std::unique_ptr<AlsaQuiet> alsaQuiet_;
     SDL_AudioDeviceID device_ = 0;
     std::unique_ptr<WavWriter> wav_;
-    // User-interface thread only.
-    bool playing_ = false;
-    Clock::time_point tailEnds_{};  // the tune's length and its tail
+
+    // Written by the player's thread while it carries a call out, read by
+    // IsPlaying only when none is being carried out.
+    Clock::time_point tailEnds_{};  // without an engine: the end of the tune's time
     Clock::time_point stalled_{};
-    bool stallReported_ = false;
-    std::set<std::string> reported_;
+    std::set<std::string> reported_;   // the player's thread only
+    bool stallReported_ = false;       // user-interface thread only
+    // Last: the thread goes first, while all it uses is still there.
+    std::optional<PlayerThread> thread_;
 };
 
 }  // namespace
@@ -545,6 +566,7 @@ FluidEngine::~FluidEngine() {
 }
 
 void FluidEngine::DropPlayer() {
+    playing_ = false;
     if (!player_) return;
     fluid_player_stop(player_);
     delete_fluid_player(player_);
@@ -579,6 +601,7 @@ void FluidEngine::Prepare(const SmfInfo& info) {
         if (hold == kMidiChannels + kHoldChannels) break;
         if (fluid_synth_program_select(synth_, hold, sfontId_, bank, program) == FLUID_OK) ++hold;
     }
+    lastNoteTick_ = info.lastNoteTick;
     prepared_ = true;
 }
 
@@ -594,6 +617,8 @@ bool FluidEngine::Start(const std::vector<std::uint8_t>& smf) {
         DropPlayer();
         return false;
     }
+    tailFrames_ = 0;
+    playing_ = true;
     return true;
 }
 
@@ -604,20 +629,6 @@ void FluidEngine::Stop() {
     dirty_ = false;
 }
 
-bool FluidEngine::Playing() {
-    if (!player_) return false;
-    switch (fluid_player_get_status(player_)) {
-        case FLUID_PLAYER_READY:
-        case FLUID_PLAYER_PLAYING:
-        case FLUID_PLAYER_STOPPING:
-            return true;
-        case FLUID_PLAYER_DONE:
-        default:
-            DropPlayer();
-            return false;
-    }
-}
-
 bool FluidEngine::EventsDone() {
     if (!player_) return true;
     int total = fluid_player_get_total_ticks(player_);  // 0 until the file is loaded
@@ -626,14 +637,16 @@ bool FluidEngine::EventsDone() {
 
 void FluidEngine::RenderFloat(float* out, int frames) {
     fluid_synth_write_float(synth_, frames, out, 0, kChannels, out, 1, kChannels);
-    Limit(out, frames);
+    Follow(Limit(out, frames), frames);
 }
 
 // A peak limiter without look-ahead: the gain drops at once to whatever
 // keeps the frame at the ceiling and recovers exponentially, so the output
 // never clips and the music between the loud chords keeps its level.
-void FluidEngine::Limit(float* out, int frames) {
+// Returns the block's peak output level.
+float FluidEngine::Limit(float* out, int frames) {
     static const float release = float(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * kSampleRate)));
+    float blockPeak = 0;
     for (int i = 0; i < frames; ++i) {
         float* frame = out + std::ptrdiff_t(i) * kChannels;
         float peak = std::max(std::fabs(frame[0]), std::fabs(frame[1]));
@@ -641,7 +654,44 @@ void FluidEngine::Limit(float* out, int frames) {
         if (peak * limiterGain_ > kCeiling) limiterGain_ = kCeiling / peak;
         frame[0] *= limiterGain_;
         frame[1] *= limiterGain_;
+        blockPeak = std::max(blockPeak, peak * limiterGain_);
     }
+    return blockPeak;
+}
+
+// After each block: has the tune been heard to its end? FluidSynth's own
+// player says so only two seconds after its last voice has gone, and a
+// released voice lives on far below hearing: an organ's for more than a
+// second after the output has fallen under -60 dB. The level of the output
+// tells sooner; it counts only once every note is released, so that a last
+// note still swelling in is not taken for silence. Both count from the
+// start of the last note on: what comes after it only ends notes.
+void FluidEngine::Follow(float peak, int frames) {
+    if (!playing_.load(std::memory_order_relaxed)) return;
+    // Done at once: FluidSynth gave up on the file.
+    bool ended = fluid_player_get_status(player_) == FLUID_PLAYER_DONE;
+    const int total = fluid_player_get_total_ticks(player_);  // 0 until the file is loaded
+    const int tick = fluid_player_get_current_tick(player_);
+    if (!ended && total > 0 && std::uint64_t(tick) >= lastNoteTick_) {
+        ended = fluid_synth_get_active_voice_count(synth_) == 0 || (peak < kSilence && !NoteHeld());
+    }
+    if (!ended && total > 0 && tick >= total) {
+        tailFrames_ += frames;
+        ended = tailFrames_ >= std::int64_t(kTailSeconds) * kSampleRate;
+    }
+    if (ended) playing_.store(false, std::memory_order_release);
+}
+
+// Whether some voice still holds its note (not released, nor held only by
+// the sustain pedal).
+bool FluidEngine::NoteHeld() {
+    voices_.resize(std::size_t(fluid_synth_get_polyphony(synth_)) + 1);
+    fluid_synth_get_voicelist(synth_, voices_.data(), int(voices_.size()), -1);
+    for (fluid_voice_t* voice : voices_) {
+        if (!voice) break;
+        if (fluid_voice_is_on(voice)) return true;
+    }
+    return false;
 }
 
 void FluidEngine::RenderS16(std::int16_t* out, int frames) {

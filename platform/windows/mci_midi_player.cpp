@@ -1,10 +1,15 @@
 // The MIDI player of the Windows back end: the system's MCI sequencer.
 //
-// Each file is opened as an element under one alias, played, polled with
+// Each file is opened as an element under one alias, played, watched with
 // "status ... mode" and closed again. Without any MIDI output device the
 // sequencer would report "playing" for ever, so then nothing is opened at
 // all: the player stays silent and reports the file as playing until its
 // own length (read from the file) has passed.
+//
+// Play and Stop hand their work to the player's own thread, which makes
+// every MCI call (opening a sequencer takes its time), reads and checks
+// the file, and looks at the sequencer's state ten times a second while a
+// tune plays, so that the playlist finds it silent soon after its end. IsPlaying reads what it left behind and the clock.
 #include "platform/windows/windows_platform.h"
 
 #include <mmsystem.h>
@@ -14,10 +19,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "components/midi_player.h"
+#include "components/player_thread.h"
 #include "components/smf_info.h"
 #include "platform/platform.h"
 #include "platform/windows/win_text.h"
@@ -36,34 +43,55 @@ std::string MciError(MCIERROR code) {
 
 class MciMidiPlayer : public MidiPlayer {
 public:
-    explicit MciMidiPlayer(Platform& platform) : platform_(platform) {}
-    ~MciMidiPlayer() override { Stop(); }
+    explicit MciMidiPlayer(Platform& platform) : platform_(platform) {
+        PlayerThread::Work work;
+        // Below the user-interface thread: waking the player's thread never
+        // holds it up.
+        work.begin = [] { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL); };
+        work.carry = [this](const PlayerThread::Call& call) {
+            Close();
+            return call && Start(*call);
+        };
+        work.watch = [this] { return Sounding(); };
+        work.every = std::chrono::milliseconds(100);
+        work.end = [this] { Close(); };
+        thread_.emplace(std::move(work));
+    }
+    ~MciMidiPlayer() override { thread_.reset(); }
 
-    void Play(const std::string& path, std::int32_t /*from*/, std::int32_t /*repeat*/) override {
-        Stop();
-        const std::string file = platform_.ResolvePath(path);
-        if (midiOutGetNumDevs() == 0) {
-            PlaySilently(path, file);
-            return;
+    void Play(const std::string& path, std::int32_t /*from*/, std::int32_t /*repeat*/) override { thread_->Post(path); }
+
+    void Stop() override { thread_->Post(std::nullopt); }
+
+    bool IsPlaying() override {
+        if (!thread_->Playing()) return false;
+        if (silentUntil_ && static_cast<std::int32_t>(platform_.GetTickCount() - *silentUntil_) >= 0) {
+            thread_->Over();
+            return false;
         }
-        // MCI parses the command: a path holding a quote cannot be named.
-        if (file.find('"') != std::string::npos) {
-            Report(path, "the path cannot be passed to the sequencer");
-            return;
-        }
-        const std::wstring open = L"open \"" + Widen(file) + L"\" type sequencer alias " + kAlias;
-        if (MCIERROR e = mciSendStringW(open.c_str(), nullptr, 0, nullptr)) {
-            Report(path, MciError(e));
-            return;
-        }
-        open_ = true;
-        if (MCIERROR e = mciSendStringW((std::wstring(L"play ") + kAlias).c_str(), nullptr, 0, nullptr)) {
-            Report(path, MciError(e));
-            Stop();
-        }
+        return true;
     }
 
-    void Stop() override {
+private:
+    // ---- the player's thread ----------------------------------------------------------
+
+    bool Start(const std::string& path) {
+        const std::string file = platform_.ResolvePath(path);
+        if (midiOutGetNumDevs() == 0) return PlaySilently(path, file);
+        // MCI parses the command: a path holding a quote cannot be named.
+        if (file.find('"') != std::string::npos) return Refuse(path, "the path cannot be passed to the sequencer");
+        const std::wstring open = L"open \"" + Widen(file) + L"\" type sequencer alias " + kAlias;
+        if (MCIERROR e = mciSendStringW(open.c_str(), nullptr, 0, nullptr)) return Refuse(path, MciError(e));
+        open_ = true;
+        if (MCIERROR e = mciSendStringW((std::wstring(L"play ") + kAlias).c_str(), nullptr, 0, nullptr)) {
+            Close();
+            return Refuse(path, MciError(e));
+        }
+        return true;
+    }
+
+    // Ends whatever plays.
+    void Close() {
         silentUntil_.reset();
         if (!open_) return;
         mciSendStringW((std::wstring(L"stop ") + kAlias).c_str(), nullptr, 0, nullptr);
@@ -71,58 +99,56 @@ public:
         open_ = false;
     }
 
-    bool IsPlaying() override {
-        if (silentUntil_) {
-            if (static_cast<std::int32_t>(platform_.GetTickCount() - *silentUntil_) < 0) return true;
-            silentUntil_.reset();
-            return false;
-        }
+    // Whether the tune still sounds; an ended one lets the device go. In
+    // silence the clock decides, in IsPlaying.
+    bool Sounding() {
+        if (silentUntil_) return true;
         if (!open_) return false;
         wchar_t mode[64] = {};
-        if (mciSendStringW((std::wstring(L"status ") + kAlias + L" mode").c_str(), mode, 64, nullptr)) return false;
-        if (std::wstring(mode) == L"playing" || std::wstring(mode) == L"seeking") return true;
-        // Ended (or stopped by the system): let the device go.
-        Stop();
+        if (!mciSendStringW((std::wstring(L"status ") + kAlias + L" mode").c_str(), mode, 64, nullptr) &&
+            (std::wstring(mode) == L"playing" || std::wstring(mode) == L"seeking")) {
+            return true;
+        }
+        Close();  // ended, or stopped by the system
         return false;
     }
 
-private:
-    void PlaySilently(const std::string& path, const std::string& file) {
+    bool PlaySilently(const std::string& path, const std::string& file) {
         std::ifstream in(Widen(file).c_str(), std::ios::binary);
-        if (!in) {
-            Report(path, "no such file");
-            return;
-        }
+        if (!in) return Refuse(path, "no such file");
         constexpr std::size_t kMaxBytes = 16u << 20;
         std::vector<std::uint8_t> bytes;
         bytes.reserve(4096);
         char c;
         while (bytes.size() <= kMaxBytes && in.get(c)) bytes.push_back(static_cast<std::uint8_t>(c));
-        if (bytes.size() > kMaxBytes) {
-            Report(path, "the file is too large for a MIDI file");
-            return;
-        }
+        if (bytes.size() > kMaxBytes) return Refuse(path, "the file is too large for a MIDI file");
         const SmfInfo info = ReadSmfInfo(bytes);
-        if (!info.ok) {
-            Report(path, info.error);
-            return;
-        }
+        if (!info.ok) return Refuse(path, info.error);
         if (!noDeviceReported_) {
             std::fprintf(stderr, "gravewaltz: no MIDI output device; the tunes pass in silence\n");
             noDeviceReported_ = true;
         }
         const double ms = std::min(info.seconds * 1000.0, 24.0 * 3600 * 1000);
         silentUntil_ = platform_.GetTickCount() + static_cast<std::uint32_t>(ms);
+        return true;
     }
 
-    void Report(const std::string& path, const std::string& why) {
-        std::fprintf(stderr, "gravewaltz: cannot play %s: %s\n", path.c_str(), why.c_str());
+    // One line per faulty file, the first time it is met: the playlist
+    // tries it again on every round.
+    bool Refuse(const std::string& path, const std::string& why) {
+        if (reported_.insert(path).second) std::fprintf(stderr, "gravewaltz: cannot play %s: %s\n", path.c_str(), why.c_str());
+        return false;
     }
 
     Platform& platform_;
+    // The player's thread only, but for silentUntil_: written while a call
+    // is carried out, read by IsPlaying only when none is.
     bool open_ = false;
     bool noDeviceReported_ = false;
+    std::set<std::string> reported_;
     std::optional<std::uint32_t> silentUntil_;
+    // Last: the thread goes first, while all it uses is still there.
+    std::optional<PlayerThread> thread_;
 };
 
 }  // namespace

@@ -34,7 +34,6 @@ TEST(SmfInfo, FollowsTicksTempoAndDivision) {
         {"one-byte messages and system exclusive", Smf(0, 480, {Join(programAndSysex, kEnd)}), 500},
         {"tempo in one track, notes in another", Smf(1, 480, {Join(tempoHalf, kEnd), Join(noteOnOff, kEnd)}), 250},
         {"the longest track counts", Smf(1, 240, {Join(noteOnOff, kEnd), Join(Join(noteOnOff, noteOnOff), kEnd)}), 2000},
-        {"SMPTE 25 frames of 40 ticks", Smf(0, 0xE728, {Join(noteOnOff, kEnd)}), 480},
         {"no end-of-track marker", Smf(0, 480, {noteOnOff}), 500},
     };
     for (const auto& c : cases) {
@@ -44,9 +43,34 @@ TEST(SmfInfo, FollowsTicksTempoAndDivision) {
     }
 }
 
+TEST(SmfInfo, FindsTheLastNoteThatStarts) {
+    // 480 ticks = 0x83 0x60; a note-on of velocity 0 ends a note.
+    const std::vector<std::uint8_t> noteAt0 = {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};
+    const std::vector<std::uint8_t> noteAt480 = {0x83, 0x60, 0x91, 62, 100, 0x83, 0x60, 0x91, 62, 0};
+    const std::vector<std::uint8_t> restAfter = {0x83, 0x60, 0xB0, 7, 100};
+    const std::vector<std::uint8_t> noNotes = {0x00, 0xC0, 5};
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        std::uint64_t tick;
+    } cases[] = {
+        {"one note", Smf(0, 480, {Join(noteAt0, kEnd)}), 0},
+        {"a later note, ended by velocity 0", Smf(0, 480, {Join(noteAt480, kEnd)}), 480},
+        {"a controller and a rest after the last note", Smf(0, 480, {Join(Join(noteAt480, restAfter), kEnd)}), 480},
+        {"the latest of two tracks", Smf(1, 480, {Join(noteAt480, kEnd), Join(noteAt0, kEnd)}), 480},
+        {"no notes at all", Smf(0, 480, {Join(noNotes, kEnd)}), 0},
+    };
+    for (const auto& c : cases) {
+        const SmfInfo info = ReadSmfInfo(c.file);
+        ASSERT_TRUE(info.ok) << c.name << ": " << info.error;
+        EXPECT_EQ(info.lastNoteTick, c.tick) << c.name;
+    }
+}
+
 TEST(SmfInfo, DamagedFilesAreRefusedWithAReason) {
     std::vector<std::uint8_t> pastEnd = Smf(0, 480, {Join({0x00, 0x90, 60, 100}, kEnd)});
     pastEnd[21] = 0x40;  // the track claims more bytes than the file has
+    const std::vector<std::uint8_t> noteAndEnd = Join({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}, kEnd);
     const struct {
         const char* name;
         std::vector<std::uint8_t> file;
@@ -60,6 +84,8 @@ TEST(SmfInfo, DamagedFilesAreRefusedWithAReason) {
         {"a meta event past its track", Smf(0, 480, {{0x00, 0xFF, 0x01, 0x10, 'a'}})},
         {"an endless time", Smf(0, 480, {{0xFF, 0xFF, 0xFF, 0xFF, 0x7F}})},
         {"division 0", Smf(0, 0, {kEnd})},
+        {"SMPTE time, 25 frames of 40 ticks", Smf(0, 0xE728, {noteAndEnd})},
+        {"SMPTE time, 30 frames of 80 ticks", Smf(1, 0xE250, {noteAndEnd})},
     };
     for (const auto& c : cases) {
         const SmfInfo info = ReadSmfInfo(c.file);

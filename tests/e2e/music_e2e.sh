@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The music of the real saver, recorded into a WAV file under a virtual
 # display: it plays, every MIDI flag at 0 keeps it silent, Q silences it and
-# S brings the next tune.
+# S brings the next tune, and the next tune follows the last sound of the
+# one before within one poll of the playlist.
 set -u
 GW=$1
+DRIVE_C=$2
 . "$(dirname "$0")/lib.sh"
 gw_display 1024x768x24
 command -v sox >/dev/null || { echo "sox is missing"; exit 77; }
@@ -12,6 +14,34 @@ command -v sox >/dev/null || { echo "sox is missing"; exit 77; }
 peak() { sox "$1" -n trim "$2" "$3" stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; }
 loud() { awk -v p="$1" 'BEGIN {exit !(p > 0.05)}'; }
 quiet() { awk -v p="$1" 'BEGIN {exit !(p < 0.01)}'; }
+
+# silences FILE [MIN]: "start length" of every stretch of over MIN seconds
+# (0.3 unless given) below -60 dB between the first and the last sound of
+# the file, in seconds.
+silences() {
+  sox "$1" -t dat - 2>/dev/null | awk -v min="${2:-0.3}" '
+    /^;/ {next}
+    { a = $2 < 0 ? -$2 : $2; b = $3 < 0 ? -$3 : $3 }
+    a > 0.001 || b > 0.001 {
+      if (heard && $1 - last > min) printf "%.3f %.3f\n", last, $1 - last
+      heard = 1; last = $1 }'
+}
+
+# onset FILE: the time of the first sound above -60 dB, in seconds.
+onset() {
+  sox "$1" -t dat - 2>/dev/null | awk '
+    /^;/ {next}
+    $2 > 0.001 || $2 < -0.001 || $3 > 0.001 || $3 < -0.001 {printf "%.3f\n", $1; exit}'
+}
+
+# smf FILE BYTES...: a MIDI file of format 0 at 480 ticks a quarter (120
+# beats a minute: 960 ticks a second), one track of the given bytes (hex,
+# at most 255).
+smf() {
+  local file=$1 body="" byte; shift
+  for byte in "$@"; do body+="\x$byte"; done
+  printf "MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00\x$(printf %02x $#)$body" >"$file"
+}
 
 # run_saver WAV SECONDS [KEYS_AT...]: runs the saver recording into WAV;
 # KEYS_AT are "second:key" pairs; ends it with a key.
@@ -48,5 +78,26 @@ before=$(peak "$wav" 2 2); gap=$(peak "$wav" 5 2.4); after=$(peak "$wav" 9.5 1.5
 gw_check "music before Q (peak $before)" loud "$before"
 gw_check "Q silences it (peak $gap)" quiet "$gap"
 gw_check "S brings music back (peak $after)" loud "$after"
+
+# Two short tunes in a pack of their own: a piano chord held for 1.5 s,
+# then another. The poll that starts the second comes up to 1.2 s after the
+# first has died away; the player adds nothing to that. (The chord's length
+# puts its end about half way between two polls, so a busy machine's late
+# tick still finds the second tune within the limit.)
+cp -r "$DRIVE_C" "$GW_TMP/drive_c"
+pack=$GW_TMP/drive_c/Corvantis/Gravewaltz
+smf "$pack/midi1.mid" 00 C0 00 00 90 3C 64 00 90 40 64 8B 20 80 3C 00 00 80 40 00 00 FF 2F 00
+smf "$pack/midi2.mid" 00 C0 00 00 90 43 64 00 90 47 64 8B 20 80 43 00 00 80 47 00 00 FF 2F 00
+GRAVEWALTZ_DRIVE_C=$GW_TMP/drive_c run_saver "$wav" 7
+# Where the poll falls just after the first tune has died away, the silence
+# is only a few milliseconds long: every stretch counts.
+gaps=$(silences "$wav" 0.005)
+echo "silences (start, length): ${gaps:-none}"
+first=$(echo "$gaps" | head -n 1)
+start=${first% *} length=${first#* }
+gw_check "the first tune is heard to its end ($(onset "$wav") s to $start s)" \
+  awk -v a="$(onset "$wav")" -v s="$start" 'BEGIN {exit !(s != "" && s - a >= 1.5)}'
+gw_check "the silence after it lasts at most 1.3 s (${length:-?} s)" awk -v g="$length" 'BEGIN {exit !(g != "" && g <= 1.3)}'
+gw_check "and the second tune is heard after it" loud "$(peak "$wav" "$(awk -v s="$start" -v g="$length" 'BEGIN {print s + g}')" 1)"
 
 gw_finish

@@ -252,10 +252,26 @@ TEST_F(SilentPlayer, StopAndBadFilesLeaveItSilent) {
     player->Stop();
     EXPECT_FALSE(player->IsPlaying());
     player->Stop();  // harmless when repeated
-    player->Play(Write("damaged.mid", {'M', 'T', 'h', 'd', 1, 2}), 0, -1);
-    EXPECT_FALSE(player->IsPlaying());
-    player->Play((folder / "missing.mid").string(), 0, -1);
-    EXPECT_FALSE(player->IsPlaying());
+    // Each bad file: silence at once, and one line naming it, not one a round.
+    const struct {
+        const char* what;
+        std::string path;
+    } bad[] = {
+        {"damaged", Write("damaged.mid", {'M', 'T', 'h', 'd', 1, 2})},
+        {"SMPTE timing", Write("smpte.mid", Smf(0, 0xE728, {Join({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}, kEnd)}))},
+        {"missing", (folder / "missing.mid").string()},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        for (int round = 0; round < 2; ++round) {
+            player->Play(c.path, 0, -1);
+            EXPECT_FALSE(player->IsPlaying());
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(fs::path(c.path).filename().string()), std::string::npos) << err;
+    }
 }
 
 // ---- GDI drawing ------------------------------------------------------------------------
