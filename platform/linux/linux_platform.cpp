@@ -184,6 +184,7 @@ struct LinuxPlatform::Impl {
     int instanceLock = -1;
     int musicLock = -1;
     bool musicRole = false;
+    bool musicWaited = false;  // another instance held the music role once
     int cursorCount = 0;
     bool sdlVideo = false;
     bool videoTried = false;
@@ -552,11 +553,16 @@ bool LinuxPlatform::TakeMusicRole(std::int16_t& position) {
     // One player per user and display: the lock is held until this process
     // ends; whoever polls next after that takes it over.
     if (!TryLock(impl_->musicLock, "gravewaltz-music-" + DisplayName() + ".lock")) {
-        return impl_->musicLock < 0;  // without a folder to lock in, every instance plays
+        if (impl_->musicLock < 0) return true;  // without a folder to lock in, every instance plays
+        impl_->musicWaited = true;
+        return false;
     }
     impl_->musicRole = true;
+    // Only an instance that waited while another played goes on where that
+    // one stopped; a saver that finds no player starts the playlist afresh,
+    // whatever an earlier run left in the file.
     char text[8] = {};
-    if (pread(impl_->musicLock, text, sizeof text - 1, 0) > 0) {
+    if (impl_->musicWaited && pread(impl_->musicLock, text, sizeof text - 1, 0) > 0) {
         const long recorded = std::strtol(text, nullptr, 10);
         if (recorded >= 1 && recorded <= 7) position = static_cast<std::int16_t>(recorded);
     }

@@ -153,6 +153,26 @@ TEST(MusicRole, PassesToTheNextInstanceWithThePosition) {
     EXPECT_TRUE(elsewhere.TakeMusicRole(position));
 }
 
+TEST(MusicRole, AFreshStartBeginsThePlaylistAfresh) {
+    TempFolder runtime{"gw-linux"};
+    fs::permissions(runtime.path(), fs::perms::owner_all);
+    ScopedEnv env{{"XDG_RUNTIME_DIR", runtime.path().string()}, {"DISPLAY", ":77.0"}};
+    static char name[] = "gravewaltz";
+    static char* argv[] = {name, nullptr};
+    {
+        LinuxPlatform earlier(1, argv);
+        std::int16_t position = 0;
+        ASSERT_TRUE(earlier.TakeMusicRole(position));
+        earlier.RecordMusicPosition(4);
+    }
+    // The position an earlier run left in the lock file is no hand-over:
+    // nobody played while this instance waited.
+    LinuxPlatform later(1, argv);
+    std::int16_t position = 0;
+    EXPECT_TRUE(later.TakeMusicRole(position));
+    EXPECT_EQ(position, 0);
+}
+
 TEST(CommandLine, JoinsTheArgumentsWithBlanks) {
     static char a0[] = "gravewaltz", a1[] = "/p", a2[] = "1234";
     static char* argv[] = {a0, a1, a2, nullptr};
