@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -129,11 +130,10 @@ std::string CssColour(const SetupColour& c) {
 }
 
 std::string CssFont(const SetupFontFace& f) {
-    const std::string points = std::to_string(f.hundredthsOfAPoint / 100) + "." +
-                               std::to_string(f.hundredthsOfAPoint / 10 % 10) +
-                               std::to_string(f.hundredthsOfAPoint % 10);
-    return std::string("font-family: ") + f.family + "; font-size: " + points +
-           "pt; font-weight: " + (f.bold ? "bold" : "normal") + ";";
+    char rule[128];
+    std::snprintf(rule, sizeof rule, "font-family: %s; font-size: %d.%02dpt; font-weight: %s;", f.family,
+                  f.hundredthsOfAPoint / 100, f.hundredthsOfAPoint % 100, f.bold ? "bold" : "normal");
+    return rule;
 }
 
 std::string StyleSheet() {
