@@ -1,22 +1,19 @@
 // The playlist of up to seven tunes, polled every 1200 ms, and the count
 // that switches the music off after the chosen number of minutes.
+#include <cstdint>
+
 #include "scene/form1.h"
+#include "settings/settings_keys.h"
 
 namespace gw {
 
 namespace {
 
-// Minutes offered by the settings dialog and the seconds they allow.
-struct SoundOffRow {
-    std::int16_t minutes;
-    std::int16_t seconds;
-};
-constexpr SoundOffRow kSoundOffTable[] = {
-    {1, 60},      {2, 120},     {3, 180},     {4, 240},     {5, 300},
-    {10, 600},    {15, 900},    {20, 1200},   {30, 1800},   {45, 2700},
-    {60, 3600},   {90, 5400},   {120, 7200},  {180, 10800}, {240, 14400},
-    {300, 18000}, {360, 21600}, {420, 25200}, {480, 28800},
-};
+// The sound-off table: each time the settings dialog offers
+// (kSoundOffMinutes) allows that many minutes of 60 seconds; any other
+// value allows none.
+constexpr std::int16_t kSecondsPerMinute = 60;
+static_assert(kSoundOffMinutes.back() <= INT16_MAX / kSecondsPerMinute, "the seconds fit the limit");
 
 constexpr std::int32_t kCountWraps = 86398;
 
@@ -25,8 +22,8 @@ std::int16_t NextPlace(std::int16_t index) { return index == 7 ? 1 : static_cast
 }  // namespace
 
 void Form1::SoundOff() {
-    for (const auto& row : kSoundOffTable) {
-        if (row.minutes == Settings.SoundOff) SoundOffLimit = row.seconds;
+    for (std::int16_t minutes : kSoundOffMinutes) {
+        if (minutes == Settings.SoundOff) SoundOffLimit = static_cast<std::int16_t>(minutes * kSecondsPerMinute);
     }
 }
 

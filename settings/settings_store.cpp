@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "settings/settings_keys.h"
 
 namespace gw {
 
@@ -72,24 +73,6 @@ bool TooLarge(const std::string& s) {
     }
     return exponent > -magnitude;
 }
-
-struct FirstRunValue {
-    const char* key;
-    const char* value;
-};
-
-// Written in this order on the first run; SetReg comes last so that an
-// interrupted first run is simply done again at the next start.
-constexpr FirstRunValue kFirstRun[] = {
-    {"Calendar", "1"},     {"FontSize", "16"},   {"Message", "Happy Halloween"},
-    {"MIDI1", "1"},        {"MIDI2", "1"},       {"MIDI3", "1"},
-    {"MIDI4", "1"},        {"MIDI5", "1"},       {"MIDI6", "1"},
-    {"MIDI7", "1"},        {"MouseSen", "10"},   {"ShowCrow", "1"},
-    {"ShowGhost1", "1"},   {"ShowGhost2", "1"},  {"ShowMsg", "0"},
-    {"ShowSkel1", "1"},    {"ShowSkel2", "1"},   {"ShowSkel3", "1"},
-    {"ShowText", "1"},     {"ShowWitchDance", "1"}, {"ShowWitchFly", "1"},
-    {"Sound", "1"},        {"SoundOff", "0"},    {"SetReg", "2"},
-};
 
 std::int16_t ReadInteger(Platform& platform, const std::string& key, const std::string& def) {
     return ToInteger(ReadSetting(platform, key, def), key);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 
 namespace gw {
@@ -15,18 +16,19 @@ namespace {
 // that is not a check box.
 std::string CheckKey(SetupControl control, int index) {
     switch (control) {
-        case SetupControl::chkShowMessage: return "ShowMsg";
-        case SetupControl::chkSound: return "Sound";
-        case SetupControl::chkMidi: return "MIDI" + std::to_string(index + 1);
-        case SetupControl::chkCalendar: return "Calendar";
-        case SetupControl::ChkText: return "ShowText";
-        case SetupControl::ChkSkel1: return "ShowSkel1";
-        case SetupControl::ChkSkel2: return "ShowSkel2";
-        case SetupControl::ChkSkel3: return "ShowSkel3";
-        case SetupControl::ChkGhost1: return "ShowGhost1";
-        case SetupControl::ChkWitchDance: return "ShowWitchDance";
-        case SetupControl::ChkWitchFly: return "ShowWitchFly";
-        case SetupControl::chkCrow: return "ShowCrow";
+        case SetupControl::chkShowMessage: return keys::ShowMsg;
+        case SetupControl::chkSound: return keys::Sound;
+        case SetupControl::chkMidi:
+            return index >= 0 && index < kMidiBoxes ? keys::MIDI[static_cast<std::size_t>(index + 1)] : "";
+        case SetupControl::chkCalendar: return keys::Calendar;
+        case SetupControl::ChkText: return keys::ShowText;
+        case SetupControl::ChkSkel1: return keys::ShowSkel1;
+        case SetupControl::ChkSkel2: return keys::ShowSkel2;
+        case SetupControl::ChkSkel3: return keys::ShowSkel3;
+        case SetupControl::ChkGhost1: return keys::ShowGhost1;
+        case SetupControl::ChkWitchDance: return keys::ShowWitchDance;
+        case SetupControl::ChkWitchFly: return keys::ShowWitchFly;
+        case SetupControl::chkCrow: return keys::ShowCrow;
         default: return {};
     }
 }
@@ -46,14 +48,14 @@ std::vector<Step> LoadSteps() {
     auto check = [](C c, int i = 0) { return Step{StepKind::Check, c, i, CheckKey(c, i)}; };
     std::vector<Step> steps = {
         check(C::chkShowMessage),
-        {StepKind::Text, C::txtMessage, 0, "Message"},
-        {StepKind::Text, C::txtFontSizeMsg, 0, "FontSize"},
+        {StepKind::Text, C::txtMessage, 0, keys::Message},
+        {StepKind::Text, C::txtFontSizeMsg, 0, keys::FontSize},
         check(C::chkSound),
-        {StepKind::SoundOff, C::cboSoundOff, 0, "SoundOff"},
+        {StepKind::SoundOff, C::cboSoundOff, 0, keys::SoundOff},
     };
     for (int i = 0; i < kMidiBoxes; ++i) steps.push_back(check(C::chkMidi, i));
     steps.push_back(check(C::chkCalendar));
-    steps.push_back({StepKind::MouseSen, C::hsbMouseS, 0, "MouseSen"});
+    steps.push_back({StepKind::MouseSen, C::hsbMouseS, 0, keys::MouseSen});
     for (C c : {C::ChkText, C::ChkSkel1, C::ChkSkel2, C::ChkSkel3, C::ChkGhost1,
                 C::ChkWitchDance, C::ChkWitchFly, C::chkCrow}) {
         steps.push_back(check(c));
@@ -61,11 +63,13 @@ std::vector<Step> LoadSteps() {
     return steps;
 }
 
-// Every read names the default "1" (the seven MIDI keys name the number 1,
-// which is the same text).
-constexpr const char* kReadDefault = "1";
-
 }  // namespace
+
+std::vector<std::string> SoundOffChoices() {
+    std::vector<std::string> choices = {kSoundOffNever};
+    for (std::int16_t minutes : kSoundOffMinutes) choices.push_back(std::to_string(minutes));
+    return choices;
+}
 
 struct Setup::Loaded {
     struct Value {
@@ -83,9 +87,8 @@ Setup::~Setup() { view_.SetEvents(nullptr); }
 bool Setup::Show() {
     // The controls' state before loading: boxes cleared, texts empty, the
     // scroll bar at its start, the sound-off choice "Never".
-    std::vector<std::string> items(kSoundOffChoices.begin(), kSoundOffChoices.end());
-    view_.SetItems(SetupControl::cboSoundOff, items);
-    view_.SetText(SetupControl::cboSoundOff, kSoundOffChoices[0]);
+    view_.SetItems(SetupControl::cboSoundOff, SoundOffChoices());
+    view_.SetText(SetupControl::cboSoundOff, kSoundOffNever);
     view_.SetScrollRange(SetupControl::hsbMouseS, kMouseSenMin, kMouseSenMax, kMouseSenSmallStep,
                          kMouseSenLargeStep);
     view_.SetScrollPosition(SetupControl::hsbMouseS, kMouseSenStart);
@@ -129,7 +132,7 @@ Setup::Loaded Setup::Read() {
                     throw ConversionError("The stored value of " + step.key + " (\"" + value.text +
                                           "\") is not a number.");
                 }
-                if (minutes == 0) value.text = kSoundOffChoices[0];
+                if (minutes == 0) value.text = kSoundOffNever;
                 break;
             }
             case StepKind::Text:
@@ -207,9 +210,9 @@ void Setup::TextChanged(SetupControl control) {
     // The texts are stored whole and as typed: the font size is not checked,
     // and may be empty or not a number.
     if (control == SetupControl::txtMessage) {
-        WriteSetting(platform_, "Message", view_.Text(control));
+        WriteSetting(platform_, keys::Message, view_.Text(control));
     } else if (control == SetupControl::txtFontSizeMsg) {
-        WriteSetting(platform_, "FontSize", view_.Text(control));
+        WriteSetting(platform_, keys::FontSize, view_.Text(control));
     }
     // txtMouseS and the combo box's edit field store nothing.
 }
@@ -218,13 +221,15 @@ void Setup::ScrollChanged(SetupControl control) {
     if (control != SetupControl::hsbMouseS) return;
     const std::string position = std::to_string(view_.ScrollPosition(control));
     view_.SetText(SetupControl::txtMouseS, position);
-    WriteSetting(platform_, "MouseSen", position);
+    WriteSetting(platform_, keys::MouseSen, position);
 }
 
 void Setup::ItemChosen(SetupControl control, int item) {
     if (control != SetupControl::cboSoundOff) return;
-    if (item < 0 || item >= static_cast<int>(kSoundOffChoices.size())) return;
-    WriteSetting(platform_, "SoundOff", item == 0 ? "0" : kSoundOffChoices[static_cast<std::size_t>(item)]);
+    if (item < 0 || item > static_cast<int>(kSoundOffMinutes.size())) return;
+    // Item 0 is "Never"; item i is the i-th time of the list.
+    WriteSetting(platform_, keys::SoundOff,
+                 item == 0 ? "0" : std::to_string(kSoundOffMinutes[static_cast<std::size_t>(item - 1)]));
 }
 
 }  // namespace gw

@@ -7,20 +7,14 @@
 //     setup.Show();   // returns when the dialog has closed
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "settings/setup_view.h"
 
 namespace gw {
 
 class Platform;
-
-// The choices of the sound-off list, in minutes; "Never" stores "0".
-inline constexpr std::array<const char*, 20> kSoundOffChoices = {
-    "Never", "1",  "2",  "3",   "4",   "5",   "10",  "15",  "20",  "30",
-    "45",    "60", "90", "120", "180", "240", "300", "360", "420", "480",
-};
 
 // The mouse-sensitivity scroll bar. The lower end is 0 rather than 2 so
 // that the two values below 2, which the saver treats differently (1: the
@@ -37,6 +31,10 @@ inline constexpr int kMouseSenStart = 2;
 inline constexpr const char* kSetupTitle = "Gravewaltz";
 inline constexpr const char* kAboutText =
     "Gravewaltz v 1.1\nMade by the Gravewaltz developers";
+
+// The choices of the sound-off list: "Never" (stored as "0"), then the
+// minutes of kSoundOffMinutes (settings/settings_keys.h) in decimal.
+std::vector<std::string> SoundOffChoices();
 
 class Setup : private SetupEvents {
 public:

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/settings_keys.h"
+
 namespace gw {
 
 // The controls of the dialog that the logic touches, named as the dialog
@@ -39,7 +41,8 @@ enum class SetupControl {
     cmdAbout,
 };
 
-inline constexpr int kMidiBoxes = 7;
+// One box for each of the keys MIDI1 ... MIDI7.
+inline constexpr int kMidiBoxes = static_cast<int>(keys::MIDI.size()) - 1;
 
 // What the user did, delivered by the view to the logic.
 class SetupEvents {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/test/test_platform.h"
+#include "settings/setup_layout.h"
 #include "settings/setup_view.h"
 
 namespace gw {
@@ -383,6 +386,71 @@ TEST(SetupDialogButtons, AboutShowsTheVersionAndTheMaker) {
     EXPECT_EQ(title, "Gravewaltz");
     EXPECT_EQ(text.substr(0, text.find('\n')), "Gravewaltz v 1.1");
     EXPECT_GT(text.size(), std::string("Gravewaltz v 1.1\n").size());
+}
+
+// ---- the design that every view builds from ---------------------------------
+
+TEST(SetupDesign, EveryControlLiesInsideAContainerMadeBeforeIt) {
+    std::set<std::string> names;
+    for (const SetupItem& item : SetupItems()) {
+        EXPECT_TRUE(names.insert(item.name).second) << item.name << " twice";
+        if (item.container == nullptr) {
+            EXPECT_TRUE(item.kind == SetupKind::Frame || item.kind == SetupKind::Picture) << item.name;
+        } else {
+            const SetupItem* in = FindSetupItem(item.container);
+            ASSERT_NE(in, nullptr) << item.name << " lies in " << item.container;
+            EXPECT_TRUE(names.count(item.container)) << item.name << " comes before " << item.container;
+            EXPECT_TRUE(in->kind == SetupKind::Frame || in->kind == SetupKind::Picture) << item.container;
+            EXPECT_LE(item.left + item.width, in->width) << item.name;
+            EXPECT_LE(item.top + item.height, in->height) << item.name;
+        }
+        const SetupPlace place = PlaceOnDialog(item);
+        EXPECT_LE(place.left + place.width, kSetupClientWidthTwips) << item.name;
+        EXPECT_LE(place.top + place.height, kSetupClientHeightTwips) << item.name;
+    }
+    // A control in a frame counts from the frame's corner.
+    const SetupPlace midi7 = PlaceOnDialog(*FindSetupItem("chkMidi6"));
+    EXPECT_EQ(std::make_tuple(midi7.left, midi7.top, midi7.width, midi7.height),
+              std::make_tuple(3000 + 60, 3360 + 2415, 1740, 225));
+}
+
+TEST(SetupDesign, TheLogicFindsEachOfItsControlsOnce) {
+    std::map<std::pair<C, int>, int> bound;
+    for (const SetupItem& item : SetupItems()) {
+        if (item.binding) ++bound[{item.binding->control, item.binding->index}];
+    }
+    std::vector<std::pair<C, int>> wanted = {
+        {C::chkShowMessage, 0}, {C::txtMessage, 0}, {C::txtFontSizeMsg, 0}, {C::chkSound, 0},
+        {C::cboSoundOff, 0},    {C::chkCalendar, 0}, {C::hsbMouseS, 0},     {C::txtMouseS, 0},
+        {C::ChkText, 0},        {C::ChkSkel1, 0},    {C::ChkSkel2, 0},      {C::ChkSkel3, 0},
+        {C::ChkGhost1, 0},      {C::ChkWitchDance, 0}, {C::ChkWitchFly, 0}, {C::chkCrow, 0},
+        {C::cmdOK, 0},          {C::cmdAbout, 0}};
+    for (int i = 0; i < kMidiBoxes; ++i) wanted.push_back({C::chkMidi, i});
+    EXPECT_EQ(bound.size(), wanted.size());
+    for (const auto& control : wanted) EXPECT_EQ(bound[control], 1) << static_cast<int>(control.first);
+}
+
+TEST(SetupDesign, TheFocusOrderHoldsEveryControlThatTakesTheFocusOnce) {
+    std::set<std::string> inOrder;
+    for (const char* name : SetupFocusOrder()) {
+        ASSERT_NE(FindSetupItem(name), nullptr) << name;
+        EXPECT_TRUE(inOrder.insert(name).second) << name << " twice";
+    }
+    for (const SetupItem& item : SetupItems()) {
+        const bool takesFocus = item.kind != SetupKind::Label && item.kind != SetupKind::Frame;
+        EXPECT_EQ(inOrder.count(item.name), takesFocus ? 1u : 0u) << item.name;
+    }
+    // Each frame's controls follow one another, as a toolkit that keeps the
+    // order per container needs.
+    std::vector<std::string> containers;
+    for (const char* name : SetupFocusOrder()) {
+        const SetupItem* item = FindSetupItem(name);
+        const std::string in = item->container ? item->container : name;
+        if (containers.empty() || containers.back() != in) {
+            EXPECT_EQ(std::count(containers.begin(), containers.end(), in), 0) << name << " leaves " << in;
+            containers.push_back(in);
+        }
+    }
 }
 
 }  // namespace

@@ -1,60 +1,53 @@
 // The settings dialog drawn with GTK 3.
 //
-// The dialog is laid out in twips, at 15 twips a pixel, exactly where its
-// design puts every control: the client area is one GtkFixed, each frame is
-// a GtkFixed of its own holding a GtkFrame (border and caption) with the
-// controls placed over it, so that a control's position counts from the
-// frame's outer corner as the layout gives it. Colours and fonts come from
-// one style sheet.
+// The dialog is built from its design (settings/setup_layout.h), at 15
+// twips a pixel, exactly where the design puts every control: the client
+// area is one GtkFixed, each frame is a GtkFixed of its own holding a
+// GtkFrame (border and caption) with the controls placed over it, so that a
+// control's position counts from the frame's outer corner as the layout
+// gives it. Colours and fonts come from one style sheet.
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/linux/data_folder.h"
 #include "platform/linux/linux_platform.h"
+#include "settings/setup_dialog.h"
+#include "settings/setup_layout.h"
 #include "settings/setup_view.h"
 
 namespace gw {
 
 namespace {
 
-constexpr const char* kWindowTitle =
-    "Gravewaltz - a Halloween screen saver by the Gravewaltz developers";
-
-// The instructions in Text1, each line ended by a carriage return and a
-// line feed.
-constexpr const char* kKeyInstructions =
-    " While the screensaver is running:\r\n"
-    "Press the  \"Q\" key to stop the sound\r\n"
-    "Press the \"S\" key to start the sound\r\n";
-
-constexpr int kTwipsPerPixel = 15;
 // Twips to whole pixels, to the nearest.
-int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+int Px(int twips) { return (twips + kSetupTwipsPerPixel / 2) / kSetupTwipsPerPixel; }
 
-constexpr int kClientWidthTwips = 9300;
-constexpr int kClientHeightTwips = 6900;
-
+// The style sheet; @orange@, @bold@ and @small@ are replaced by the design's
+// colour and fonts before it is loaded.
 constexpr const char* kStyleSheet = R"css(
 .gw-setup, .gw-setup fixed { background-color: #000000; }
 .gw-setup * {
   font-family: "Liberation Sans"; font-size: 8pt; font-weight: normal;
   text-shadow: none; -gtk-icon-shadow: none; box-shadow: none;
 }
-.gw-setup label { color: rgb(255, 128, 0); background: none; }
+.gw-setup label { color: @orange@; background: none; }
 .gw-setup .gw-bold, .gw-setup .gw-bold * {
-  font-family: Arial; font-size: 8.25pt; font-weight: bold;
+  @bold@
 }
 .gw-setup .gw-small {
-  font-family: Arial; font-size: 6.75pt; font-weight: normal;
+  @small@
 }
 .gw-setup frame > border {
   border: 1px solid #808080; border-radius: 0;
@@ -69,19 +62,19 @@ constexpr const char* kStyleSheet = R"css(
 }
 /* The default font's line is a pixel taller than the smallest boxes. */
 .gw-setup checkbutton > label { padding: 0; margin: -1px 0; }
-.gw-setup checkbutton:focus > label { outline: 1px dotted rgb(255, 128, 0); }
+.gw-setup checkbutton:focus > label { outline: 1px dotted @orange@; }
 
 .gw-setup entry {
   min-height: 0; min-width: 0; padding: 0 2px; margin: 0;
   border: 1px solid #808080; border-radius: 0;
-  background-image: none; background-color: rgb(255, 128, 0); color: #000000;
+  background-image: none; background-color: @orange@; color: #000000;
 }
 .gw-setup entry selection { background-color: #000080; color: #ffffff; }
 .gw-setup entry#txtMouseS { background-color: #ffffff; color: #000000; }
 .gw-setup entry#txtMessage { padding-bottom: 32px; }
 
 .gw-setup textview, .gw-setup textview text {
-  background-color: rgb(255, 128, 0); color: #000000;
+  background-color: @orange@; color: #000000;
 }
 .gw-setup scrolledwindow, .gw-setup scrolledwindow > * { min-width: 0; min-height: 0; }
 .gw-setup scrolledwindow { border: 1px solid #808080; }
@@ -123,8 +116,34 @@ constexpr const char* kStyleSheet = R"css(
    the dialog besides the text boxes' own): compact, in the combo's font. */
 menu { padding: 0; border: 1px solid #000000; }
 menu menuitem { min-height: 0; padding: 0 4px; }
-menu menuitem label { font-family: Arial; font-size: 8.25pt; font-weight: bold; }
+menu menuitem label { @bold@ }
 )css";
+
+std::string CssColour(const SetupColour& c) {
+    return "rgb(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ")";
+}
+
+std::string CssFont(const SetupFontFace& f) {
+    char rule[128];
+    std::snprintf(rule, sizeof rule, "font-family: %s; font-size: %d.%02dpt; font-weight: %s;", f.family,
+                  f.hundredthsOfAPoint / 100, f.hundredthsOfAPoint % 100, f.bold ? "bold" : "normal");
+    return rule;
+}
+
+std::string StyleSheet() {
+    std::string css = kStyleSheet;
+    const std::pair<std::string, std::string> fill[] = {
+        {"@orange@", CssColour(kSetupOrange)},
+        {"@bold@", CssFont(kSetupBoldFont)},
+        {"@small@", CssFont(kSetupSmallFont)},
+    };
+    for (const auto& [mark, text] : fill) {
+        for (std::size_t at = css.find(mark); at != std::string::npos; at = css.find(mark, at + text.size())) {
+            css.replace(at, mark.size(), text);
+        }
+    }
+    return css;
+}
 
 // A picture of the program's art/ folder, or null.
 GdkPixbuf* LoadArt(const char* name) {
@@ -304,20 +323,19 @@ private:
     bool Delivering() const { return quiet_ == 0 && events_ != nullptr && running_; }
     Binding* Bind(SetupControl control, int index);
 
-    // Builders; positions and sizes in twips, relative to the container.
-    GtkWidget* Place(GtkWidget* container, GtkWidget* widget, int left, int top, int width,
-                     int height);
-    GtkWidget* AddFrame(const char* caption, int left, int top, int width, int height,
-                        const char* tooltip = nullptr);
-    GtkWidget* AddLabel(GtkWidget* frame, const char* caption, int left, int top, int width,
-                        int height, const char* styleClass = nullptr);
-    GtkWidget* AddCheck(GtkWidget* frame, SetupControl control, int index, const char* caption,
-                        int left, int top, int width, int height);
-    GtkWidget* AddEntry(GtkWidget* frame, SetupControl control, const char* name, int left,
-                        int top, int width, int height, bool bold);
+    // Builders, one for each kind of control of the design.
+    GtkWidget* Place(GtkWidget* container, GtkWidget* widget, const SetupItem& item);
+    GtkWidget* AddPicture(GtkWidget* container, const SetupItem& item);
+    GtkWidget* AddFrame(GtkWidget* container, const SetupItem& item);
+    GtkWidget* AddLabel(GtkWidget* container, const SetupItem& item);
+    GtkWidget* AddCheck(GtkWidget* container, const SetupItem& item);
+    GtkWidget* AddEntry(GtkWidget* container, const SetupItem& item);
+    GtkWidget* AddCombo(GtkWidget* container, const SetupItem& item);
+    GtkWidget* AddMultiLineText(GtkWidget* container, const SetupItem& item);
+    GtkWidget* AddScrollBar(GtkWidget* container, const SetupItem& item);
+    GtkWidget* AddButton(GtkWidget* container, const SetupItem& item);
     void Build();
-    void BuildBanner();
-    void BuildButtonBar();
+    void ChainFocus();
 
     GtkWidget* Check(SetupControl control, int index);
     GtkEntry* Entry(SetupControl control);
@@ -362,8 +380,11 @@ private:
     GtkWidget* hsbMouseS_ = nullptr;
     GtkAdjustment* mouseS_ = nullptr;
     GtkWidget* text1_ = nullptr;
-    GtkWidget* cmdAbout_ = nullptr;
-    GtkWidget* cmdOK_ = nullptr;
+    // By the design's names: the frames and picture boxes that hold other
+    // controls (the dialog itself under ""), and each control's stop in the
+    // focus order.
+    std::map<std::string, GtkWidget*> containers_;
+    std::map<std::string, GtkWidget*> stops_;
 
     // The frames and the focusable controls of each, in focus order.
     std::vector<std::unique_ptr<Binding>> bindings_;
@@ -376,7 +397,7 @@ GtkSetupView::GtkSetupView() {
     g_object_set(gtk_settings_get_default(), "gtk-primary-button-warps-slider", FALSE, nullptr);
     css_ = gtk_css_provider_new();
     GError* error = nullptr;
-    if (!gtk_css_provider_load_from_data(css_, kStyleSheet, -1, &error)) {
+    if (!gtk_css_provider_load_from_data(css_, StyleSheet().c_str(), -1, &error)) {
         g_printerr("gravewaltz: settings dialog style: %s\n", error->message);
         g_error_free(error);
     }
@@ -408,78 +429,164 @@ GtkSetupView::Binding* GtkSetupView::Bind(SetupControl control, int index) {
     return bindings_.back().get();
 }
 
-GtkWidget* GtkSetupView::Place(GtkWidget* container, GtkWidget* widget, int left, int top,
-                               int width, int height) {
-    gtk_widget_set_size_request(widget, Px(width), Px(height));
-    gtk_fixed_put(GTK_FIXED(container), widget, Px(left), Px(top));
+GtkWidget* GtkSetupView::Place(GtkWidget* container, GtkWidget* widget, const SetupItem& item) {
+    gtk_widget_set_size_request(widget, Px(item.width), Px(item.height));
+    gtk_fixed_put(GTK_FIXED(container), widget, Px(item.left), Px(item.top));
     return widget;
 }
 
-GtkWidget* GtkSetupView::AddFrame(const char* caption, int left, int top, int width,
-                                  int height, const char* tooltip) {
+// The font classes of the style sheet.
+void AddFontClass(GtkWidget* widget, SetupFont font) {
+    if (font == SetupFont::Default) return;
+    gtk_style_context_add_class(gtk_widget_get_style_context(widget),
+                                font == SetupFont::Bold ? "gw-bold" : "gw-small");
+}
+
+GtkWidget* GtkSetupView::AddPicture(GtkWidget* container, const SetupItem& item) {
+    if (std::string_view(item.name) == "Picture1") {
+        picture1_ = gtk_drawing_area_new();
+        gtk_widget_set_can_focus(picture1_, TRUE);
+        g_signal_connect(picture1_, "draw", G_CALLBACK(OnDrawBanner), this);
+        return Place(container, picture1_, item);
+    }
+    // The button bar holds the buttons over its face, which is drawn behind
+    // them and is the bar's own stop in the focus order.
+    picture2_ = gtk_fixed_new();
+    Place(container, picture2_, item);
+    picture2Face_ = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(picture2Face_, TRUE);
+    g_signal_connect(picture2Face_, "draw", G_CALLBACK(OnDrawButtonBar), nullptr);
+    gtk_widget_set_size_request(picture2Face_, Px(item.width), Px(item.height));
+    gtk_fixed_put(GTK_FIXED(picture2_), picture2Face_, 0, 0);
+    stops_[item.name] = picture2Face_;
+    return picture2_;
+}
+
+// A frame is a container of its own holding the GtkFrame (border and
+// caption) with the frame's controls placed over it, so that a control's
+// place counts from the frame's outer corner.
+GtkWidget* GtkSetupView::AddFrame(GtkWidget* container, const SetupItem& item) {
     GtkWidget* area = gtk_fixed_new();
-    Place(client_, area, left, top, width, height);
+    Place(container, area, item);
     GtkWidget* frame = gtk_frame_new(nullptr);
-    GtkWidget* label = gtk_label_new(caption);
-    gtk_style_context_add_class(gtk_widget_get_style_context(label), "gw-bold");
+    GtkWidget* label = gtk_label_new(item.caption);
+    AddFontClass(label, item.font);
     gtk_frame_set_label_widget(GTK_FRAME(frame), label);
     gtk_frame_set_label_align(GTK_FRAME(frame), 0.0f, 0.5f);
     // On the frame itself, under its controls: the controls placed over it
     // show no tooltip of the frame's.
-    if (tooltip != nullptr) gtk_widget_set_tooltip_text(frame, tooltip);
-    Place(area, frame, 0, 0, width, height);
+    if (item.tooltip != nullptr) gtk_widget_set_tooltip_text(frame, item.tooltip);
+    gtk_widget_set_size_request(frame, Px(item.width), Px(item.height));
+    gtk_fixed_put(GTK_FIXED(area), frame, 0, 0);
     return area;
 }
 
-GtkWidget* GtkSetupView::AddLabel(GtkWidget* frame, const char* caption, int left, int top,
-                                  int width, int height, const char* styleClass) {
-    GtkWidget* label = gtk_label_new(caption);
+GtkWidget* GtkSetupView::AddLabel(GtkWidget* container, const SetupItem& item) {
+    GtkWidget* label = gtk_label_new(item.caption);
     gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
     gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
     // Clipped rather than widened when the text is longer than the box.
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
-    if (styleClass != nullptr) {
-        gtk_style_context_add_class(gtk_widget_get_style_context(label), styleClass);
-    }
-    return Place(frame, label, left, top, width, height);
+    AddFontClass(label, item.font);
+    return Place(container, label, item);
 }
 
-GtkWidget* GtkSetupView::AddCheck(GtkWidget* frame, SetupControl control, int index,
-                                  const char* caption, int left, int top, int width, int height) {
-    GtkWidget* box = gtk_check_button_new_with_label(caption);
+GtkWidget* GtkSetupView::AddCheck(GtkWidget* container, const SetupItem& item) {
+    GtkWidget* box = gtk_check_button_new_with_label(item.caption);
     GtkWidget* label = gtk_bin_get_child(GTK_BIN(box));
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
     gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
     gtk_widget_set_hexpand(label, TRUE);
-    g_signal_connect(box, "toggled", G_CALLBACK(OnClicked), Bind(control, index));
-    checks_[{control, index}] = box;
-    return Place(frame, box, left, top, width, height);
+    g_signal_connect(box, "toggled", G_CALLBACK(OnClicked), Bind(item.binding->control, item.binding->index));
+    checks_[{item.binding->control, item.binding->index}] = box;
+    return Place(container, box, item);
 }
 
-GtkWidget* GtkSetupView::AddEntry(GtkWidget* frame, SetupControl control, const char* name,
-                                  int left, int top, int width, int height, bool bold) {
+GtkWidget* GtkSetupView::AddEntry(GtkWidget* container, const SetupItem& item) {
     GtkWidget* entry = gtk_entry_new();
     UseUnlimitedBuffer(entry);
-    gtk_widget_set_name(entry, name);
     gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
     gtk_entry_set_has_frame(GTK_ENTRY(entry), TRUE);
-    if (bold) gtk_style_context_add_class(gtk_widget_get_style_context(entry), "gw-bold");
-    g_signal_connect(entry, "changed", G_CALLBACK(OnEntryChanged), Bind(control, 0));
+    AddFontClass(entry, item.font);
+    g_signal_connect(entry, "changed", G_CALLBACK(OnEntryChanged), Bind(item.binding->control, 0));
     g_signal_connect_after(entry, "realize", G_CALLBACK(TakeClicksOverTheWholeBox), nullptr);
     g_signal_connect_after(entry, "size-allocate",
                            G_CALLBACK(+[](GtkWidget* box, GdkRectangle*, gpointer) {
                                TakeClicksOverTheWholeBox(box);
                            }),
                            nullptr);
-    entries_[control] = entry;
-    return Place(frame, entry, left, top, width, height);
+    entries_[item.binding->control] = entry;
+    return Place(container, entry, item);
+}
+
+GtkWidget* GtkSetupView::AddCombo(GtkWidget* container, const SetupItem& item) {
+    cboSoundOff_ = gtk_combo_box_text_new_with_entry();
+    AddFontClass(cboSoundOff_, item.font);
+    GtkWidget* comboEntry = gtk_bin_get_child(GTK_BIN(cboSoundOff_));
+    UseUnlimitedBuffer(comboEntry);
+    gtk_entry_set_width_chars(GTK_ENTRY(comboEntry), 1);
+    AddFontClass(comboEntry, item.font);
+    g_signal_connect(cboSoundOff_, "changed", G_CALLBACK(OnComboChanged),
+                     Bind(item.binding->control, 0));
+    entries_[item.binding->control] = comboEntry;
+    return Place(container, cboSoundOff_, item);
+}
+
+GtkWidget* GtkSetupView::AddMultiLineText(GtkWidget* container, const SetupItem& item) {
+    text1_ = gtk_text_view_new();
+    gtk_widget_set_name(text1_, item.name);
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text1_), GTK_WRAP_WORD);
+    gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(text1_), FALSE);  // Tab moves on
+    gtk_text_view_set_left_margin(GTK_TEXT_VIEW(text1_), 2);
+    gtk_text_view_set_top_margin(GTK_TEXT_VIEW(text1_), 1);
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text1_)), item.caption, -1);
+    // A box of fixed size without scroll bars: lines that do not fit scroll
+    // out of view, as the caret moves, instead of growing the box.
+    GtkWidget* box = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(box), GTK_POLICY_EXTERNAL,
+                                   GTK_POLICY_EXTERNAL);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(box), GTK_SHADOW_IN);
+    gtk_container_add(GTK_CONTAINER(box), text1_);
+    return Place(container, box, item);
+}
+
+GtkWidget* GtkSetupView::AddScrollBar(GtkWidget* container, const SetupItem& item) {
+    mouseS_ = gtk_adjustment_new(kMouseSenStart, kMouseSenMin, kMouseSenMax, kMouseSenSmallStep,
+                                 kMouseSenLargeStep, 0);
+    hsbMouseS_ = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, mouseS_);
+    gtk_widget_set_can_focus(hsbMouseS_, TRUE);
+    // Whole positions only, also while the thumb is dragged.
+    gtk_range_set_round_digits(GTK_RANGE(hsbMouseS_), 0);
+    Binding* scroll = Bind(item.binding->control, 0);
+    g_signal_connect(hsbMouseS_, "value-changed", G_CALLBACK(OnScrollChanged), scroll);
+    g_signal_connect(hsbMouseS_, "button-press-event", G_CALLBACK(OnScrollPressed), scroll);
+    g_signal_connect(hsbMouseS_, "button-release-event", G_CALLBACK(OnScrollReleased), scroll);
+    g_signal_connect(hsbMouseS_, "key-press-event", G_CALLBACK(OnScrollKey), this);
+    return Place(container, hsbMouseS_, item);
+}
+
+// The caption's "&" marks the access key, as "_" does for GTK.
+std::string Mnemonic(const char* caption) {
+    std::string text;
+    for (const char* c = caption; *c != '\0'; ++c) {
+        if (*c == '_') text += '_';  // a plain underscore
+        text += *c == '&' ? '_' : *c;
+    }
+    return text;
+}
+
+GtkWidget* GtkSetupView::AddButton(GtkWidget* container, const SetupItem& item) {
+    GtkWidget* button = gtk_button_new_with_mnemonic(Mnemonic(item.caption).c_str());
+    AddFontClass(button, item.font);
+    if (item.tooltip != nullptr) gtk_widget_set_tooltip_text(button, item.tooltip);
+    g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), Bind(item.binding->control, 0));
+    return Place(container, button, item);
 }
 
 void GtkSetupView::Build() {
-    using C = SetupControl;
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_style_context_add_class(gtk_widget_get_style_context(window_), "gw-setup");
-    gtk_window_set_title(GTK_WINDOW(window_), kWindowTitle);
+    gtk_window_set_title(GTK_WINDOW(window_), kSetupWindowTitle);
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
     gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
@@ -498,97 +605,51 @@ void GtkSetupView::Build() {
                            nullptr);
 
     client_ = gtk_fixed_new();
-    gtk_widget_set_size_request(client_, Px(kClientWidthTwips), Px(kClientHeightTwips));
+    gtk_widget_set_size_request(client_, Px(kSetupClientWidthTwips), Px(kSetupClientHeightTwips));
     gtk_container_add(GTK_CONTAINER(window_), client_);
 
-    BuildBanner();
-
-    // Show Message
-    GtkWidget* frame25 = AddFrame("Show Message", 75, 1170, 4770, 1785);
-    AddCheck(frame25, C::chkShowMessage, 0, "Show Message", 90, 180, 1455, 375);
-    AddLabel(frame25, "Font Size:", 2940, 285, 735, 210);
-    AddEntry(frame25, C::txtFontSizeMsg, "txtFontSizeMsg", 3705, 255, 495, 285, true);
-    AddLabel(frame25, "Type your message below:", 210, 600, 2250, 255);
-    AddEntry(frame25, C::txtMessage, "txtMessage", 180, 840, 4395, 765, false);
-
-    // Sound
-    GtkWidget* frame10 = AddFrame("Sound", 5325, 1170, 3750, 2025);
-    AddCheck(frame10, C::chkSound, 0, "Sound On", 120, 240, 1065, 255);
-    AddLabel(frame10, "Turn sound off after:", 345, 720, 1530, 255);
-    cboSoundOff_ = gtk_combo_box_text_new_with_entry();
-    gtk_widget_set_name(cboSoundOff_, "cboSoundOff");
-    gtk_style_context_add_class(gtk_widget_get_style_context(cboSoundOff_), "gw-bold");
-    GtkWidget* comboEntry = gtk_bin_get_child(GTK_BIN(cboSoundOff_));
-    UseUnlimitedBuffer(comboEntry);
-    gtk_entry_set_width_chars(GTK_ENTRY(comboEntry), 1);
-    gtk_style_context_add_class(gtk_widget_get_style_context(comboEntry), "gw-bold");
-    g_signal_connect(cboSoundOff_, "changed", G_CALLBACK(OnComboChanged),
-                     Bind(C::cboSoundOff, 0));
-    entries_[C::cboSoundOff] = comboEntry;
-    Place(frame10, cboSoundOff_, 1935, 660, 1710, 330);
-    text1_ = gtk_text_view_new();
-    gtk_widget_set_name(text1_, "Text1");
-    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text1_), GTK_WRAP_WORD);
-    gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(text1_), FALSE);  // Tab moves on
-    gtk_text_view_set_left_margin(GTK_TEXT_VIEW(text1_), 2);
-    gtk_text_view_set_top_margin(GTK_TEXT_VIEW(text1_), 1);
-    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text1_)), kKeyInstructions, -1);
-    // A box of fixed size without scroll bars: lines that do not fit scroll
-    // out of view, as the caret moves, instead of growing the box.
-    GtkWidget* text1Box = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(text1Box), GTK_POLICY_EXTERNAL,
-                                   GTK_POLICY_EXTERNAL);
-    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(text1Box), GTK_SHADOW_IN);
-    gtk_container_add(GTK_CONTAINER(text1Box), text1_);
-    Place(frame10, text1Box, 180, 1170, 3420, 750);
-
-    // Screensaver Settings
-    GtkWidget* settings = AddFrame("Screensaver Settings", 165, 3345, 2655, 2730);
-    AddCheck(settings, C::ChkText, 0, "Show Happy Halloween Text", 165, 315, 2430, 255);
-    AddCheck(settings, C::ChkSkel1, 0, "Show Skeleton # 1 Dancing", 165, 651, 2340, 195);
-    AddCheck(settings, C::ChkSkel2, 0, "Show Skeleton # 2 Dancing", 165, 927, 2340, 195);
-    AddCheck(settings, C::ChkSkel3, 0, "Show Skeleton # 3 Dancing", 165, 1203, 2340, 195);
-    AddCheck(settings, C::ChkGhost1, 0, "Show Ghost", 165, 1479, 1515, 195);
-    AddCheck(settings, C::ChkWitchDance, 0, "Show Witch Dancing", 165, 1755, 1875, 210);
-    AddCheck(settings, C::ChkWitchFly, 0, "Show Witch Flying", 165, 2046, 1680, 195);
-    AddCheck(settings, C::chkCrow, 0, "Show Scare Crow", 165, 2325, 1680, 225);
-
-    // MIDI Sounds
-    GtkWidget* frame2 = AddFrame("MIDI Sounds", 3000, 3360, 1935, 2715);
-    constexpr int kMidiTops[kMidiBoxes] = {330, 677, 1024, 1371, 1718, 2065, 2415};
-    for (int i = 0; i < kMidiBoxes; ++i) {
-        const std::string caption = "MIDI # " + std::to_string(i + 1);
-        AddCheck(frame2, C::chkMidi, i, caption.c_str(), 60, kMidiTops[i], 1740, 225);
+    containers_[""] = client_;
+    for (const SetupItem& item : SetupItems()) {
+        GtkWidget* container = containers_.at(item.container != nullptr ? item.container : "");
+        GtkWidget* widget = nullptr;
+        switch (item.kind) {
+            case SetupKind::Picture: widget = AddPicture(container, item); break;
+            case SetupKind::Frame: widget = AddFrame(container, item); break;
+            case SetupKind::CheckBox: widget = AddCheck(container, item); break;
+            case SetupKind::Label: widget = AddLabel(container, item); break;
+            case SetupKind::TextBox: widget = AddEntry(container, item); break;
+            case SetupKind::MultiLineText: widget = AddMultiLineText(container, item); break;
+            case SetupKind::ComboBox: widget = AddCombo(container, item); break;
+            case SetupKind::ScrollBar: widget = AddScrollBar(container, item); break;
+            case SetupKind::Button: widget = AddButton(container, item); break;
+        }
+        if (item.kind != SetupKind::MultiLineText) gtk_widget_set_name(widget, item.name);
+        if (GTK_IS_FIXED(widget)) containers_[item.name] = widget;  // a frame, or the button bar
+        stops_.emplace(item.name, widget);  // a picture box with a face keeps the face
     }
+    ChainFocus();
+}
 
-    // Mouse Sensitivity
-    GtkWidget* frame23 = AddFrame("Mouse Sensitivity", 5325, 3840, 3765, 855,
-                                  "Change the sensitivity of the mouse");
-    mouseS_ = gtk_adjustment_new(2, 0, 20, 1, 2, 0);
-    hsbMouseS_ = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, mouseS_);
-    gtk_widget_set_name(hsbMouseS_, "hsbMouseS");
-    gtk_widget_set_can_focus(hsbMouseS_, TRUE);
-    // Whole positions only, also while the thumb is dragged.
-    gtk_range_set_round_digits(GTK_RANGE(hsbMouseS_), 0);
-    Binding* scroll = Bind(C::hsbMouseS, 0);
-    g_signal_connect(hsbMouseS_, "value-changed", G_CALLBACK(OnScrollChanged), scroll);
-    g_signal_connect(hsbMouseS_, "button-press-event", G_CALLBACK(OnScrollPressed), scroll);
-    g_signal_connect(hsbMouseS_, "button-release-event", G_CALLBACK(OnScrollReleased), scroll);
-    g_signal_connect(hsbMouseS_, "key-press-event", G_CALLBACK(OnScrollKey), this);
-    Place(frame23, hsbMouseS_, 75, 300, 2970, 255);
-    AddEntry(frame23, C::txtMouseS, "txtMouseS", 3150, 285, 495, 285, true);
-    AddLabel(frame23, "Light Touch", 300, 555, 855, 195, "gw-small");
-    AddLabel(frame23, "HeavyTouch", 2100, 585, 870, 195, "gw-small");
-
-    // Calendar/Clock
-    GtkWidget* frame1 = AddFrame("Calendar/Clock", 5835, 5295, 2745, 750);
-    AddCheck(frame1, C::chkCalendar, 0, "Show", 930, 360, 750, 210);
-
-    BuildButtonBar();
-
-    // Focus order: the banner, the button bar and its buttons, then the
-    // frames' controls, each frame's in turn.
-    auto chain = [](GtkWidget* container, std::vector<GtkWidget*> widgets) {
+// The focus order of the design, as GTK keeps it: each container holds the
+// order of its own controls, and the dialog that of its containers (and of
+// the controls that lie on it directly), each where its first control is.
+void GtkSetupView::ChainFocus() {
+    std::map<std::string, std::vector<GtkWidget*>> chains;  // of each container
+    std::vector<std::string> onDialog;
+    for (const char* name : SetupFocusOrder()) {
+        const SetupItem* item = FindSetupItem(name);
+        if (item == nullptr) continue;
+        // Where the dialog's own chain meets this control.
+        const std::string top = item->container != nullptr ? item->container : name;
+        if (std::find(onDialog.begin(), onDialog.end(), top) == onDialog.end()) onDialog.push_back(top);
+        // A container that takes the focus itself (the button bar's face)
+        // comes first in its own chain.
+        const std::string in = item->container != nullptr ? item->container
+                               : containers_.count(name) != 0 ? name
+                                                              : "";
+        if (!in.empty()) chains[in].push_back(stops_.at(name));
+    }
+    auto chain = [](GtkWidget* container, const std::vector<GtkWidget*>& widgets) {
         GList* list = nullptr;
         for (GtkWidget* w : widgets) list = g_list_append(list, w);
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -596,54 +657,13 @@ void GtkSetupView::Build() {
         G_GNUC_END_IGNORE_DEPRECATIONS
         g_list_free(list);
     };
-    chain(client_, {picture1_, picture2_, frame2, settings, frame10, frame1, frame23, frame25});
-    chain(picture2_, {picture2Face_, cmdAbout_, cmdOK_});
-    std::vector<GtkWidget*> midi;
-    for (int i = kMidiBoxes - 1; i >= 0; --i) midi.push_back(Check(C::chkMidi, i));
-    chain(frame2, midi);
-    chain(settings, {Check(C::chkCrow, 0), Check(C::ChkWitchFly, 0), Check(C::ChkWitchDance, 0),
-                     Check(C::ChkGhost1, 0), Check(C::ChkSkel3, 0), Check(C::ChkSkel2, 0),
-                     Check(C::ChkSkel1, 0), Check(C::ChkText, 0)});
-    chain(frame10, {Check(C::chkSound, 0), cboSoundOff_, text1Box});
-    chain(cboSoundOff_, {entries_[C::cboSoundOff]});  // one stop, not one for its arrow too
-    chain(frame1, {Check(C::chkCalendar, 0)});
-    chain(frame23, {hsbMouseS_, entries_[C::txtMouseS]});
-    chain(frame25, {Check(C::chkShowMessage, 0), entries_[C::txtMessage],
-                    entries_[C::txtFontSizeMsg]});
-}
-
-void GtkSetupView::BuildBanner() {
-    picture1_ = gtk_drawing_area_new();
-    gtk_widget_set_name(picture1_, "Picture1");
-    gtk_widget_set_can_focus(picture1_, TRUE);
-    g_signal_connect(picture1_, "draw", G_CALLBACK(OnDrawBanner), this);
-    Place(client_, picture1_, 0, 0, kClientWidthTwips, 1065);
-}
-
-void GtkSetupView::BuildButtonBar() {
-    constexpr int kTop = 6315;
-    constexpr int kHeight = 585;
-    picture2_ = gtk_fixed_new();
-    gtk_widget_set_name(picture2_, "Picture2");
-    Place(client_, picture2_, 0, kTop, kClientWidthTwips, kHeight);
-    // The bar's face: drawn behind the buttons, and the bar's own stop in
-    // the focus order.
-    picture2Face_ = gtk_drawing_area_new();
-    gtk_widget_set_can_focus(picture2Face_, TRUE);
-    g_signal_connect(picture2Face_, "draw", G_CALLBACK(OnDrawButtonBar), nullptr);
-    Place(picture2_, picture2Face_, 0, 0, kClientWidthTwips, kHeight);
-
-    cmdAbout_ = gtk_button_new_with_mnemonic("_About");
-    gtk_widget_set_name(cmdAbout_, "cmdAbout");
-    g_signal_connect(cmdAbout_, "clicked", G_CALLBACK(OnClicked), Bind(SetupControl::cmdAbout, 0));
-    Place(picture2_, cmdAbout_, 6900, 90, 795, 375);
-
-    cmdOK_ = gtk_button_new_with_mnemonic("_OK");
-    gtk_widget_set_name(cmdOK_, "cmdOK");
-    gtk_style_context_add_class(gtk_widget_get_style_context(cmdOK_), "gw-bold");
-    gtk_widget_set_tooltip_text(cmdOK_, "Exit");
-    g_signal_connect(cmdOK_, "clicked", G_CALLBACK(OnClicked), Bind(SetupControl::cmdOK, 0));
-    Place(picture2_, cmdOK_, 8325, 90, 855, 375);
+    std::vector<GtkWidget*> dialog;
+    for (const std::string& name : onDialog) {
+        dialog.push_back(containers_.count(name) != 0 ? containers_.at(name) : stops_.at(name));
+    }
+    chain(client_, dialog);
+    for (const auto& [container, widgets] : chains) chain(containers_.at(container), widgets);
+    chain(cboSoundOff_, {entries_[SetupControl::cboSoundOff]});  // one stop, not one for its arrow too
 }
 
 GtkWidget* GtkSetupView::Check(SetupControl control, int index) {

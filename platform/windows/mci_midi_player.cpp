@@ -16,8 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +25,7 @@
 #include "components/midi_player.h"
 #include "components/player_thread.h"
 #include "components/smf_info.h"
+#include "components/whole_file.h"
 #include "platform/platform.h"
 #include "platform/windows/win_text.h"
 
@@ -114,14 +114,14 @@ private:
     }
 
     bool PlaySilently(const std::string& path, const std::string& file) {
-        std::ifstream in(Widen(file).c_str(), std::ios::binary);
-        if (!in) return Refuse(path, "no such file");
         constexpr std::size_t kMaxBytes = 16u << 20;
         std::vector<std::uint8_t> bytes;
-        bytes.reserve(4096);
-        char c;
-        while (bytes.size() <= kMaxBytes && in.get(c)) bytes.push_back(static_cast<std::uint8_t>(c));
-        if (bytes.size() > kMaxBytes) return Refuse(path, "the file is too large for a MIDI file");
+        const FileRead read = ReadWholeFile(std::filesystem::path(Widen(file)), bytes, kMaxBytes);
+        if (!read) {
+            return Refuse(path, read.status == FileRead::Status::NotOpened ? "no such file"
+                                : read.status == FileRead::Status::TooLarge ? "the file is too large for a MIDI file"
+                                                                             : "the file " + read.Reason());
+        }
         const SmfInfo info = ReadSmfInfo(bytes);
         if (!info.ok) return Refuse(path, info.error);
         if (!noDeviceReported_) {

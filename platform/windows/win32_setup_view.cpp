@@ -1,7 +1,7 @@
 // The settings dialog drawn with the system's own controls.
 //
 // One top-level window holds every control as its direct child, placed
-// where the dialog's design puts it in twips (converted at the screen's
+// where the dialog's design (settings/setup_layout.h) puts it in twips (converted at the screen's
 // pixels per inch; 15 twips a pixel at 96). A control inside a frame counts
 // its place from the frame's outer corner. The frames are group boxes that
 // lie below their controls; the two picture boxes are small windows of
@@ -22,10 +22,12 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/windows/win_text.h"
+#include "settings/setup_layout.h"
 #include "settings/setup_view.h"
 
 namespace gw {
@@ -34,15 +36,7 @@ namespace {
 
 constexpr wchar_t kDialogClass[] = L"GravewaltzSetup";
 constexpr wchar_t kPictureClass[] = L"GravewaltzPicture";
-constexpr wchar_t kWindowTitle[] = L"Gravewaltz - a Halloween screen saver by the Gravewaltz developers";
-constexpr wchar_t kKeyInstructions[] =
-    L" While the screensaver is running:\r\n"
-    L"Press the  \"Q\" key to stop the sound\r\n"
-    L"Press the \"S\" key to start the sound\r\n";
-
-constexpr int kClientWidthTwips = 9300;
-constexpr int kClientHeightTwips = 6900;
-constexpr COLORREF kOrange = RGB(255, 128, 0);
+constexpr COLORREF kOrange = RGB(kSetupOrange.red, kSetupOrange.green, kSetupOrange.blue);
 constexpr int kBannerResource = 2;
 constexpr int kIconResource = 1;
 // Room beside a caption, in pixels at 96 pixels per inch: the box of a check
@@ -57,87 +51,38 @@ constexpr int kLeadGap = 120;
 // them: those commands do nothing here.
 constexpr int kIdFirst = 100;
 
-enum class Kind { Check, Button, Edit, MultiEdit, Combo, ScrollBar, Label, Group, Picture };
-
-enum class FontKind { Default, Bold, Small };
-
-struct Layout {
-    const wchar_t* name;      // the control's name in the design
-    Kind kind;
-    const wchar_t* caption;
-    int frameLeft, frameTop;  // the frame's corner (0, 0 on the dialog)
-    int left, top, width, height;
-    SetupControl control;     // for the controls the logic knows
-    int index;
-    bool known;
-    FontKind font;
-};
-
 using C = SetupControl;
+using K = SetupKind;
 
-// Frame corners.
-constexpr int F25x = 75, F25y = 1170;      // Show Message
-constexpr int F10x = 5325, F10y = 1170;    // Sound
-constexpr int FSx = 165, FSy = 3345;       // Screensaver Settings
-constexpr int F2x = 3000, F2y = 3360;      // MIDI Sounds
-constexpr int F23x = 5325, F23y = 3840;    // Mouse Sensitivity
-constexpr int F1x = 5835, F1y = 5295;      // Calendar/Clock
-constexpr int P2x = 0, P2y = 6315;         // button bar
-
-// Every control, in stacking order from the top: the controls that take
-// the focus, then labels, then frames, then the picture boxes.
-const std::vector<Layout>& Controls() {
-    static const std::vector<Layout> controls = {
-        {L"cmdAbout", Kind::Button, L"&About", P2x, P2y, 6900, 90, 795, 375, C::cmdAbout, 0, true, FontKind::Default},
-        {L"cmdOK", Kind::Button, L"&OK", P2x, P2y, 8325, 90, 855, 375, C::cmdOK, 0, true, FontKind::Bold},
-        {L"chkShowMessage", Kind::Check, L"Show Message", F25x, F25y, 90, 180, 1455, 375, C::chkShowMessage, 0, true, FontKind::Default},
-        {L"txtFontSizeMsg", Kind::Edit, L"", F25x, F25y, 3705, 255, 495, 285, C::txtFontSizeMsg, 0, true, FontKind::Bold},
-        {L"txtMessage", Kind::Edit, L"", F25x, F25y, 180, 840, 4395, 765, C::txtMessage, 0, true, FontKind::Default},
-        {L"chkSound", Kind::Check, L"Sound On", F10x, F10y, 120, 240, 1065, 255, C::chkSound, 0, true, FontKind::Default},
-        {L"cboSoundOff", Kind::Combo, L"", F10x, F10y, 1935, 660, 1710, 330, C::cboSoundOff, 0, true, FontKind::Bold},
-        {L"Text1", Kind::MultiEdit, kKeyInstructions, F10x, F10y, 180, 1170, 3420, 750, C::cmdOK, 0, false, FontKind::Default},
-        {L"ChkText", Kind::Check, L"Show Happy Halloween Text", FSx, FSy, 165, 315, 2430, 255, C::ChkText, 0, true, FontKind::Default},
-        {L"ChkSkel1", Kind::Check, L"Show Skeleton # 1 Dancing", FSx, FSy, 165, 651, 2340, 195, C::ChkSkel1, 0, true, FontKind::Default},
-        {L"ChkSkel2", Kind::Check, L"Show Skeleton # 2 Dancing", FSx, FSy, 165, 927, 2340, 195, C::ChkSkel2, 0, true, FontKind::Default},
-        {L"ChkSkel3", Kind::Check, L"Show Skeleton # 3 Dancing", FSx, FSy, 165, 1203, 2340, 195, C::ChkSkel3, 0, true, FontKind::Default},
-        {L"ChkGhost1", Kind::Check, L"Show Ghost", FSx, FSy, 165, 1479, 1515, 195, C::ChkGhost1, 0, true, FontKind::Default},
-        {L"ChkWitchDance", Kind::Check, L"Show Witch Dancing", FSx, FSy, 165, 1755, 1875, 210, C::ChkWitchDance, 0, true, FontKind::Default},
-        {L"ChkWitchFly", Kind::Check, L"Show Witch Flying", FSx, FSy, 165, 2046, 1680, 195, C::ChkWitchFly, 0, true, FontKind::Default},
-        {L"chkCrow", Kind::Check, L"Show Scare Crow", FSx, FSy, 165, 2325, 1680, 225, C::chkCrow, 0, true, FontKind::Default},
-        {L"chkMidi0", Kind::Check, L"MIDI # 1", F2x, F2y, 60, 330, 1740, 225, C::chkMidi, 0, true, FontKind::Default},
-        {L"chkMidi1", Kind::Check, L"MIDI # 2", F2x, F2y, 60, 677, 1740, 225, C::chkMidi, 1, true, FontKind::Default},
-        {L"chkMidi2", Kind::Check, L"MIDI # 3", F2x, F2y, 60, 1024, 1740, 225, C::chkMidi, 2, true, FontKind::Default},
-        {L"chkMidi3", Kind::Check, L"MIDI # 4", F2x, F2y, 60, 1371, 1740, 225, C::chkMidi, 3, true, FontKind::Default},
-        {L"chkMidi4", Kind::Check, L"MIDI # 5", F2x, F2y, 60, 1718, 1740, 225, C::chkMidi, 4, true, FontKind::Default},
-        {L"chkMidi5", Kind::Check, L"MIDI # 6", F2x, F2y, 60, 2065, 1740, 225, C::chkMidi, 5, true, FontKind::Default},
-        {L"chkMidi6", Kind::Check, L"MIDI # 7", F2x, F2y, 60, 2415, 1740, 225, C::chkMidi, 6, true, FontKind::Default},
-        {L"hsbMouseS", Kind::ScrollBar, L"", F23x, F23y, 75, 300, 2970, 255, C::hsbMouseS, 0, true, FontKind::Default},
-        {L"txtMouseS", Kind::Edit, L"", F23x, F23y, 3150, 285, 495, 285, C::txtMouseS, 0, true, FontKind::Bold},
-        {L"chkCalendar", Kind::Check, L"Show", F1x, F1y, 930, 360, 750, 210, C::chkCalendar, 0, true, FontKind::Default},
-        {L"Label38", Kind::Label, L"Font Size:", F25x, F25y, 2940, 285, 735, 210, C::cmdOK, 0, false, FontKind::Default},
-        {L"Label39", Kind::Label, L"Type your message below:", F25x, F25y, 210, 600, 2250, 255, C::cmdOK, 0, false, FontKind::Default},
-        {L"Label1", Kind::Label, L"Turn sound off after:", F10x, F10y, 345, 720, 1530, 255, C::cmdOK, 0, false, FontKind::Default},
-        {L"Label32", Kind::Label, L"Light Touch", F23x, F23y, 300, 555, 855, 195, C::cmdOK, 0, false, FontKind::Small},
-        {L"Label33", Kind::Label, L"HeavyTouch", F23x, F23y, 2100, 585, 870, 195, C::cmdOK, 0, false, FontKind::Small},
-        {L"Frame25", Kind::Group, L"Show Message", 0, 0, F25x, F25y, 4770, 1785, C::cmdOK, 0, false, FontKind::Bold},
-        {L"Frame10", Kind::Group, L"Sound", 0, 0, F10x, F10y, 3750, 2025, C::cmdOK, 0, false, FontKind::Bold},
-        {L"Spookreel", Kind::Group, L"Screensaver Settings", 0, 0, FSx, FSy, 2655, 2730, C::cmdOK, 0, false, FontKind::Bold},
-        {L"Frame2", Kind::Group, L"MIDI Sounds", 0, 0, F2x, F2y, 1935, 2715, C::cmdOK, 0, false, FontKind::Bold},
-        {L"Frame23", Kind::Group, L"Mouse Sensitivity", 0, 0, F23x, F23y, 3765, 855, C::cmdOK, 0, false, FontKind::Bold},
-        {L"Frame1", Kind::Group, L"Calendar/Clock", 0, 0, F1x, F1y, 2745, 750, C::cmdOK, 0, false, FontKind::Bold},
-        {L"Picture1", Kind::Picture, L"", 0, 0, 0, 0, kClientWidthTwips, 1065, C::cmdOK, 0, false, FontKind::Default},
-        {L"Picture2", Kind::Picture, L"", 0, 0, P2x, P2y, kClientWidthTwips, 585, C::cmdOK, 0, false, FontKind::Default},
-    };
-    return controls;
+// Where a kind of control lies in the stacking order, from the top: the
+// buttons over their bar, the other controls that take the focus, then
+// labels, then frames, then the picture boxes.
+int Layer(SetupKind kind) {
+    switch (kind) {
+        case K::Button: return 0;
+        case K::Label: return 2;
+        case K::Frame: return 3;
+        case K::Picture: return 4;
+        default: return 1;
+    }
 }
 
-// The focus order of the dialog.
-constexpr const wchar_t* kFocusOrder[] = {
-    L"Picture1", L"Picture2", L"cmdAbout", L"cmdOK", L"chkMidi6", L"chkMidi5", L"chkMidi4", L"chkMidi3",
-    L"chkMidi2", L"chkMidi1", L"chkMidi0", L"chkCrow", L"ChkWitchFly", L"ChkWitchDance", L"ChkGhost1",
-    L"ChkSkel3", L"ChkSkel2", L"ChkSkel1", L"ChkText", L"chkSound", L"cboSoundOff", L"Text1", L"chkCalendar",
-    L"hsbMouseS", L"txtMouseS", L"chkShowMessage", L"txtMessage", L"txtFontSizeMsg",
-};
+bool SameContainer(const SetupItem& a, const SetupItem& b) {
+    if (!a.container || !b.container) return a.container == b.container;
+    return std::string_view(a.container) == b.container;
+}
+
+// Every control of the design, in stacking order from the top.
+const std::vector<const SetupItem*>& Controls() {
+    static const std::vector<const SetupItem*> controls = [] {
+        std::vector<const SetupItem*> all;
+        for (const SetupItem& item : SetupItems()) all.push_back(&item);
+        std::stable_sort(all.begin(), all.end(),
+                         [](const SetupItem* a, const SetupItem* b) { return Layer(a->kind) < Layer(b->kind); });
+        return all;
+    }();
+    return controls;
+}
 
 class Win32SetupView : public SetupView {
 public:
@@ -166,7 +111,7 @@ private:
     void PaintPicture(HWND hwnd, HDC dc);
     int Px(int twips) const { return MulDiv(twips, dpi_, 1440); }
     SIZE TextExtent(HFONT font, const wchar_t* text) const;
-    void FitCaption(const Layout& c, HFONT font, int& left, int& top, int& width, int& height) const;
+    void FitCaption(const SetupItem& c, HFONT font, int& left, int& top, int& width, int& height) const;
     HWND Control(SetupControl control, int index = 0) const;
     void Raise(const std::function<void(SetupEvents&)>& event);
     void MoveScroll(int position, bool always);
@@ -181,7 +126,7 @@ private:
     bool closing_ = false;
     std::map<std::pair<SetupControl, int>, HWND> known_;
     std::map<HWND, std::pair<SetupControl, int>> byWindow_;
-    std::map<std::wstring, HWND> byName_;
+    std::map<std::string, HWND, std::less<>> byName_;
     std::map<int, HWND> byId_;
     HWND picture2_ = nullptr, combo_ = nullptr, mouseBox_ = nullptr;
     HWND lastFocus_ = nullptr;  // the control that had the focus when the window was last deactivated
@@ -224,10 +169,14 @@ Win32SetupView::Win32SetupView(WindowsPlatform& platform, int dpi) : platform_(p
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi_, screenDpi);
     defaultFont_ = CreateFontIndirectW(&metrics.lfMessageFont);
-    boldFont_ = CreateFontW(-MulDiv(825, dpi_, 7200), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
-    smallFont_ = CreateFontW(-MulDiv(675, dpi_, 7200), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+    // The design's own fonts, their size in hundredths of a point.
+    auto designFont = [this](const SetupFontFace& face) {
+        return CreateFontW(-MulDiv(face.hundredthsOfAPoint, dpi_, 7200), 0, 0, 0, face.bold ? FW_BOLD : FW_NORMAL,
+                           FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_SWISS, Widen(face.family).c_str());
+    };
+    boldFont_ = designFont(kSetupBoldFont);
+    smallFont_ = designFont(kSetupSmallFont);
     orange_ = CreateSolidBrush(kOrange);
     banner_ = static_cast<HBITMAP>(
         LoadImageW(instance, MAKEINTRESOURCEW(kBannerResource), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
@@ -238,100 +187,105 @@ Win32SetupView::Win32SetupView(WindowsPlatform& platform, int dpi) : platform_(p
 
     // The window around a client area of the design's size, centred.
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    RECT frame{0, 0, Px(kClientWidthTwips), Px(kClientHeightTwips)};
+    RECT frame{0, 0, Px(kSetupClientWidthTwips), Px(kSetupClientHeightTwips)};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     const int w = frame.right - frame.left, h = frame.bottom - frame.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-    window_ = CreateWindowExW(0, kDialogClass, kWindowTitle, style, x, y, w, h, nullptr, nullptr, instance, this);
+    window_ = CreateWindowExW(0, kDialogClass, Widen(kSetupWindowTitle).c_str(), style, x, y, w, h, nullptr, nullptr, instance, this);
     if (!window_) return;
     if (iconBig_) SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_));
     if (iconSmall_) SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
 
     int nextId = kIdFirst;
-    for (const Layout& c : Controls()) {
+    int nextTool = 1;
+    for (const SetupItem* item : Controls()) {
+        const SetupItem& c = *item;
         const wchar_t* cls = L"BUTTON";
         DWORD cs = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
         DWORD ex = 0;
         switch (c.kind) {
-        case Kind::Check: cs |= BS_AUTOCHECKBOX | WS_TABSTOP | BS_VCENTER; break;
-        case Kind::Button: cs |= BS_PUSHBUTTON | WS_TABSTOP; break;
-        case Kind::Edit: cls = L"EDIT"; cs |= ES_AUTOHSCROLL | WS_TABSTOP; ex = WS_EX_CLIENTEDGE; break;
-        case Kind::MultiEdit:
+        case K::CheckBox: cs |= BS_AUTOCHECKBOX | WS_TABSTOP | BS_VCENTER; break;
+        case K::Button: cs |= BS_PUSHBUTTON | WS_TABSTOP; break;
+        case K::TextBox: cls = L"EDIT"; cs |= ES_AUTOHSCROLL | WS_TABSTOP; ex = WS_EX_CLIENTEDGE; break;
+        case K::MultiLineText:
             cls = L"EDIT";
             cs |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_TABSTOP;
             ex = WS_EX_CLIENTEDGE;
             break;
-        case Kind::Combo: cls = L"COMBOBOX"; cs |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP; break;
-        case Kind::ScrollBar: cls = L"SCROLLBAR"; cs |= SBS_HORZ | WS_TABSTOP; break;
-        case Kind::Label: cls = L"STATIC"; cs |= SS_LEFTNOWORDWRAP | SS_NOPREFIX; break;
-        case Kind::Group: cs |= BS_GROUPBOX; break;
-        case Kind::Picture: cls = kPictureClass; cs |= WS_TABSTOP; break;
+        case K::ComboBox: cls = L"COMBOBOX"; cs |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP; break;
+        case K::ScrollBar: cls = L"SCROLLBAR"; cs |= SBS_HORZ | WS_TABSTOP; break;
+        case K::Label: cls = L"STATIC"; cs |= SS_LEFTNOWORDWRAP | SS_NOPREFIX; break;
+        case K::Frame: cs |= BS_GROUPBOX; break;
+        case K::Picture: cls = kPictureClass; cs |= WS_TABSTOP; break;
         }
-        HFONT font = c.font == FontKind::Bold ? boldFont_ : c.font == FontKind::Small ? smallFont_ : defaultFont_;
-        int left = Px(c.frameLeft + c.left), top = Px(c.frameTop + c.top);
-        int width = Px(c.width), height = Px(c.height);
+        HFONT font = c.font == SetupFont::Bold ? boldFont_ : c.font == SetupFont::Small ? smallFont_ : defaultFont_;
+        const SetupPlace place = PlaceOnDialog(c);
+        int left = Px(place.left), top = Px(place.top);
+        int width = Px(place.width), height = Px(place.height);
         // The height of a drop-down combo box includes its open list.
-        if (c.kind == Kind::Combo) height = Px(c.height) + 220;
-        if (c.kind == Kind::Label || c.kind == Kind::Check || c.kind == Kind::Button) {
+        if (c.kind == K::ComboBox) height = Px(c.height) + 220;
+        if (c.kind == K::Label || c.kind == K::CheckBox || c.kind == K::Button) {
             FitCaption(c, font, left, top, width, height);
         }
         const int id = nextId++;
-        const wchar_t* caption = c.caption;
-        if (c.kind == Kind::Group) {
+        std::wstring caption = Widen(c.caption);
+        if (c.kind == K::Frame) {
             // The frame's caption is a label of its own over the frame's top
             // edge: group boxes do not all draw their captions in the
             // colours the dialog asks for.
-            const SIZE extent = TextExtent(boldFont_, c.caption);
-            HWND label = CreateWindowExW(0, L"STATIC", c.caption,
+            const SIZE extent = TextExtent(boldFont_, caption.c_str());
+            HWND label = CreateWindowExW(0, L"STATIC", caption.c_str(),
                                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                                          left + Px(120), top, extent.cx + 2, extent.cy, window_, nullptr, instance,
                                          nullptr);
             if (label) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
-            caption = L"";
+            caption.clear();
         }
-        HWND hwnd = CreateWindowExW(ex, cls, caption, cs, left, top, width, height, window_,
+        HWND hwnd = CreateWindowExW(ex, cls, caption.c_str(), cs, left, top, width, height, window_,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         if (!hwnd) continue;
-        if (c.kind == Kind::Check || c.kind == Kind::Group) {
+        if (c.kind == K::CheckBox || c.kind == K::Frame) {
             // Classic drawing, so that the captions take the dialog's colours.
             SetWindowTheme(hwnd, L"", L"");
         }
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         byName_[c.name] = hwnd;
         byId_[id] = hwnd;
-        if (c.known) {
-            known_[{c.control, c.index}] = hwnd;
-            byWindow_[hwnd] = {c.control, c.index};
+        if (c.binding) {
+            known_[{c.binding->control, c.binding->index}] = hwnd;
+            byWindow_[hwnd] = {c.binding->control, c.binding->index};
         }
-        if (c.kind == Kind::Combo) {
+        if (c.kind == K::ComboBox) {
             combo_ = hwnd;
             SendMessageW(hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Px(c.height) - 6);
         }
+        if (c.tooltip) {
+            if (!tooltip_) {
+                tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                           WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                                           CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
+            }
+            const std::wstring text = Widen(c.tooltip);
+            TOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.hwnd = window_;
+            tool.lpszText = const_cast<wchar_t*>(text.c_str());
+            if (c.kind == K::Frame) {
+                // A frame's tooltip shows over the frame itself, not over
+                // the controls that lie on it.
+                tool.uFlags = TTF_SUBCLASS;
+                tool.uId = static_cast<UINT_PTR>(nextTool++);
+                tool.rect = RECT{Px(place.left), Px(place.top), Px(place.left + place.width),
+                                 Px(place.top + place.height)};
+            } else {
+                tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+                tool.uId = reinterpret_cast<UINT_PTR>(hwnd);
+            }
+            if (tooltip_) SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
     }
-    picture2_ = byName_[L"Picture2"];
-    mouseBox_ = byName_[L"txtMouseS"];
-
-    // Tooltips: the OK button, and the mouse-sensitivity frame itself.
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance,
-                               nullptr);
-    if (tooltip_) {
-        TOOLINFOW ok{};
-        ok.cbSize = sizeof ok;
-        ok.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ok.hwnd = window_;
-        ok.uId = reinterpret_cast<UINT_PTR>(byName_[L"cmdOK"]);
-        ok.lpszText = const_cast<wchar_t*>(L"Exit");
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ok));
-        TOOLINFOW frame23{};
-        frame23.cbSize = sizeof frame23;
-        frame23.uFlags = TTF_SUBCLASS;
-        frame23.hwnd = window_;
-        frame23.uId = 1;
-        frame23.rect = RECT{Px(F23x), Px(F23y), Px(F23x + 3765), Px(F23y + 855)};
-        frame23.lpszText = const_cast<wchar_t*>(L"Change the sensitivity of the mouse");
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&frame23));
-    }
+    picture2_ = byName_["Picture2"];
+    mouseBox_ = byName_["txtMouseS"];
 }
 
 Win32SetupView::~Win32SetupView() {
@@ -354,21 +308,21 @@ SIZE Win32SetupView::TextExtent(HFONT font, const wchar_t* text) const {
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-void Win32SetupView::FitCaption(const Layout& c, HFONT font, int& left, int& top, int& width, int& height) const {
+void Win32SetupView::FitCaption(const SetupItem& c, HFONT font, int& left, int& top, int& width, int& height) const {
     // The design's sizes fit its captions at 96 pixels per inch, but fonts
     // do not grow in proportion to the pixels per inch: a caption that no
     // longer fits makes its control larger, never wrapped or cut.
-    const SIZE text = TextExtent(font, c.caption);
+    const SIZE text = TextExtent(font, Widen(c.caption).c_str());
     int needWidth = text.cx + 1;
-    if (c.kind == Kind::Check) needWidth += MulDiv(kCheckMarkRoom, dpi_, 96);  // the box and the gap after it
-    if (c.kind == Kind::Button) needWidth += MulDiv(kButtonMargins, dpi_, 96);
+    if (c.kind == K::CheckBox) needWidth += MulDiv(kCheckMarkRoom, dpi_, 96);  // the box and the gap after it
+    if (c.kind == K::Button) needWidth += MulDiv(kButtonMargins, dpi_, 96);
     if (needWidth > width) {
         // A label that leads into the control on its right keeps its right
         // edge and grows to the left.
         const int right = c.left + c.width;
-        const bool leads = c.kind == Kind::Label &&
-                           std::any_of(Controls().begin(), Controls().end(), [&](const Layout& o) {
-                               return &o != &c && o.frameLeft == c.frameLeft && o.frameTop == c.frameTop &&
+        const bool leads = c.kind == K::Label &&
+                           std::any_of(SetupItems().begin(), SetupItems().end(), [&](const SetupItem& o) {
+                               return &o != &c && SameContainer(o, c) &&
                                       o.left >= right && o.left - right <= kLeadGap && o.top < c.top + c.height &&
                                       c.top < o.top + o.height;
                            });
@@ -471,7 +425,7 @@ void Win32SetupView::MoveScroll(int position, bool always) {
 
 void Win32SetupView::TabFrom(HWND focus, bool backward) {
     std::vector<HWND> order;
-    for (const wchar_t* name : kFocusOrder) {
+    for (const char* name : SetupFocusOrder()) {
         auto it = byName_.find(name);
         if (it != byName_.end() && IsWindowEnabled(it->second) && IsWindowVisible(it->second)) order.push_back(it->second);
     }

@@ -10,11 +10,11 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "components/whole_file.h"
 #include "tools/tunegen/score.h"
 #include "tools/tunegen/smf.h"
 
@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 using namespace gw::tunegen;
 
 namespace {
-
-bool ReadFile(const fs::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 int Usage() {
     std::fprintf(stderr, "usage: gw_tunegen --out DIR SCORE...\n       gw_tunegen --info FILE.mid...\n");
@@ -39,7 +32,7 @@ int Generate(const fs::path& outDir, const std::vector<std::string>& scores) {
     std::vector<std::vector<std::uint8_t>> files;
     for (const std::string& path : scores) {
         std::string text;
-        if (!ReadFile(path, text)) {
+        if (!gw::ReadWholeFile(path, text)) {
             std::fprintf(stderr, "gw_tunegen: %s: cannot read the score\n", path.c_str());
             return 1;
         }
@@ -76,14 +69,14 @@ int Generate(const fs::path& outDir, const std::vector<std::string>& scores) {
 int Info(const std::vector<std::string>& paths) {
     int status = 0;
     for (const std::string& path : paths) {
-        std::string text;
-        if (!ReadFile(path, text)) {
+        std::vector<std::uint8_t> bytes;
+        if (!gw::ReadWholeFile(path, bytes)) {
             std::fprintf(stderr, "gw_tunegen: %s: cannot read\n", path.c_str());
             status = 1;
             continue;
         }
         try {
-            SmfFile f = ReadSmf(std::vector<std::uint8_t>(text.begin(), text.end()));
+            SmfFile f = ReadSmf(bytes);
             std::map<int, int> notesPerChannel;
             std::map<int, int> programs;
             for (const SmfTrack& t : f.tracks) {
