@@ -216,5 +216,17 @@ TEST(EventClock, CountsAsDueFromTheEarlyAllowance) {
     EXPECT_EQ(clock.NextDueUs(), 19500u);
 }
 
+TEST(EventClock, TicksOncePerPassWhenTheAllowanceReachesTheNextTick) {
+    std::uint64_t nowUs = 0;
+    EventClock clock([&nowUs] { return nowUs; }, 5 * kMs);
+    int ticks = 0;
+    clock.CreateTimer(1, true, [&ticks] { ++ticks; });
+    nowUs = 10 * kMs;
+    EXPECT_TRUE(clock.RunDue());
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(clock.RunDue());
+    EXPECT_EQ(ticks, 2);
+}
+
 }  // namespace
 }  // namespace gw
