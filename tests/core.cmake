@@ -10,4 +10,5 @@ gw_add_test(core_tests
     ${CMAKE_CURRENT_LIST_DIR}/core/smf_info_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core/player_thread_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core/whole_file_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core/event_clock_test.cpp
   LIBS gw_platform_test)

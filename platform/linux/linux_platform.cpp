@@ -17,6 +17,7 @@
 
 #include "components/midi_player.h"
 #include "components/sprite_surface.h"
+#include "platform/event_clock.h"
 #include "platform/linux/data_folder.h"
 #include "platform/linux/keyfile_store.h"
 #include "platform/linux/preview_window.h"
@@ -199,18 +200,11 @@ struct LinuxPlatform::Impl {
     std::map<WindowHandle, Form> forms;
     WindowHandle nextHandle = 1;
 
-    struct Timer {
-        std::uint32_t interval = 0;
-        bool enabled = false;
-        std::uint64_t due = 0;
-        std::function<void()> onTick;
-    };
-    std::map<TimerId, Timer> timers;
-
+    // The loop waits in whole milliseconds; a tick or a frame is delivered
+    // from this long before it is due.
+    static constexpr std::uint64_t kEarlyUs = 500;
+    EventClock clock{&MonotonicUs, kEarlyUs};
     WindowHandle frameWindow = 0;
-    bool frameSource = false;
-    std::uint64_t framePeriodUs = 1000000 / 60;
-    std::uint64_t nextFrameUs = 0;
 
     bool InitVideo() {
         if (videoTried) return sdlVideo;
@@ -278,18 +272,24 @@ SDL_Window* LinuxPlatform::SdlWindowOf(WindowHandle window) {
 
 void LinuxPlatform::SetFrameSource(WindowHandle window, bool active) {
     impl_->frameWindow = window;
-    impl_->frameSource = active;
-    impl_->nextFrameUs = 0;
+    if (!active) {
+        impl_->clock.StopFrames();
+        return;
+    }
     // Frames follow the display's refresh where it is known, else 60 a second.
     int rate = 60;
     SDL_DisplayMode mode;
-    if (Impl::Form* form = impl_->Find(window); active && form && form->sdl) {
+    if (Impl::Form* form = impl_->Find(window); form && form->sdl) {
         const int display = std::max(SDL_GetWindowDisplayIndex(form->sdl), 0);
         if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 30 && mode.refresh_rate <= 360) {
             rate = mode.refresh_rate;
         }
     }
-    impl_->framePeriodUs = 1000000u / static_cast<unsigned>(rate);
+    // The first frame is due at once.
+    Impl* m = impl_.get();
+    m->clock.StartFrames(1000000u / static_cast<unsigned>(rate), MonotonicUs(), [m] {
+        if (Impl::Form* form = m->Find(m->frameWindow); form && form->events) form->events->FrameDue();
+    });
 }
 
 bool LinuxPlatform::HasDisplay() {
@@ -391,7 +391,7 @@ void LinuxPlatform::UnloadForm(WindowHandle window) {
     Impl::Form* form = impl_->Find(window);
     if (!form) return;
     if (form->sdl) SDL_DestroyWindow(form->sdl);  // a foreign X window itself stays
-    if (impl_->frameWindow == window) impl_->frameSource = false;
+    if (impl_->frameWindow == window) impl_->clock.StopFrames();
     impl_->forms.erase(window);
 }
 
@@ -634,22 +634,12 @@ void LinuxPlatform::MessageBox(const std::string& text, const std::string& title
 }
 
 TimerId LinuxPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
-    const auto id = static_cast<TimerId>(impl_->timers.size() + 1);
-    impl_->timers[id] = Impl::Timer{intervalMs, enabled, MonotonicMs() + intervalMs, std::move(onTick)};
-    return id;
+    return impl_->clock.CreateTimer(intervalMs, enabled, std::move(onTick));
 }
 
-void LinuxPlatform::SetTimerEnabled(TimerId timer, bool enabled) {
-    auto it = impl_->timers.find(timer);
-    if (it == impl_->timers.end()) return;
-    if (enabled && !it->second.enabled) it->second.due = MonotonicMs() + it->second.interval;
-    it->second.enabled = enabled;
-}
+void LinuxPlatform::SetTimerEnabled(TimerId timer, bool enabled) { impl_->clock.SetTimerEnabled(timer, enabled); }
 
-bool LinuxPlatform::TimerEnabled(TimerId timer) {
-    auto it = impl_->timers.find(timer);
-    return it != impl_->timers.end() && it->second.enabled;
-}
+bool LinuxPlatform::TimerEnabled(TimerId timer) { return impl_->clock.TimerEnabled(timer); }
 
 std::uint32_t LinuxPlatform::GetTickCount() {
     static const std::uint32_t offset = [] {
@@ -753,23 +743,12 @@ int LinuxPlatform::RunMessageLoop() {
         if (form.preview) return form.preview->RunUntilHostGone();
     }
     if (!m.sdlVideo) return 0;
-    // A frame is drawn from this long before it is due.
-    constexpr std::uint64_t kFrameEarlyUs = 500;
     for (;;) {
-        const std::uint64_t nowUs = MonotonicUs();
-        const std::uint64_t nowMs = nowUs / 1000;
-        // The earliest timer that falls due.
+        const std::uint64_t nowMs = MonotonicMs();
+        // The first whole millisecond at which a tick or a frame counts as
+        // due, so that the wait never ends just short of it and spins.
         std::uint64_t wake = nowMs + 1000;
-        for (auto& [id, t] : m.timers) {
-            if (t.enabled) wake = std::min(wake, t.due);
-        }
-        if (m.frameSource && m.nextFrameUs == 0) m.nextFrameUs = nowUs;
-        if (m.frameSource) {
-            // The first whole millisecond at which the frame may be drawn, so
-            // that the wait never ends just short of it and spins.
-            const std::uint64_t drawFromUs = m.nextFrameUs - std::min(m.nextFrameUs, kFrameEarlyUs);
-            wake = std::min(wake, (drawFromUs + 999) / 1000);
-        }
+        if (const auto due = m.clock.NextDueUs()) wake = std::min(wake, (*due + 999) / 1000);
         // Input goes to the saver window.
         WindowEvents* events = nullptr;
         for (auto& [handle, f] : m.forms) {
@@ -807,22 +786,7 @@ int LinuxPlatform::RunMessageLoop() {
         }
         // Then whatever has fallen due, so that a stream of input never holds
         // back the timers and the frames.
-        const std::uint64_t after = MonotonicMs();
-        for (auto& [id, t] : m.timers) {
-            if (t.enabled && t.due <= after) {
-                // A late tick is not made up for: the next one comes an interval later.
-                t.due = std::max(t.due + t.interval, after + 1);
-                t.onTick();
-                break;
-            }
-        }
-        const std::uint64_t afterUs = MonotonicUs();
-        if (m.frameSource && m.nextFrameUs <= afterUs + kFrameEarlyUs) {
-            const std::uint64_t period = m.framePeriodUs;
-            m.nextFrameUs += period;
-            if (m.nextFrameUs + period < afterUs) m.nextFrameUs = afterUs + period;
-            if (Impl::Form* form = m.Find(m.frameWindow); form && form->events) form->events->FrameDue();
-        }
+        m.clock.RunDue();
     }
 }
 

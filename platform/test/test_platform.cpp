@@ -163,37 +163,27 @@ TestPlatform::TestPlatform() = default;
 TestPlatform::~TestPlatform() = default;
 
 void TestPlatform::SetFrameSource(bool active) {
-    if (active && !frameSource_) nextFrame_ = now + framePeriodMs;
-    frameSource_ = active;
-}
-
-void TestPlatform::Advance(std::uint64_t ms) {
-    const std::uint64_t end = now + ms;
-    for (;;) {
-        // The earliest due event: a timer (in id order on a tie) or a frame.
-        std::uint64_t due = end + 1;
-        TimerId timer = 0;
-        for (auto& [id, t] : timers_) {
-            if (t.enabled && t.due < due) {
-                due = t.due;
-                timer = id;
-            }
-        }
-        const bool frame = frameSource_ && nextFrame_ < due && nextFrame_ <= end;
-        if (frame) due = nextFrame_;
-        if (due > end) break;
-        now = due;
-        if (frame) {
-            nextFrame_ += framePeriodMs;
+    if (!active) {
+        clock_.StopFrames();
+    } else if (!clock_.FramesActive()) {
+        // Frames go to the first window of the program.
+        clock_.StartFrames(framePeriodMs * 1000ull, (now + framePeriodMs) * 1000, [this] {
             for (auto& [window, events] : events_) {
                 if (events) events->FrameDue();
                 break;
             }
-        } else {
-            Timer& t = timers_[timer];
-            t.due += t.interval;
-            t.onTick();
-        }
+        });
+    }
+}
+
+void TestPlatform::Advance(std::uint64_t ms) {
+    // The message loop of a product back end, with no input and no waiting:
+    // the clock jumps to whatever falls due next. Due times are whole
+    // milliseconds, since the virtual clock only ever stands on them.
+    const std::uint64_t end = now + ms;
+    for (auto due = clock_.NextDueUs(); due && *due <= end * 1000; due = clock_.NextDueUs()) {
+        now = *due / 1000;
+        clock_.RunDue();
     }
     now = end;
 }
@@ -355,24 +345,17 @@ void TestPlatform::MessageBox(const std::string& text, const std::string& title,
 }
 
 TimerId TestPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
-    const auto id = static_cast<TimerId>(timers_.size() + 1);
-    timers_[id] = Timer{intervalMs, enabled, now + intervalMs, std::move(onTick)};
+    const TimerId id = clock_.CreateTimer(intervalMs, enabled, std::move(onTick));
     Record(Call("CreateTimer", intervalMs, enabled) + " -> " + Str(id));
     return id;
 }
 
 void TestPlatform::SetTimerEnabled(TimerId timer, bool enabled) {
     Record(Call("SetTimerEnabled", timer, enabled));
-    auto it = timers_.find(timer);
-    if (it == timers_.end()) return;
-    if (enabled && !it->second.enabled) it->second.due = now + it->second.interval;
-    it->second.enabled = enabled;
+    clock_.SetTimerEnabled(timer, enabled);
 }
 
-bool TestPlatform::TimerEnabled(TimerId timer) {
-    auto it = timers_.find(timer);
-    return it != timers_.end() && it->second.enabled;
-}
+bool TestPlatform::TimerEnabled(TimerId timer) { return clock_.TimerEnabled(timer); }
 
 std::uint32_t TestPlatform::GetTickCount() {
     return static_cast<std::uint32_t>(tickStart + static_cast<std::uint32_t>(now));

@@ -15,6 +15,7 @@
 #include "components/midi_player.h"
 #include "components/sprite_book.h"
 #include "components/sprite_surface.h"
+#include "platform/event_clock.h"
 #include "platform/platform.h"
 #include "platform/rnd.h"
 
@@ -204,18 +205,11 @@ public:
 
 private:
     bool musicRoleHeld_ = false;
-    struct Timer {
-        std::uint32_t interval = 0;
-        bool enabled = false;
-        std::uint64_t due = 0;
-        std::function<void()> onTick;
-    };
-    std::map<TimerId, Timer> timers_;
+    // The product's event clock, read on the virtual clock.
+    EventClock clock_{[this] { return now * 1000; }};
     std::map<WindowHandle, WindowEvents*> events_;
     std::map<WindowHandle, std::int32_t> styles_;
     WindowHandle nextWindow_ = 0x100;
-    bool frameSource_ = false;
-    std::uint64_t nextFrame_ = 0;
     UnseededRandom random_;
     std::size_t randomsUsed_ = 0;
 };

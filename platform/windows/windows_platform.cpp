@@ -45,6 +45,8 @@ double NowMs() {
     return static_cast<double>(c.QuadPart) / perMs;
 }
 
+std::uint64_t NowUs() { return static_cast<std::uint64_t>(NowMs() * 1000.0); }
+
 // The display's refresh rate, or 60 where it is not known.
 double RefreshRate() {
     DEVMODEW mode{};
@@ -107,14 +109,7 @@ struct WindowsPlatform::Form {
     bool destroying = false;
 };
 
-struct WindowsPlatform::Timer {
-    std::uint32_t interval = 0;
-    bool enabled = false;
-    UINT_PTR systemId = 0;
-    std::function<void()> onTick;
-};
-
-WindowsPlatform::WindowsPlatform(HINSTANCE instance) : instance_(instance) {
+WindowsPlatform::WindowsPlatform(HINSTANCE instance) : instance_(instance), clock_(&NowUs) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &WindowsPlatform::FormProc;
@@ -130,9 +125,6 @@ WindowsPlatform::WindowsPlatform(HINSTANCE instance) : instance_(instance) {
 }
 
 WindowsPlatform::~WindowsPlatform() {
-    for (auto& [id, timer] : timers_) {
-        if (timer->systemId) KillTimer(nullptr, timer->systemId);
-    }
     for (auto& [handle, form] : forms_) {
         form->destroying = true;
         if (IsWindow(form->hwnd)) DestroyWindow(form->hwnd);
@@ -168,7 +160,18 @@ WindowsPlatform::Form* WindowsPlatform::Find(WindowHandle window) {
 
 void WindowsPlatform::SetFrameSource(WindowHandle window, bool active) {
     frameWindow_ = window;
-    frameSource_ = active;
+    if (!active) {
+        clock_.StopFrames();
+        return;
+    }
+    if (clock_.FramesActive()) return;
+    // The first frame is due at once, the next at the display's refresh rate.
+    clock_.StartFrames(static_cast<std::uint64_t>(1000000.0 / RefreshRate()), NowUs(), [this] {
+        if (Form* form = Find(frameWindow_); form && form->events && !form->destroying) {
+            WindowEvents* events = form->events;
+            Guard([events] { events->FrameDue(); });
+        }
+    });
 }
 
 void WindowsPlatform::SetPainter(WindowHandle window, std::function<void(HDC)> painter) {
@@ -292,7 +295,7 @@ void WindowsPlatform::UnloadForm(WindowHandle window) {
     Form* form = Find(window);
     if (!form) return;
     form->destroying = true;
-    if (frameWindow_ == window) frameSource_ = false;
+    if (frameWindow_ == window) clock_.StopFrames();
     if (IsWindow(form->hwnd)) DestroyWindow(form->hwnd);
     // The form may be the one whose message is being handled: it is kept,
     // without its window, until the platform ends.
@@ -451,45 +454,14 @@ void WindowsPlatform::MessageBox(const std::string& text, const std::string& tit
 }
 
 TimerId WindowsPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
-    const auto id = static_cast<TimerId>(timers_.size() + 1);
-    auto timer = std::make_unique<Timer>();
-    timer->interval = std::max<std::uint32_t>(intervalMs, USER_TIMER_MINIMUM);
-    timer->onTick = std::move(onTick);
-    timers_[id] = std::move(timer);
-    if (enabled) SetTimerEnabled(id, true);
-    return id;
+    // No shorter interval than the system's own timers allow.
+    return clock_.CreateTimer(std::max<std::uint32_t>(intervalMs, USER_TIMER_MINIMUM), enabled,
+                              [this, tick = std::move(onTick)] { Guard(tick); });
 }
 
-void WindowsPlatform::SetTimerEnabled(TimerId id, bool enabled) {
-    auto it = timers_.find(id);
-    if (it == timers_.end()) return;
-    Timer& timer = *it->second;
-    if (enabled == timer.enabled) return;
-    timer.enabled = enabled;
-    if (enabled) {
-        // A new thread timer: its interval starts now.
-        timer.systemId = ::SetTimer(nullptr, 0, timer.interval, nullptr);
-        if (timer.systemId) systemTimers_[timer.systemId] = id;
-    } else if (timer.systemId) {
-        KillTimer(nullptr, timer.systemId);
-        systemTimers_.erase(timer.systemId);
-        timer.systemId = 0;
-    }
-}
+void WindowsPlatform::SetTimerEnabled(TimerId timer, bool enabled) { clock_.SetTimerEnabled(timer, enabled); }
 
-bool WindowsPlatform::TimerEnabled(TimerId id) {
-    auto it = timers_.find(id);
-    return it != timers_.end() && it->second->enabled;
-}
-
-void WindowsPlatform::DispatchTimer(UINT_PTR systemId) {
-    auto it = systemTimers_.find(systemId);
-    if (it == systemTimers_.end()) return;
-    auto t = timers_.find(it->second);
-    if (t == timers_.end() || !t->second->enabled) return;
-    Timer* timer = t->second.get();
-    Guard([timer] { timer->onTick(); });
-}
+bool WindowsPlatform::TimerEnabled(TimerId timer) { return clock_.TimerEnabled(timer); }
 
 std::uint32_t WindowsPlatform::GetTickCount() { return static_cast<std::uint32_t>(::GetTickCount()); }
 
@@ -614,8 +586,6 @@ int WindowsPlatform::RunMessageLoop() {
     struct PeriodEnd {
         ~PeriodEnd() { timeEndPeriod(1); }
     } periodEnd;
-    const double period = 1000.0 / RefreshRate();
-    double nextFrame = 0;
     for (;;) {
         MSG msg;
         bool handled = false;
@@ -625,33 +595,20 @@ int WindowsPlatform::RunMessageLoop() {
                 RethrowPending();
                 return static_cast<int>(msg.wParam);
             }
-            if (msg.message == WM_TIMER && msg.hwnd == nullptr) {
-                DispatchTimer(msg.wParam);
-            } else {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
             RethrowPending();
         }
-        const double now = NowMs();
-        if (frameSource_) {
-            if (nextFrame == 0) nextFrame = now;
-            if (now >= nextFrame) {
-                nextFrame += period;
-                if (nextFrame < now) nextFrame = now + period;  // late frames are not made up for
-                if (Form* form = Find(frameWindow_); form && form->events && !form->destroying) {
-                    WindowEvents* events = form->events;
-                    Guard([events] { events->FrameDue(); });
-                    RethrowPending();
-                }
-                continue;
-            }
-        } else {
-            nextFrame = 0;
-        }
-        if (handled) continue;
+        // Then the ticks and the frame that have fallen due, so that a stream
+        // of input never holds them back.
+        const bool ran = clock_.RunDue();
+        RethrowPending();
+        if (handled || ran) continue;
         DWORD wait = INFINITE;
-        if (frameSource_) wait = static_cast<DWORD>(std::max(0.0, std::ceil(nextFrame - now)));
+        if (const auto due = clock_.NextDueUs()) {
+            const std::uint64_t now = NowUs();
+            wait = *due > now ? static_cast<DWORD>((*due - now + 999) / 1000) : 0;
+        }
         MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }

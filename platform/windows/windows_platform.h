@@ -2,10 +2,10 @@
 //
 // Windows are real Win32 windows whose handles are the WindowHandle values;
 // the style, parent, owner and placement calls go straight to the system.
-// Timers are window timers of the thread. The message loop delivers one
-// message at a time and, while a drawing session is open, raises FrameDue
-// at the display's refresh rate (60 a second where the system names none),
-// sleeping in between. The settings store is the registry under
+// The message loop delivers one message at a time and, after each, the
+// timer ticks and, while a drawing session is open, the FrameDue that the
+// event clock finds due (frames at the display's refresh rate, 60 a second
+// where the system names none), sleeping until the next is due. The settings store is the registry under
 // HKEY_CURRENT_USER\Software\VB and VBA Program Settings\<app>\<section>.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/event_clock.h"
 #include "platform/platform.h"
 #include "platform/rnd.h"
 #include "platform/windows/win32.h"
@@ -94,20 +95,16 @@ public:
 
 private:
     struct Form;
-    struct Timer;
     static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleFormMessage(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     Form* Find(WindowHandle window);
-    void DispatchTimer(UINT_PTR systemId);
     int RunPreviewLoop(Form& preview);
 
     HINSTANCE instance_;
     std::map<WindowHandle, std::unique_ptr<Form>> forms_;
     std::vector<std::unique_ptr<Form>> retired_;
-    std::map<TimerId, std::unique_ptr<Timer>> timers_;
-    std::map<UINT_PTR, TimerId> systemTimers_;
+    EventClock clock_;
     WindowHandle frameWindow_ = 0;
-    bool frameSource_ = false;
     HANDLE instanceMutex_ = nullptr;
     std::exception_ptr pending_;
     UnseededRandom random_;

@@ -84,11 +84,16 @@ if [ ${#settings[@]} -gt 0 ]; then
   # own beside the main one (which carries the same title).
   shown() { xdotool search --onlyvisible --name '^XScreenSaver: Gravewaltz Settings$' 2>/dev/null; }
   before=$(shown)
-  xdotool mousemove 813 540; sleep 0.3; xdotool click 1
+  # On a busy machine the main window may not take the first click yet:
+  # click again until the page shows.
   page=""
-  for i in $(seq 50); do
-    page=$(shown | grep -vxF "$before" | head -1)
-    [ -n "$page" ] && break; sleep 0.1
+  for try in 1 2 3 4 5; do
+    xdotool mousemove 813 540; sleep 0.3; xdotool click 1
+    for i in $(seq 50); do
+      page=$(shown | grep -vxF "$before" | head -1)
+      [ -n "$page" ] && break; sleep 0.1
+    done
+    [ -n "$page" ] && break
   done
   gw_check "the Settings page opens" test -n "$page"
   if [ -n "$page" ]; then
