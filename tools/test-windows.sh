@@ -20,7 +20,7 @@ started=$(date +%s)
 cmake -S . -B "$native" -G Ninja >/dev/null
 cmake --build "$native" -j "$jobs" --target gw_assets gw_preview_jpeg
 
-cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DGW_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Release -DGW_NATIVE_BUILD_DIR="$native" >/dev/null
 cmake --build build-win -j "$jobs"
 cmake --install build-win --prefix build-win/pack >/dev/null

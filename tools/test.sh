@@ -16,11 +16,11 @@ run_suite() {
 }
 
 export GRAVEWALTZ_MESSAGE_BOX=stderr
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGW_WERROR=ON
 # Leaks inside the system's libraries (fontconfig, GTK, SDL) are not ours
 # to mend; memory errors and undefined behaviour are.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGW_SANITIZE=ON -DGW_BUILD_BENCH=OFF
+  run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGW_SANITIZE=ON -DGW_BUILD_BENCH=OFF -DGW_WERROR=ON
 # The readers (pictures, tunes, settings file, command line) under clang's
 # libFuzzer, each for a few seconds from its seeds in tests/fuzz/seeds/.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGW_FUZZ=ON \
