@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "platform/linux/data_folder.h"
 
@@ -16,23 +17,33 @@ constexpr const char* kModuleName = "gravewaltz-setup.so";
 
 }  // namespace
 
-std::string SetupModulePath() {
+std::vector<std::string> SetupModulePlaces() {
     namespace fs = std::filesystem;
     const std::string folder = ProgramFolder();
-    if (folder.empty()) return "";
-    std::error_code ec;
-    const fs::path installed = (fs::path(folder) / GW_SETUP_MODULE_FROM_PROGRAM).lexically_normal();
-    if (fs::is_regular_file(installed, ec)) return installed.string();
-    return (fs::path(folder) / kModuleName).string();
+    if (folder.empty()) return {};
+    return {(fs::path(folder) / GW_SETUP_MODULE_FROM_PROGRAM).lexically_normal().string(),
+            (fs::path(folder) / kModuleName).string()};
 }
 
 std::unique_ptr<SetupView> LoadSetupView() {
     using Create = SetupView* (*)();
     static Create create = nullptr;
     if (create == nullptr) {
-        const std::string path = SetupModulePath();
-        if (path.empty()) {
+        const std::vector<std::string> places = SetupModulePlaces();
+        if (places.empty()) {
             throw std::runtime_error("the settings dialog cannot be shown: the program's own folder cannot be read");
+        }
+        std::string path;
+        std::error_code ec;
+        for (const std::string& place : places) {
+            if (std::filesystem::is_regular_file(place, ec)) {
+                path = place;
+                break;
+            }
+        }
+        if (path.empty()) {
+            throw std::runtime_error("the settings dialog cannot be shown: its module " + std::string(kModuleName) +
+                                     " is not installed (looked for " + places[0] + " and " + places[1] + ")");
         }
         // An absolute path: dlopen searches no library path for it.
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "settings/setup_view.h"
 
@@ -17,10 +18,10 @@ extern "C" gw::SetupView* gw_create_setup_view();
 
 namespace gw {
 
-// Where the module is looked for, the installed place first; empty when the
+// Where the module is looked for, the installed place first; none when the
 // program's own folder cannot be read (no bare name is ever searched for
 // along the library path).
-std::string SetupModulePath();
+std::vector<std::string> SetupModulePlaces();
 
 // Loads the module (once; it stays loaded) and makes the view. Throws
 // std::runtime_error with a message that names the module when it is
