@@ -7,6 +7,9 @@
 //    title, the witch and the ghosts move and the dancers step every 70 ms;
 //    only the damaged parts are recomposed.
 //  - StillScene: the same frame again and again (nothing to recompose).
+//  - WindowScene: the steady scene in a real window (under a display), for
+//    each way of presenting: the window surface, SDL's software renderer
+//    and its accelerated renderer (Mesa's software OpenGL under Xvfb).
 //  - RealScene: the saver window itself drawing the picture pack on the
 //    virtual clock, 60 frames a second; counts the pixels presented and the
 //    pixels that really changed per frame. Paced, a frame comes every 16 ms
@@ -21,13 +24,16 @@
 #include <cstdint>
 #include <chrono>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "components/sprite_surface.h"
 #include "platform/linux/headless_surface.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/linux/sdl_renderer.h"
 #include "startup/module1.h"
 #include "tests/temp_folder.h"
@@ -74,8 +80,9 @@ std::string WritePicture(const fs::path& dir, const SpriteShape& s, int frame) {
 
 class Scene {
 public:
-    explicit Scene(int depth) {
-        surface_ = gw::CreateHeadlessSurface(nullptr, [this] { return now_; });
+    explicit Scene(int depth) : Scene(gw::CreateHeadlessSurface(nullptr, [this] { return now_; }), depth) {}
+    // On a surface of the caller's (a window's, on the real clock).
+    Scene(std::unique_ptr<gw::ComposingSurface> surface, int depth) : surface_(std::move(surface)) {
         ok_ = surface_->OpenSession(1024, 768, depth, "");
         for (const SpriteShape& shape : kShapes) {
             const std::int32_t s = surface_->CreateSprite();
@@ -96,12 +103,12 @@ public:
     ~Scene() { surface_.reset(); }
 
     bool ok() const { return ok_; }
-    gw::HeadlessSurface& surface() { return *surface_; }
+    gw::ComposingSurface& surface() { return *surface_; }
 
     // One frame as the saver composes it; `moving` advances the clock by a
     // 60 Hz frame and lets everything move.
     void Frame(bool moving) {
-        gw::HeadlessSurface& s = *surface_;
+        gw::ComposingSurface& s = *surface_;
         if (moving) {
             // At 60 frames a second the witch takes about two steps a frame
             // and the ghosts and the title about one.
@@ -155,7 +162,7 @@ private:
     std::int32_t scale_ = 146;
     std::int32_t dirX_[2] = {1, 1};
     std::int32_t dirY_[2] = {1, 1};
-    std::unique_ptr<gw::HeadlessSurface> surface_;
+    std::unique_ptr<gw::ComposingSurface> surface_;
     std::vector<std::int32_t> sprites_;
     bool ok_ = false;
 };
@@ -195,6 +202,40 @@ void BM_StillScene(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     if (!scene.ok()) return state.SkipWithError("no session");
     for (auto _ : state) scene.Frame(false);
+}
+
+// The steady scene presented into a real saver window (a display is
+// needed: tools/with-display.sh), by each way of presenting that
+// GRAVEWALTZ_RENDERER chooses: 0 surface, 1 software, 2 accelerated.
+void BM_WindowScene(benchmark::State& state) {
+    const char* const modes[] = {"surface", "software", "accelerated"};
+    const char* mode = modes[state.range(0)];
+    state.SetLabel(mode);
+    ::setenv("GRAVEWALTZ_RENDERER", mode, 1);
+    char program[] = "frame_bench";
+    char saver[] = "/s";
+    char* argv[] = {program, saver, nullptr};
+    gw::LinuxPlatform platform(2, argv);
+    gw::WindowEvents events;
+    const gw::WindowHandle window = platform.LoadForm(gw::FormKind::Saver, &events);
+    if (window == 0 || platform.SdlWindowOf(window) == nullptr) {
+        ::unsetenv("GRAVEWALTZ_RENDERER");
+        return state.SkipWithError("no display");
+    }
+    std::unique_ptr<gw::SpriteSurface> made = platform.CreateSpriteSurface(window);
+    auto* composing = dynamic_cast<gw::ComposingSurface*>(made.get());
+    if (composing == nullptr) return state.SkipWithError("not a composing surface");
+    made.release();
+    {
+        Scene scene(std::unique_ptr<gw::ComposingSurface>(composing), 32);
+        if (!scene.ok()) {
+            ::unsetenv("GRAVEWALTZ_RENDERER");
+            return state.SkipWithError("no session");
+        }
+        for (auto _ : state) scene.Frame(true);
+    }
+    platform.UnloadForm(window);
+    ::unsetenv("GRAVEWALTZ_RENDERER");
 }
 
 // Pixels of `now` that differ from `before` (same size and format).
@@ -251,6 +292,7 @@ BENCHMARK(BM_Floor)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullFrame)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SteadyScene)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StillScene)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowScene)->ArgName("renderer")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 // Arguments: depth, count the pixels (not timed), paced.
 BENCHMARK(BM_RealScene)
     ->ArgNames({"bits", "count", "paced"})

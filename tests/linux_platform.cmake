@@ -5,7 +5,8 @@ if(TARGET gw_platform_linux)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/linux/keyfile_store_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/linux/linux_platform_test.cpp
-    LIBS gw_platform_linux)
+      ${CMAKE_CURRENT_LIST_DIR}/linux/jpeg_picture_test.cpp
+    LIBS gw_platform_linux gw_preview)
 
   add_test(NAME startup_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/startup_e2e.sh $<TARGET_FILE:gravewaltz>)

@@ -472,8 +472,10 @@ TEST_F(MidiPlayerTest, StopCutsTheSoundAndRepeatsHarmlessly) {
 
     const std::string plain = Fixture("plain.mid", Chord(30.0, false));
     player->Play(tune, 0, -1);
-    const auto played = std::chrono::steady_clock::now();
+    // The first Play loads the soundfont before the tune starts: the times
+    // count from the start, which IsPlaying waits for.
     EXPECT_TRUE(player->IsPlaying());
+    const auto played = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(400ms);
     const double stopAt = Seconds(std::chrono::steady_clock::now() - played);
     player->Stop();
@@ -637,6 +639,44 @@ TEST_F(MidiPlayerTest, WithoutSoundfontRunsSilentlyOnTheClock) {
     // machine may leave the writer a block behind the clock).
     EXPECT_GT(wav.Seconds(), 0.8);
     EXPECT_EQ(wav.Peak(0, wav.Seconds()), 0);
+}
+
+// The soundfont is loaded by the first Play, not when the player is made:
+// a soundfont whose header looks right but whose body is damaged is found
+// out only then, and a player that never plays never reads it.
+TEST_F(MidiPlayerTest, LoadsTheSoundfontOnTheFirstPlay) {
+    std::string tune = Fixture("chord.mid", Chord(0.3));
+    const fs::path damaged = dir_ / "damaged.sf2";
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        const char header[] = {'R', 'I', 'F', 'F', 64, 0, 0, 0, 's', 'f', 'b', 'k'};
+        out.write(header, sizeof header);
+        out << std::string(64, 'x');
+    }
+    FluidPlayerOptions options = WavOptions();
+    options.soundfont = damaged.string();
+    testing::internal::CaptureStderr();
+    auto player = CreateFluidMidiPlayer(*platform_, options);
+    player->Stop();
+    EXPECT_FALSE(player->IsPlaying());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "") << "the soundfont was read before any Play";
+
+    testing::internal::CaptureStderr();
+    player->Play(tune, 0, -1);
+    EXPECT_TRUE(player->IsPlaying());  // on the clock, silently
+    player->Stop();
+    player->Play(tune, 0, -1);
+    player->Stop();
+    player.reset();
+    err = testing::internal::GetCapturedStderr();
+    // One line of ours (FluidSynth's DLS loader may add its own complaint).
+    std::size_t ours = 0;
+    for (std::size_t at = err.find("gravewaltz: "); at != std::string::npos; at = err.find("gravewaltz: ", at + 1)) {
+        ++ours;
+    }
+    EXPECT_EQ(ours, 1u) << err;
+    EXPECT_NE(err.find("damaged.sf2 cannot be loaded"), std::string::npos) << err;
 }
 
 // The sound device path: SDL's dummy driver stands in for a sound card (it

@@ -4,4 +4,5 @@ target_sources(gw_platform_linux PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/data_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runtime_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keyfile_store.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/preview_window.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/preview_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jpeg_picture.cpp)

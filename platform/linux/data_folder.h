@@ -9,6 +9,10 @@
 
 namespace gw {
 
+// The folder of the program's own executable (the real file, also when it
+// was started through a link); empty when its path cannot be read.
+std::string ProgramFolder();
+
 // The data folder; empty when the program's own path cannot be read.
 std::string DataFolder();
 

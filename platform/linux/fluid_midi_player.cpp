@@ -297,9 +297,14 @@ private:
 
 class FluidMidiPlayer final : public MidiPlayer {
 public:
-    FluidMidiPlayer(Platform& platform, const FluidPlayerOptions& options) : platform_(platform) {
+    FluidMidiPlayer(Platform& platform, const FluidPlayerOptions& options)
+        : platform_(platform), soundfont_(options.soundfont) {
+        // Only the soundfont's header is looked at here: the synthesizer,
+        // the soundfont's instruments and the sound device come with the
+        // first Play, on the player's thread, so that a saver whose music
+        // is off holds none of them.
         std::string why;
-        engine_ = FluidEngine::Create(options.soundfont, why);
+        canSound_ = FluidEngine::CheckSoundfont(options.soundfont, why);
         if (!options.audioFile.empty()) {
             // The WAV file is written even without a soundfont (it then
             // holds silence), so that it always shows what was heard.
@@ -308,12 +313,10 @@ public:
                 options.audioFile, [this](std::int16_t* out, int frames) { RenderS16(out, frames); }, wavWhy);
             if (!wav_) {
                 if (why.empty()) why = wavWhy;
-                engine_.reset();
+                canSound_ = false;
             }
-        } else if (engine_ && !OpenDevice(why)) {
-            engine_.reset();
         }
-        if (!engine_) Complain("music is silent: " + why);
+        if (!canSound_ && !why.empty()) Complain("music is silent: " + why);
         PlayerThread::Work work;
         // As a batch thread it never preempts the thread that woke it: the
         // user-interface thread goes on at once, and the work waits for its
@@ -358,11 +361,12 @@ public:
     bool IsPlaying() override {
         if (!thread_->Playing()) return false;
         auto now = Clock::now();
-        if (engine_ ? !engine_->Playing() : now >= tailEnds_) {
+        const FluidEngine* engine = live_.load(std::memory_order_acquire);
+        if (engine ? !engine->Playing() : now >= tailEnds_) {
             thread_->Over();
             return false;
         }
-        if (engine_ && now >= stalled_) {
+        if (engine && now >= stalled_) {
             if (!stallReported_) Complain("the sound output has stalled; the tune was ended by the clock");
             stallReported_ = true;
             Stop();
@@ -387,6 +391,7 @@ private:
     // Reads, checks and starts a file; false (with one line the first time
     // this file fails) when it cannot be played.
     bool Start(const std::string& path) {
+        if (!woken_) Wake();
         std::string file = platform_.ResolvePath(path);
         if (file.empty()) return Refuse(path, "is not in the asset folder");
         std::vector<std::uint8_t> bytes;
@@ -415,6 +420,26 @@ private:
         stalled_ = now + length + kStalled;
         if (device_) SDL_PauseAudioDevice(device_, 0);
         return true;
+    }
+
+    // The first Play: the synthesizer loads the soundfont (its instruments;
+    // samples follow on demand) and the sound device opens, paused. Without
+    // them the player goes on silently, on the clock.
+    void Wake() {
+        woken_ = true;
+        if (!canSound_) return;
+        std::string why;
+        std::unique_ptr<FluidEngine> engine = FluidEngine::Create(soundfont_, why);
+        // The device opens paused: its callback runs only once a tune has
+        // set it going, by which time the engine is in place.
+        if (engine && !wav_ && !OpenDevice(why)) engine.reset();
+        if (!engine) {
+            Complain("music is silent: " + why);
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        engine_ = std::move(engine);
+        live_.store(engine_.get(), std::memory_order_release);
     }
 
     // One line per faulty file, the first time it is met: the playlist
@@ -453,6 +478,10 @@ private:
     static void SDLCALL AudioCallback(void* userdata, Uint8* stream, int len) {
         auto* self = static_cast<FluidMidiPlayer*>(userdata);
         std::lock_guard lock(self->mutex_);
+        if (!self->engine_) {
+            std::memset(stream, 0, std::size_t(len));
+            return;
+        }
         self->engine_->RenderFloat(reinterpret_cast<float*>(stream),
                                    len / int(sizeof(float) * kChannels));
     }
@@ -467,8 +496,13 @@ private:
     }
 
     Platform& platform_;
+    const std::string soundfont_;
+    bool canSound_ = false;  // the soundfont looked usable and the output opened
+    bool woken_ = false;     // the player's thread only: the first Play came
     std::mutex mutex_;  // serializes engine_ calls between the player's and the rendering thread
     std::unique_ptr<FluidEngine> engine_;  // null: silent, the clock stands in
+    // The engine once the first Play made it, for the user-interface thread.
+    std::atomic<const FluidEngine*> live_{nullptr};
     std::unique_ptr<AlsaQuiet> alsaQuiet_;
     SDL_AudioDeviceID device_ = 0;
     std::unique_ptr<WavWriter> wav_;
@@ -507,21 +541,26 @@ FluidPlayerOptions FluidPlayerOptionsFromEnvironment() {
 
 // ---- FluidEngine ----------------------------------------------------------------------------
 
-std::unique_ptr<FluidEngine> FluidEngine::Create(const std::string& soundfont, std::string& error,
-                                                 bool dynamicSamples) {
+bool FluidEngine::CheckSoundfont(const std::string& soundfont, std::string& error) {
     QuietFluidLog();
     if (soundfont.empty()) {
         error = "no General MIDI soundfont is installed (package fluid-soundfont-gm; or set GRAVEWALTZ_SOUNDFONT)";
-        return nullptr;
+        return false;
     }
     if (access(soundfont.c_str(), R_OK) != 0) {
         error = "soundfont " + soundfont + " cannot be read (" + std::strerror(errno) + ")";
-        return nullptr;
+        return false;
     }
     if (!fluid_is_soundfont(soundfont.c_str())) {
         error = "soundfont " + soundfont + " is not a SoundFont 2 file";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<FluidEngine> FluidEngine::Create(const std::string& soundfont, std::string& error,
+                                                 bool dynamicSamples) {
+    if (!CheckSoundfont(soundfont, error)) return nullptr;
     std::unique_ptr<FluidEngine> e(new FluidEngine);
     e->settings_ = new_fluid_settings();
     if (!e->settings_) {

@@ -45,6 +45,9 @@ public:
     // Loads the soundfont (samples on demand). Null with `error` set when
     // the synthesizer cannot be made or the soundfont cannot be loaded.
     // `dynamicSamples` false reads every sample at once (for comparison).
+    // Whether the soundfont can be loaded, as far as its header tells
+    // (without reading it); `error` says why not.
+    static bool CheckSoundfont(const std::string& soundfont, std::string& error);
     static std::unique_ptr<FluidEngine> Create(const std::string& soundfont, std::string& error,
                                                bool dynamicSamples = true);
     ~FluidEngine();

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/linux/data_folder.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/linux/setup_module.h"
 #include "settings/setup_dialog.h"
 #include "settings/setup_layout.h"
 #include "settings/setup_view.h"
@@ -950,11 +950,12 @@ gboolean GtkSetupView::OnDrawButtonBar(GtkWidget* widget, cairo_t* cr, gpointer)
 
 }  // namespace
 
-std::unique_ptr<SetupView> CreateGtkSetupView() {
+}  // namespace gw
+
+// The module's one entry point (platform/linux/setup_module.h).
+extern "C" __attribute__((visibility("default"))) gw::SetupView* gw_create_setup_view() {
     if (!gtk_init_check(nullptr, nullptr)) {
         throw std::runtime_error("The settings dialog needs a display, and none can be opened.");
     }
-    return std::make_unique<GtkSetupView>();
+    return new gw::GtkSetupView();
 }
-
-}  // namespace gw

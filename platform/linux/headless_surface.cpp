@@ -1,5 +1,7 @@
 #include "platform/linux/headless_surface.h"
 
+#include <SDL_image.h>
+
 #include <utility>
 
 #include "platform/linux/sdl_renderer.h"
@@ -16,10 +18,15 @@ HeadlessSurface::~HeadlessSurface() = default;
 
 std::int32_t HeadlessSurface::ReadPixel(std::int32_t x, std::int32_t y) const { return sdl_->ReadPixel(x, y); }
 
-bool HeadlessSurface::SavePng(const std::string& path) const { return sdl_->SavePng(path); }
+// Only tests and tools save pictures: SDL_image stays out of the program.
+bool HeadlessSurface::SavePng(const std::string& path) const {
+    SDL_Surface* back = sdl_->BackBuffer();
+    return back != nullptr && IMG_SavePNG(back, path.c_str()) == 0;
+}
 
 bool HeadlessSurface::SaveJpeg(const std::string& path, int quality) const {
-    return sdl_->SaveJpeg(path, quality);
+    SDL_Surface* back = sdl_->BackBuffer();
+    return back != nullptr && IMG_SaveJPG(back, path.c_str(), quality) == 0;
 }
 
 std::unique_ptr<HeadlessSurface> CreateHeadlessSurface(Platform& platform) {

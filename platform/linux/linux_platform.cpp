@@ -22,6 +22,7 @@
 #include "platform/linux/keyfile_store.h"
 #include "platform/linux/preview_window.h"
 #include "platform/linux/runtime_folder.h"
+#include "platform/linux/setup_module.h"
 #include "platform/linux/x11_message_box.h"
 #include "platform/rnd.h"
 #include "settings/setup_view.h"
@@ -729,7 +730,7 @@ std::unique_ptr<SpriteSurface> LinuxPlatform::CreateSpriteSurface(WindowHandle w
 std::unique_ptr<MidiPlayer> LinuxPlatform::CreateMidiPlayer(WindowHandle) { return CreateFluidMidiPlayer(*this); }
 
 std::unique_ptr<SetupView> LinuxPlatform::CreateSetupView() {
-    return CreateGtkSetupView();
+    return LoadSetupView();
 }
 
 void LinuxPlatform::SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) {

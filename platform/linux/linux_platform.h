@@ -96,6 +96,5 @@ private:
 // Factories of the Linux components (each in its own source file).
 std::unique_ptr<SpriteSurface> CreateSdlSpriteSurface(LinuxPlatform& platform, WindowHandle window);
 std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(Platform& platform);
-std::unique_ptr<SetupView> CreateGtkSetupView();
 
 }  // namespace gw

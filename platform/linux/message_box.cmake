@@ -1,2 +1,5 @@
-# The message box, drawn by the program itself on any X visual.
+# The message box, drawn by the program itself on any X visual, its text
+# laid out by Pango and drawn with cairo into an image.
+pkg_check_modules(GW_PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo)
 target_sources(gw_platform_linux PRIVATE ${CMAKE_CURRENT_LIST_DIR}/x11_message_box.cpp)
+target_link_libraries(gw_platform_linux PRIVATE PkgConfig::GW_PANGOCAIRO)

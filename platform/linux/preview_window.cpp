@@ -1,13 +1,15 @@
 #include "platform/linux/preview_window.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <sys/select.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/linux/jpeg_picture.h"
 
 namespace gw {
 
@@ -54,26 +56,24 @@ void PreviewWindow::SetTitle(const std::string& title) {
 
 void PreviewWindow::SetPicture(const std::vector<std::uint8_t>& jpeg) {
     if (!impl_->display || jpeg.empty()) return;
-    SDL_RWops* rw = SDL_RWFromConstMem(jpeg.data(), static_cast<int>(jpeg.size()));
-    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
-    if (!decoded) {
-        std::fprintf(stderr, "gravewaltz: the preview picture cannot be decoded: %s\n", IMG_GetError());
+    RgbPicture picture;
+    std::string why;
+    if (!DecodeJpeg(jpeg, picture, why)) {
+        std::fprintf(stderr, "gravewaltz: the preview picture cannot be decoded: %s\n", why.c_str());
         return;
     }
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(decoded);
-    if (!rgb) return;
     Display* d = impl_->display;
     const int screen = DefaultScreen(d);
     Visual* visual = DefaultVisual(d, screen);
     const int depth = DefaultDepth(d, screen);
     XImage* image = XCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                 static_cast<unsigned>(rgb->w), static_cast<unsigned>(rgb->h), 32, 0);
-    if (!image) {
-        SDL_FreeSurface(rgb);
+                                 static_cast<unsigned>(picture.width), static_cast<unsigned>(picture.height), 32, 0);
+    if (!image) return;
+    image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * picture.height));
+    if (!image->data) {
+        XDestroyImage(image);
         return;
     }
-    image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * rgb->h));
     // Per pixel through the visual's masks, so that any depth works.
     auto channel = [](unsigned long mask, unsigned value) -> unsigned long {
         if (!mask) return 0;
@@ -83,18 +83,16 @@ void PreviewWindow::SetPicture(const std::vector<std::uint8_t>& jpeg) {
         while ((mask >> (shift + bits)) & 1) ++bits;
         return (static_cast<unsigned long>(value >> (8 - std::min(bits, 8))) << shift) & mask;
     };
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch);
-        for (int x = 0; x < rgb->w; ++x) {
-            const Uint32 p = row[x];
-            const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* row = picture.rgb.data() + std::size_t(y) * std::size_t(picture.width) * 3;
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned r = row[3 * x], g = row[3 * x + 1], b = row[3 * x + 2];
             XPutPixel(image, x, y,
                       channel(visual->red_mask, r) | channel(visual->green_mask, g) | channel(visual->blue_mask, b));
         }
     }
-    impl_->imageWidth = rgb->w;
-    impl_->imageHeight = rgb->h;
-    SDL_FreeSurface(rgb);
+    impl_->imageWidth = picture.width;
+    impl_->imageHeight = picture.height;
     if (impl_->image) XDestroyImage(impl_->image);
     impl_->image = image;
 }

@@ -1,7 +1,6 @@
 #include "platform/linux/sdl_renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -893,14 +892,6 @@ void SdlRenderer::Present(const std::vector<Box>& parts) {
 std::int32_t SdlRenderer::ReadPixel(std::int32_t x, std::int32_t y) const {
     if (back_ == nullptr || x < 0 || y < 0 || x >= back_->w || y >= back_->h) return -1;
     return PixelColour(back_, x, y);
-}
-
-bool SdlRenderer::SavePng(const std::string& path) const {
-    return back_ != nullptr && IMG_SavePNG(back_, path.c_str()) == 0;
-}
-
-bool SdlRenderer::SaveJpeg(const std::string& path, int quality) const {
-    return back_ != nullptr && IMG_SaveJPG(back_, path.c_str(), quality) == 0;
 }
 
 // ---- the factory of the Linux back end ---------------------------------------------

@@ -80,8 +80,6 @@ public:
     // The colour (red + 256 * green + 65536 * blue) of a pixel of the back
     // buffer; -1 outside it or while closed.
     std::int32_t ReadPixel(std::int32_t x, std::int32_t y) const;
-    bool SavePng(const std::string& path) const;
-    bool SaveJpeg(const std::string& path, int quality) const;
 
     // Called from SDL's event watch: the window was shown, exposed or
     // resized. Its image may be new or may have been drawn over, so the

@@ -1,4 +1,27 @@
-# The settings dialog's GTK view. It shows the banner and the icon that the
-# artwork generator draws into the art/ folder of the program's data
-# (platform/linux/data_folder.h).
-target_sources(gw_platform_linux PRIVATE ${CMAKE_CURRENT_LIST_DIR}/gtk_setup_view.cpp)
+# The settings dialog's GTK view, a module of its own (gravewaltz-setup.so)
+# that the program loads only when it shows the dialog: the saver and the
+# preview never map GTK and its many libraries. It shows the banner and the
+# icon that the artwork generator draws into the art/ folder of the
+# program's data (platform/linux/data_folder.h). Its few portable pieces
+# are compiled into it, position-independent, with every symbol but its
+# entry point hidden.
+add_library(gw_setup_module MODULE
+  ${CMAKE_CURRENT_LIST_DIR}/gtk_setup_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/data_folder.cpp
+  ${CMAKE_SOURCE_DIR}/settings/setup_layout.cpp)
+target_include_directories(gw_setup_module PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(gw_setup_module PRIVATE ${GW_WARNINGS})
+target_link_libraries(gw_setup_module PRIVATE PkgConfig::GW_GTK)
+set_target_properties(gw_setup_module PROPERTIES
+  OUTPUT_NAME gravewaltz-setup PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+  CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+target_link_options(gw_setup_module PRIVATE -Wl,--no-undefined)
+
+# Where the installed program finds it: the package's own folder of
+# libraries, relative to the folder of the program (as the data folder).
+set(GW_SETUP_MODULE_DEST "${CMAKE_INSTALL_LIBDIR}/gravewaltz")
+file(RELATIVE_PATH gw_setup_module_rel "/${CMAKE_INSTALL_BINDIR}" "/${GW_SETUP_MODULE_DEST}/gravewaltz-setup.so")
+target_sources(gw_platform_linux PRIVATE ${CMAKE_CURRENT_LIST_DIR}/setup_module.cpp)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/setup_module.cpp PROPERTIES
+  COMPILE_DEFINITIONS "GW_SETUP_MODULE_FROM_PROGRAM=\"${gw_setup_module_rel}\"")
+target_link_libraries(gw_platform_linux PRIVATE ${CMAKE_DL_LIBS})

@@ -63,6 +63,10 @@ gw_wait_ready() {
 # gw_mean X Y W H FILE: the mean grey level (0 ... 255) of a part of a picture.
 gw_mean() { convert "$5" -crop "$3x$4+$1+$2" +repage -colorspace Gray -format '%[fx:int(255*mean)]' info:; }
 
+# gw_maps_lean PID: the running program maps none of the libraries that
+# only the settings dialog (GTK) or only the tools (SDL_image) need.
+gw_maps_lean() { ! grep -qE '/lib(gtk-3|gdk-3|gdk_pixbuf|atk-1|SDL2_image)[^/]*\.so' "/proc/$1/maps"; }
+
 gw_check() {  # gw_check "what" command...
   local what=$1; shift
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; GW_FAILURES=$((GW_FAILURES + 1)); fi

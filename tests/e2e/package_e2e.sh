@@ -38,6 +38,8 @@ for file in usr/bin/gravewaltz \
             usr/share/icons/hicolor/64x64/apps/gravewaltz.png usr/share/doc/gravewaltz/copyright; do
   gw_check "the package holds /$file" test -s "$root/$file"
 done
+module=$(find "$root/usr/lib" -name gravewaltz-setup.so -path '*/gravewaltz/*' | head -n 1)
+gw_check "the package holds the settings dialog's module in its own library folder" test -s "$module"
 gw_check "the hack is a link to the program" \
   test -L "$root/usr/libexec/xscreensaver/gravewaltz" -a "$(readlink -f "$root/usr/libexec/xscreensaver/gravewaltz")" = "$root/usr/bin/gravewaltz"
 gw_check "the settings page is well-formed XML" xmllint --noout "$root/usr/share/xscreensaver/config/gravewaltz.xml"
@@ -62,12 +64,20 @@ saver=$!
 gw_wait_ready "$saver"
 sleep 1.5
 gw_check "the unpacked program runs" gw_alive "$saver"
+gw_check "and maps no GTK nor SDL_image" gw_maps_lean "$saver"
 import -window root "$GW_TMP/scene.png"
 gw_check "and draws the scene" test "$(gw_mean 0 0 1024 768 "$GW_TMP/scene.png")" -ge 20
 gw_check "with every picture found" test -z "$(grep 'cannot load picture' "$GW_TMP/saver.log")"
 xdotool key Escape
 gw_check "and ends on a key" gw_wait_end "$saver" 5
 cp "$GW_TMP/scene.png" "$OUT/unpacked-scene.png"
+# The unpacked settings dialog finds its module.
+env -u GRAVEWALTZ_DRIVE_C "${hide[@]}" "$elsewhere/usr/bin/gravewaltz" /c >"$GW_TMP/setup.log" 2>&1 &
+setup=$!
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Gravewaltz - ' 2>/dev/null | head -n 1)
+gw_check "the unpacked settings dialog opens" test -n "$dialog"
+[ -n "$dialog" ] && xdotool windowclose "$dialog"
+gw_check "and closes" gw_wait_end "$setup" 10
 gw_check "the link in the hack folder runs it too" \
   test "$("${hide[@]}" "$elsewhere/usr/libexec/xscreensaver/gravewaltz" --version)" = "gravewaltz $version"
 

@@ -18,6 +18,7 @@ for screen in 1024x768x24 1920x1080x24 1024x768x16; do
   saver=$!
   gw_wait_ready "$saver"
   sleep 1.5
+  gw_check "$screen: the saver maps no GTK nor SDL_image" gw_maps_lean "$saver"
   import -window root "$GW_TMP/a.png"
   sleep 1
   import -window root "$GW_TMP/b.png"

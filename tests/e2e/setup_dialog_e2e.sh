@@ -248,4 +248,14 @@ open_dialog
 xdotool windowclose "$window"
 wait_end "its window destroyed from outside"
 
+# --- Without its module the dialog says so ----------------------------------
+# The program alone, without gravewaltz-setup.so beside it.
+mkdir -p "$work/alone"
+cp "$program" "$work/alone/gravewaltz"
+alone_status=0
+GRAVEWALTZ_MESSAGE_BOX=stderr timeout 20 "$work/alone/gravewaltz" /c >"$work/alone.log" 2>&1 || alone_status=$?
+[ "$alone_status" -ne 0 ] && [ "$alone_status" -ne 124 ] || fail "without its module /c ends with status $alone_status"
+grep -q "settings dialog cannot be shown: its module gravewaltz-setup.so is not installed (looked for .*/lib.*/gravewaltz/gravewaltz-setup.so and $work/alone/gravewaltz-setup.so)" "$work/alone.log" ||
+  fail "without its module /c says: $(cat "$work/alone.log")"
+
 exit $status

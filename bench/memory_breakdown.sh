@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Where the running saver's memory goes, at 1024 x 768 under Xvfb: its peak
+# (VmHWM), the anonymous memory (heap, stacks), and the libraries it maps
+# (resident pages of every shared object, how many there are, the largest
+# ones). Three runs: music off; music off without pictures (an empty drive
+# C, so the difference is what the pictures hold); music on (the difference
+# to music off is the synthesizer, the soundfont's instruments and the
+# samples of the tunes heard).
+#
+#   bench/memory_breakdown.sh build/gravewaltz [SECONDS]
+set -euo pipefail
+GW=$1
+SECONDS_RUN=${2:-10}
+tmp=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$tmp"' EXIT
+export XDG_CONFIG_HOME=$tmp/config GRAVEWALTZ_MESSAGE_BOX=stderr SDL_AUDIODRIVER=dummy
+settings=$XDG_CONFIG_HOME/Spookreel/settings.ini
+mkdir -p "$tmp/run" "$tmp/empty" && chmod 700 "$tmp/run"
+
+# measure LABEL [ENV...]: one run; prints one line of figures.
+measure() {
+  local label=$1; shift
+  mkfifo "$tmp/fd"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$tmp/fd" >/dev/null 2>&1 &
+  local xvfb=$!
+  local number; read -r number <"$tmp/fd"; rm -f "$tmp/fd"
+  env "$@" DISPLAY=:$number XDG_RUNTIME_DIR=$tmp/run "$GW" /s >/dev/null 2>&1 &
+  local gw=$!
+  sleep "$SECONDS_RUN"
+  local peak anon
+  peak=$(awk '/VmHWM/ {print $2}' "/proc/$gw/status")
+  anon=$(awk '/^Anonymous:/ {print $2}' "/proc/$gw/smaps_rollup")
+  # Resident kB per shared object, over all its mappings.
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { name = ($6 ~ /\.so/) ? $6 : "" }
+       /^Rss:/ && name != "" { rss[name] += $2 }
+       END { for (n in rss) print rss[n], n }' "/proc/$gw/smaps" | sort -rn >"$tmp/libs"
+  kill "$gw" "$xvfb" 2>/dev/null || true
+  wait "$gw" "$xvfb" 2>/dev/null || true
+  awk -v label="$label" -v peak="$peak" -v anon="$anon" '
+    { total += $1; count++; if (count <= 5) { split($2, p, "/"); top = top sprintf(" %s %.1f", p[length(p)], $1 / 1024) } }
+    END { printf "%-22s peak %5.1f MB  anonymous %5.1f MB  libraries %5.1f MB in %d (largest:%s)\n",
+                 label, peak / 1024, anon / 1024, total / 1024, count, top }' "$tmp/libs"
+}
+
+# A first run writes the first-run values (music on).
+measure "music on"
+sed -i 's/^Sound=.*/Sound=0/' "$settings"
+grep -q '^Sound=0$' "$settings" || { echo "cannot switch the music off" >&2; exit 1; }
+measure "music off"
+measure "music off, no pictures" GRAVEWALTZ_DRIVE_C="$tmp/empty"
