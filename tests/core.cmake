@@ -7,4 +7,5 @@ gw_add_test(core_tests
     ${CMAKE_CURRENT_LIST_DIR}/core/scene_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core/music_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core/smf_info_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core/monitor_layout_test.cpp
   LIBS gw_platform_test)
