@@ -7,7 +7,7 @@ packages=(
   # build and tests
   cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Linux back end: window, drawing, text, pictures
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-liberation
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev libxrandr-dev fonts-liberation
   # music
   libfluidsynth-dev fluid-soundfont-gm
   # settings store and dialog
@@ -16,6 +16,8 @@ packages=(
   libcairo2-dev libjpeg-dev libpng-dev
   # running headless and looking at it
   xvfb xdotool x11-utils imagemagick sox
+  # several monitors for the tests: Xorg with the dummy video driver, and xrandr
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 if [ "${GRAVEWALTZ_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64 wine)

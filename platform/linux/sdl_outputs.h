@@ -4,10 +4,20 @@
 // composed once; the renderer presents it in each of these windows.
 //
 // The windows follow the displays: when one comes or goes (or changes its
-// mode), Cover lays them out anew, making or closing windows as needed.
+// mode), Cover lays them out anew, making or closing windows as needed. On
+// X11 the monitors are also watched through RandR on a connection of our
+// own, since SDL hears of a display that comes but not always of one that
+// goes or changes its mode: a change that SDL's displays do not catch up
+// with soon is one the windows cannot follow, and the saver then ends
+// (as when its window is closed) rather than show the frame in the wrong
+// places.
 #pragma once
 
 #include <SDL.h>
+
+#include "components/renderer.h"
+
+struct _XDisplay;
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +39,10 @@ public:
     // A display came, went or changed: Cover is due before the next frame.
     void DisplaysChanged() { coverDue_ = true; }
     bool CoverDue() const { return coverDue_; }
+    // Looks for a change of the monitors (every few frames is enough).
+    void Watch();
+    // The monitors changed in a way the windows cannot follow.
+    bool EndDue() const { return endDue_; }
 
     // The saver's window first, then one for each other display.
     const std::vector<SDL_Window*>& Windows() const { return windows_; }
@@ -41,7 +55,16 @@ public:
     void Minimize();
 
 private:
+    std::vector<Box> SdlDisplays() const;
+    std::vector<Box> RandrMonitors() const;
+
     std::vector<SDL_Window*> windows_;
+    _XDisplay* randr_ = nullptr;  // our own connection, to hear of RandR changes
+    std::vector<Box> sdlCovered_;    // SDL's displays when the windows were laid out
+    std::vector<Box> randrCovered_;  // and RandR's monitors then
+    std::uint32_t lastWatch_ = 0;
+    std::uint32_t changeSince_ = 0;  // when RandR's monitors changed and SDL's did not yet (0: none)
+    bool endDue_ = false;
     std::size_t ownFrom_ = 1;  // the windows from here on are ours
     bool coverDue_ = false;
     bool topmost_ = false;

@@ -138,6 +138,7 @@ private:
     std::unique_ptr<SdlOutputs> outputs_;
     std::vector<SDL_Window*> callerOutputs_;
     std::vector<std::unique_ptr<Presenter>> outputPresenters_;
+    bool endAsked_ = false;
     std::vector<std::unique_ptr<Picture>> pictures_;
     std::vector<std::unique_ptr<Font>> fonts_;
     std::map<std::string, std::string> fontFiles_;
