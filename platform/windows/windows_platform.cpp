@@ -129,6 +129,7 @@ struct WindowsPlatform::Form {
     std::function<void(HWND, HDC)> painter;
     bool coversMonitors = false;  // laid over the desktop by the full-screen start
     std::vector<HWND> outputs;    // the windows over the other monitors
+    std::vector<Monitor> covered; // the monitors as they were laid out
     HBITMAP picture = nullptr;
     SIZE pictureSize{};
     POINT lastMouse{};
@@ -220,7 +221,8 @@ void WindowsPlatform::DestroyOutputs(Form& form) {
 void WindowsPlatform::CoverMonitors(Form& form) {
     // Only the window places count here; the frame's letterbox is the
     // renderer's, for each window's client size.
-    const std::vector<OutputPlace> places = PlaceOutputs(DesktopMonitors(), 1024, 768);
+    form.covered = DesktopMonitors();
+    const std::vector<OutputPlace> places = PlaceOutputs(form.covered, 1024, 768);
     if (places.empty()) return;
     const auto place = [](HWND hwnd, const Box& b, UINT flags) {
         ::SetWindowPos(hwnd, HWND_TOPMOST, b.x, b.y, b.w, b.h, flags | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
@@ -725,6 +727,8 @@ int WindowsPlatform::RunMessageLoop() {
     } periodEnd;
     const double period = 1000.0 / RefreshRate();
     double nextFrame = 0;
+    constexpr double kMonitorLookMs = 1000;
+    double lastMonitorLook = NowMs();
     for (;;) {
         MSG msg;
         bool handled = false;
@@ -743,6 +747,15 @@ int WindowsPlatform::RunMessageLoop() {
             RethrowPending();
         }
         const double now = NowMs();
+        // The system tells of a change of the monitors (WM_DISPLAYCHANGE),
+        // but not every system does so to every program (Wine): a look now
+        // and then catches the others.
+        if (now - lastMonitorLook >= kMonitorLookMs) {
+            lastMonitorLook = now;
+            for (auto& [handle, form] : forms_) {
+                if (form->coversMonitors && !form->destroying && !(DesktopMonitors() == form->covered)) CoverMonitors(*form);
+            }
+        }
         if (frameSource_) {
             if (nextFrame == 0) nextFrame = now;
             if (now >= nextFrame) {
