@@ -3,7 +3,8 @@
 # different sizes (Xorg's dummy driver, tools/with-monitors.sh): Wine lists
 # both, the saver puts a window of each monitor's physical size over each,
 # with the scene letterboxed in it; mouse moves over the second monitor
-# count; a monitor added while it runs is covered; a key ends it.
+# count; a monitor added and two removed while it runs are followed; a
+# monitor left of the primary one has negative coordinates; a key ends it.
 #
 # wine_monitors_e2e.sh <Gravewaltz.scr> <wine_probe.exe> <drive_c of the asset pack> <wine prefix> <artifacts>
 set -uo pipefail
@@ -97,6 +98,26 @@ echo "$windows"
 check "two monitors removed: one window is left, over the first" test "$windows" = "saver 0 0 1280 1024 client 1280 1024"
 check "two monitors removed: the saver runs on" kill -0 "$saver"
 
+xdotool key x
+check "a key ends it" ended_within "$saver" 6
+kill "$saver" 2>/dev/null
+
+# The primary monitor on the right: Windows puts the one left of it at
+# negative coordinates.
+"$monitors" --layout "1280x1024 1920x1080"
+xrandr --output DUMMY1 --primary
+"$wine_run" "$prefix" "$scr" /s >>"$log" 2>&1 &
+saver=$!
+for i in $(seq 50); do
+  listed=$(probe_monitors)
+  [ "$(grep -c '^saver ' <<<"$listed")" -ge 2 ] && break
+  sleep 0.3
+done
+echo "$listed"
+check "a monitor left of the primary is at negative coordinates" grep -q '^monitor -1280 0 1280 1024$' <<<"$listed"
+check "and gets a window of its size there" grep -q '^saver -1280 0 1280 1024 client 1280 1024$' <<<"$listed"
+check "the primary gets the saver's own" grep -q '^saver 0 0 1920 1080 client 1920 1080$' <<<"$listed"
+sleep 2
 xdotool key x
 check "a key ends it" ended_within "$saver" 6
 kill "$saver" 2>/dev/null
