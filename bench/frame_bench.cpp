@@ -7,6 +7,10 @@
 //    title, the witch and the ghosts move and the dancers step every 70 ms;
 //    only the damaged parts are recomposed.
 //  - StillScene: the same frame again and again (nothing to recompose).
+//  - Outputs: the steady scene presented in one window of 1920 x 1080 and
+//    in that one and a second of 1280 x 1024, as on two monitors (SDL's
+//    offscreen video driver gives windows in memory): the frame is composed
+//    once, so the second monitor costs its presentation alone.
 //
 // The pictures are made here: each is a key-coloured box with a filled
 // figure, written as a 24-bit BMP like the scene's own.
@@ -18,8 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "components/composing_surface.h"
 #include "components/sprite_surface.h"
 #include "platform/linux/headless_surface.h"
+#include "platform/linux/sdl_renderer.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -63,8 +69,15 @@ std::string WritePicture(const fs::path& dir, const SpriteShape& s, int frame) {
 
 class Scene {
 public:
-    explicit Scene(int depth) {
-        surface_ = gw::CreateHeadlessSurface(nullptr, [this] { return now_; });
+    // Headless, or shown in each of `windows`.
+    explicit Scene(int depth, const std::vector<SDL_Window*>& windows = {}) {
+        if (windows.empty()) {
+            surface_ = gw::CreateHeadlessSurface(nullptr, [this] { return now_; });
+        } else {
+            surface_ = std::make_unique<gw::ComposingSurface>(
+                std::make_unique<gw::SdlRenderer>(windows, gw::PresentMode::Surface),
+                [](const std::string& path) { return path; }, [this] { return now_; });
+        }
         ok_ = surface_->OpenSession(1024, 768, depth, "");
         for (const SpriteShape& shape : kShapes) {
             const std::int32_t s = surface_->CreateSprite();
@@ -85,12 +98,12 @@ public:
     ~Scene() { surface_.reset(); }
 
     bool ok() const { return ok_; }
-    gw::HeadlessSurface& surface() { return *surface_; }
+    gw::ComposingSurface& surface() { return *surface_; }
 
     // One frame as the saver composes it; `moving` advances the clock by a
     // 60 Hz frame and lets everything move.
     void Frame(bool moving) {
-        gw::HeadlessSurface& s = *surface_;
+        gw::ComposingSurface& s = *surface_;
         if (moving) {
             // At 60 frames a second the witch takes about two steps a frame
             // and the ghosts and the title about one.
@@ -144,7 +157,7 @@ private:
     std::int32_t scale_ = 146;
     std::int32_t dirX_[2] = {1, 1};
     std::int32_t dirY_[2] = {1, 1};
-    std::unique_ptr<gw::HeadlessSurface> surface_;
+    std::unique_ptr<gw::ComposingSurface> surface_;
     std::vector<std::int32_t> sprites_;
     bool ok_ = false;
 };
@@ -186,10 +199,45 @@ void BM_StillScene(benchmark::State& state) {
     for (auto _ : state) scene.Frame(false);
 }
 
+// Windows in memory of the sizes of two monitors.
+class Outputs {
+public:
+    Outputs() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!ok_) return;
+        windows_.push_back(SDL_CreateWindow("first", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN));
+        windows_.push_back(SDL_CreateWindow("second", 1920, 0, 1280, 1024, SDL_WINDOW_HIDDEN));
+        for (SDL_Window* w : windows_) ok_ = ok_ && w != nullptr;
+    }
+    ~Outputs() {
+        for (SDL_Window* w : windows_) {
+            if (w != nullptr) SDL_DestroyWindow(w);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool ok() const { return ok_; }
+    std::vector<SDL_Window*> First(std::size_t n) const { return {windows_.begin(), windows_.begin() + static_cast<std::ptrdiff_t>(n)}; }
+
+private:
+    std::vector<SDL_Window*> windows_;
+    bool ok_ = false;
+};
+
+// Arg: the number of monitors the steady scene is shown on.
+void BM_Outputs(benchmark::State& state) {
+    Outputs outputs;
+    if (!outputs.ok()) return state.SkipWithError("no offscreen video");
+    Scene scene(32, outputs.First(static_cast<std::size_t>(state.range(0))));
+    if (!scene.ok()) return state.SkipWithError("no session");
+    for (auto _ : state) scene.Frame(true);
+}
+
 BENCHMARK(BM_Floor)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullFrame)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SteadyScene)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StillScene)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Outputs)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -444,7 +444,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, PresentMode mode) : ownWindow_(wind
 }
 
 SdlRenderer::SdlRenderer(const std::vector<SDL_Window*>& windows, PresentMode mode)
-    : ownWindow_(windows.empty() ? nullptr : windows.front()), mode_(mode) {
+    : ownWindow_(windows.empty() ? nullptr : windows.front()), mode_(mode), windowsAsTheyAre_(true) {
     if (windows.size() > 1) callerOutputs_.assign(windows.begin() + 1, windows.end());
     ttfReady_ = TTF_Init() == 0;
 }
@@ -502,7 +502,7 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     }
     // A window of its own (not one the saver draws into for someone else,
     // nor the windowed mode) covers the displays, one window on each.
-    const bool fullScreen = callerOutputs_.empty() && (platform_ == nullptr || platform_->WantsFullScreen(window_));
+    const bool fullScreen = !windowsAsTheyAre_ && (platform_ == nullptr || platform_->WantsFullScreen(window_));
     outputs_ = std::make_unique<SdlOutputs>(window, callerOutputs_);
     if (fullScreen) outputs_->Cover();
     if (!MakeOutputPresenters()) return false;
@@ -566,7 +566,7 @@ bool SdlRenderer::Shows(std::uint32_t windowId) const {
 }
 
 void SdlRenderer::DisplaysChanged() {
-    if (outputs_ != nullptr && callerOutputs_.empty() && (platform_ == nullptr || platform_->WantsFullScreen(window_))) {
+    if (outputs_ != nullptr && !windowsAsTheyAre_ && (platform_ == nullptr || platform_->WantsFullScreen(window_))) {
         outputs_->DisplaysChanged();
     }
 }

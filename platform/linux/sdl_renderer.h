@@ -137,6 +137,7 @@ private:
     // draws into) and the presenters of the others.
     std::unique_ptr<SdlOutputs> outputs_;
     std::vector<SDL_Window*> callerOutputs_;
+    bool windowsAsTheyAre_ = false;  // the caller's windows are not made to cover the displays
     std::vector<std::unique_ptr<Presenter>> outputPresenters_;
     bool endAsked_ = false;
     std::vector<std::unique_ptr<Picture>> pictures_;
