@@ -85,7 +85,10 @@ if [ -z "$number" ]; then
   exit 77
 fi
 export DISPLAY=:$number
-layout "$sizes"
+if ! layout "$sizes"; then
+  echo "$0: the server's outputs cannot be given the monitors $sizes" >&2
+  exit 77
+fi
 status=0
 "$@" || status=$?
 exit $status
