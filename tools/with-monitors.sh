@@ -20,9 +20,9 @@ layout() {
     if ! xrandr --addmode "$out" "$size" 2>/dev/null; then
       # A mode of the size asked for, under the size's own name.
       xrandr --newmode "$size" $(gtf "$w" "$h" 60 | awk '/Modeline/ { $1 = ""; $2 = ""; print }') 2>/dev/null || true
-      xrandr --addmode "$out" "$size"
+      xrandr --addmode "$out" "$size" || return 1
     fi
-    xrandr --output "$out" --mode "$size" --pos "${x}x0"
+    xrandr --output "$out" --mode "$size" --pos "${x}x0" || return 1
     [ $i -eq 0 ] && xrandr --output "$out" --primary
     x=$((x + w)); i=$((i + 1))
   done
@@ -33,7 +33,7 @@ layout() {
   return 0
 }
 
-if [ "${1:-}" = "--layout" ]; then layout "$2"; exit 0; fi
+if [ "${1:-}" = "--layout" ]; then layout "$2" || exit 1; exit 0; fi
 [ $# -ge 2 ] || { echo "usage: $0 \"WxH ...\" command... | $0 --layout \"WxH ...\"" >&2; exit 2; }
 sizes=$1; shift
 for tool in Xorg xrandr gtf; do
