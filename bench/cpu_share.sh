@@ -11,6 +11,7 @@
 # one program on each (two monitors, one hack each: 2x1024x768x24). The
 # default sizes are 1024x768x24 3840x2160x24 2x1024x768x24.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 GW=$1
 ROUNDS=${2:-3}
 SECONDS_RUN=${3:-15}

@@ -15,6 +15,10 @@
 //    pixels that really changed per frame. Paced, a frame comes every 16 ms
 //    of real time as in the running saver, so the caches have gone cold
 //    (on a busy machine all the more).
+//  - Outputs: the steady scene presented in one window of 1920 x 1080 and
+//    in that one and a second of 1280 x 1024, as on two monitors (SDL's
+//    offscreen video driver gives windows in memory): the frame is composed
+//    once, so the second monitor costs its presentation alone.
 //
 // The pictures are made here: each is a key-coloured box with a filled
 // figure, written as a 24-bit BMP like the scene's own.
@@ -31,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "components/composing_surface.h"
 #include "components/sprite_surface.h"
 #include "platform/linux/headless_surface.h"
 #include "platform/linux/linux_platform.h"
@@ -81,6 +86,12 @@ std::string WritePicture(const fs::path& dir, const SpriteShape& s, int frame) {
 class Scene {
 public:
     explicit Scene(int depth) : Scene(gw::CreateHeadlessSurface(nullptr, [this] { return now_; }), depth) {}
+    // Shown in each of `windows` (the windows of several monitors).
+    Scene(int depth, const std::vector<SDL_Window*>& windows)
+        : Scene(std::make_unique<gw::ComposingSurface>(
+                    std::make_unique<gw::SdlRenderer>(windows, gw::PresentMode::Surface),
+                    [](const std::string& path) { return path; }, [this] { return now_; }),
+                depth) {}
     // On a surface of the caller's (a window's, on the real clock).
     Scene(std::unique_ptr<gw::ComposingSurface> surface, int depth) : surface_(std::move(surface)) {
         ok_ = surface_->OpenSession(1024, 768, depth, "");
@@ -288,6 +299,40 @@ void BM_RealScene(benchmark::State& state) {
     }
 }
 
+// Windows in memory of the sizes of two monitors.
+class Outputs {
+public:
+    Outputs() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!ok_) return;
+        windows_.push_back(SDL_CreateWindow("first", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN));
+        windows_.push_back(SDL_CreateWindow("second", 1920, 0, 1280, 1024, SDL_WINDOW_HIDDEN));
+        for (SDL_Window* w : windows_) ok_ = ok_ && w != nullptr;
+    }
+    ~Outputs() {
+        for (SDL_Window* w : windows_) {
+            if (w != nullptr) SDL_DestroyWindow(w);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool ok() const { return ok_; }
+    std::vector<SDL_Window*> First(std::size_t n) const { return {windows_.begin(), windows_.begin() + static_cast<std::ptrdiff_t>(n)}; }
+
+private:
+    std::vector<SDL_Window*> windows_;
+    bool ok_ = false;
+};
+
+// Arg: the number of monitors the steady scene is shown on.
+void BM_Outputs(benchmark::State& state) {
+    Outputs outputs;
+    if (!outputs.ok()) return state.SkipWithError("no offscreen video");
+    Scene scene(32, outputs.First(static_cast<std::size_t>(state.range(0))));
+    if (!scene.ok()) return state.SkipWithError("no session");
+    for (auto _ : state) scene.Frame(true);
+}
+
 BENCHMARK(BM_Floor)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullFrame)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SteadyScene)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
@@ -298,6 +343,7 @@ BENCHMARK(BM_RealScene)
     ->ArgNames({"bits", "count", "paced"})
     ->Args({32, 0, 0})->Args({16, 0, 0})->Args({32, 0, 1})->Args({32, 1, 0})
     ->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Outputs)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

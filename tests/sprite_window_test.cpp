@@ -105,6 +105,47 @@ TEST_F(WindowSurfaceTest, SoftwareRendererOpensAndPresents) {
     EXPECT_EQ(sdl_->BackBuffer(), nullptr);
 }
 
+// Two windows of other sizes, as over two monitors: each frame, composed
+// once, shows in both, letterboxed to each, the changed parts included.
+TEST_F(WindowSurfaceTest, EveryWindowShowsTheFrameLetterboxedToItsSize) {
+    SDL_Window* wide = SDL_CreateWindow("wide", 0, 0, 1600, 900, SDL_WINDOW_HIDDEN);
+    SDL_Window* tall = SDL_CreateWindow("tall", 0, 0, 600, 1000, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_NE(tall, nullptr);
+    {
+        auto renderer = std::make_unique<SdlRenderer>(std::vector<SDL_Window*>{wide, tall}, PresentMode::Surface);
+        ComposingSurface surface(std::move(renderer), nullptr, nullptr);
+        ASSERT_TRUE(surface.OpenSession(1024, 768, 32, ""));
+        const auto pixel = [](SDL_Window* window, int x, int y) {
+            SDL_Surface* s = SDL_GetWindowSurface(window);
+            const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch)[x];
+            Uint8 r = 0, g = 0, b = 0;
+            SDL_GetRGB(p, s->format, &r, &g, &b);
+            return r | (g << 8) | (b << 16);
+        };
+        surface.ClearScreen(0x0000FF);
+        surface.Flip();
+        // 1600 x 900: the frame is 1200 x 900 with bars of 200 at the sides;
+        // 600 x 1000: it is 600 x 450 with bars of 275 above and below.
+        EXPECT_EQ(pixel(wide, 100, 450), 0);
+        EXPECT_EQ(pixel(wide, 800, 450), 0x0000FF);
+        EXPECT_EQ(pixel(wide, 1500, 450), 0);
+        EXPECT_EQ(pixel(tall, 300, 100), 0);
+        EXPECT_EQ(pixel(tall, 300, 500), 0x0000FF);
+        EXPECT_EQ(pixel(tall, 300, 900), 0);
+        // A later frame, presented as the parts that changed, reaches both.
+        surface.ClearScreen(0x00FF00);
+        surface.Flip();
+        ASSERT_FALSE(surface.LastPresented().empty());
+        EXPECT_EQ(pixel(wide, 800, 450), 0x00FF00);
+        EXPECT_EQ(pixel(tall, 300, 500), 0x00FF00);
+        EXPECT_EQ(pixel(wide, 100, 450), 0);
+        EXPECT_EQ(pixel(tall, 300, 900), 0);
+    }
+    SDL_DestroyWindow(wide);
+    SDL_DestroyWindow(tall);
+}
+
 TEST_F(WindowSurfaceTest, NoWindowNoSession) {
     surface_ = std::make_unique<ComposingSurface>(std::make_unique<SdlRenderer>(nullptr, PresentMode::Surface),
                                                   nullptr, nullptr);

@@ -31,6 +31,14 @@ if(TARGET gw_platform_windows)
             $<TARGET_FILE:gw_scr> $<TARGET_FILE:gw_wine_probe> "${gw_wine_pack}"
             "${CMAKE_BINARY_DIR}/wineprefix" "${CMAKE_BINARY_DIR}/artifacts")
   set_tests_properties(wine_e2e PROPERTIES LABELS "wine;e2e" TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
+
+  # Two monitors of different sizes (Xorg's dummy driver, which needs root;
+  # skipped where it cannot start).
+  add_test(NAME wine_monitors_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows/wine_monitors_e2e.sh
+            $<TARGET_FILE:gw_scr> $<TARGET_FILE:gw_wine_probe> "${gw_wine_pack}"
+            "${CMAKE_BINARY_DIR}/wineprefix" "${CMAKE_BINARY_DIR}/artifacts")
+  set_tests_properties(wine_monitors_e2e PROPERTIES LABELS "wine;e2e" TIMEOUT 240 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
 endif()
 
 # The setup program under Wine, in a fresh prefix of its own: silent install,

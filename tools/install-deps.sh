@@ -7,7 +7,7 @@ packages=(
   # build and tests
   cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Linux back end: window, drawing, text, pictures
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-liberation
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev libxrandr-dev fonts-liberation
   # music
   libfluidsynth-dev fluid-soundfont-gm
   # settings store and dialog
@@ -22,6 +22,8 @@ packages=(
   dpkg-dev lintian libxml2-utils xscreensaver xscreensaver-data
   # the CPU share benchmark's peer hack (pacman)
   xscreensaver-data-extra
+  # several monitors for the tests: Xorg with the dummy video driver, and xrandr
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 if [ "${GRAVEWALTZ_WINDOWS:-1}" = 1 ]; then
   # cross build, Wine, and NSIS for the setup program

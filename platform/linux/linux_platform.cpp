@@ -22,6 +22,7 @@
 #include "platform/linux/keyfile_store.h"
 #include "platform/linux/preview_window.h"
 #include "platform/linux/runtime_folder.h"
+#include "platform/linux/sdl_outputs.h"
 #include "platform/linux/setup_module.h"
 #include "platform/linux/x11_message_box.h"
 #include "platform/rnd.h"
@@ -197,6 +198,7 @@ struct LinuxPlatform::Impl {
         bool foreign = false;  // another program's window: never moved, sized or hidden
         std::unique_ptr<PreviewWindow> preview;
         std::int32_t style = 0;
+        SdlOutputs* outputs = nullptr;  // the sprite surface's, while its session is open
     };
     std::map<WindowHandle, Form> forms;
     WindowHandle nextHandle = 1;
@@ -291,6 +293,10 @@ void LinuxPlatform::SetFrameSource(WindowHandle window, bool active) {
     m->clock.StartFrames(1000000u / static_cast<unsigned>(rate), MonotonicUs(), [m] {
         if (Impl::Form* form = m->Find(m->frameWindow); form && form->events) form->events->FrameDue();
     });
+}
+
+void LinuxPlatform::SetOutputs(WindowHandle window, SdlOutputs* outputs) {
+    if (Impl::Form* form = impl_->Find(window)) form->outputs = outputs;
 }
 
 bool LinuxPlatform::HasDisplay() {
@@ -409,6 +415,8 @@ void LinuxPlatform::SetWindowVisible(WindowHandle window, bool visible) {
     if (form && form->sdl && !form->foreign) {
         if (visible) SDL_ShowWindow(form->sdl);
         else SDL_HideWindow(form->sdl);
+        if (form->outputs && visible) form->outputs->Show(false);
+        if (form->outputs && !visible) form->outputs->Hide();
     }
 }
 
@@ -497,6 +505,7 @@ void LinuxPlatform::SetWindowPos(WindowHandle window, WindowHandle insertAfter, 
     const bool fullScreen = (SDL_GetWindowFlags(form->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (insertAfter == placement::kTopmost && fullScreen) SDL_SetWindowAlwaysOnTop(form->sdl, SDL_TRUE);
     if (flags & placement::kShowWindow) {
+        if (form->outputs) form->outputs->Show(insertAfter == placement::kTopmost && fullScreen);
         SDL_ShowWindow(form->sdl);
         SDL_RaiseWindow(form->sdl);
     }
@@ -627,6 +636,7 @@ void LinuxPlatform::MessageBox(const std::string& text, const std::string& title
             SDL_SetWindowAlwaysOnTop(form.sdl, SDL_FALSE);
             SDL_MinimizeWindow(form.sdl);
         }
+        if (form.outputs) form.outputs->Minimize();
     }
     const MessageIcon icon = (flags & msgbox::kIconCritical)      ? MessageIcon::Critical
                              : (flags & msgbox::kIconInformation) ? MessageIcon::Information
@@ -772,7 +782,11 @@ int LinuxPlatform::RunMessageLoop() {
                     events->MouseButton();
                     break;
                 case SDL_WINDOWEVENT:
-                    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) events->LostFocus();
+                    // The keyboard moving to another of the saver's windows
+                    // (those on the other displays) is no lost focus.
+                    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && SDL_GetKeyboardFocus() == nullptr) {
+                        events->LostFocus();
+                    }
                     if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                         events->Unload();
                         return 0;

@@ -20,6 +20,7 @@ namespace gw {
 
 class KeyFileStore;
 class InstanceLock;
+class SdlOutputs;
 
 class LinuxPlatform : public Platform {
 public:
@@ -32,6 +33,10 @@ public:
     // While active, the message loop raises FrameDue on the window once per
     // frame, paced to the display's refresh (60 a second where unknown).
     void SetFrameSource(WindowHandle window, bool active);
+    // The windows that show a saver window's frames on the other displays
+    // (null: none); they are shown, hidden and put aside with it, and the
+    // keyboard focus moving among them stays with the saver.
+    void SetOutputs(WindowHandle window, SdlOutputs* outputs);
     // Whether the sprite surface should make the window cover the display
     // (not in the windowed mode, nor in a window that belongs to another
     // program, as when running as an xscreensaver hack).

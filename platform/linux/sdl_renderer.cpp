@@ -15,6 +15,7 @@
 #include "components/sprite_surface.h"
 #include "platform/linux/letterbox_scaler.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/sdl_outputs.h"
 
 namespace gw {
 
@@ -54,7 +55,9 @@ std::int32_t PixelColour(SDL_Surface* surface, int x, int y) {
 
 int SdlEventWatch(void* userdata, SDL_Event* event) {
     auto* renderer = static_cast<SdlRenderer*>(userdata);
-    if (event->type == SDL_WINDOWEVENT && event->window.windowID == renderer->WindowId()) {
+    if (event->type == SDL_DISPLAYEVENT) {
+        renderer->DisplaysChanged();
+    } else if (event->type == SDL_WINDOWEVENT && renderer->Shows(event->window.windowID)) {
         switch (event->window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -368,6 +371,9 @@ public:
                 for (const Box& part : todo) updated.push_back(scaler_.Copy(source, target, part));
             }
         }
+        // A whole present shows the bars too: what the window showed before
+        // (or the screen under a window just made) is not known to be black.
+        if (full) updated.assign(1, SDL_Rect{0, 0, target->w, target->h});
         SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
     }
 
@@ -460,6 +466,12 @@ SdlRenderer::SdlRenderer(SDL_Window* window, PresentMode mode) : ownWindow_(wind
     ttfReady_ = TTF_Init() == 0;
 }
 
+SdlRenderer::SdlRenderer(const std::vector<SDL_Window*>& windows, PresentMode mode)
+    : ownWindow_(windows.empty() ? nullptr : windows.front()), mode_(mode), windowsAsTheyAre_(true) {
+    if (windows.size() > 1) callerOutputs_.assign(windows.begin() + 1, windows.end());
+    ttfReady_ = TTF_Init() == 0;
+}
+
 SdlRenderer::SdlRenderer() { ttfReady_ = TTF_Init() == 0; }
 
 SdlRenderer::~SdlRenderer() {
@@ -512,33 +524,20 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
         // the environment still wins over this.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    if (mode_ == PresentMode::Surface) {
-        presenter_ = std::make_unique<SurfacePresenter>(window);
-    } else {
-        std::string error;
-        presenter_ = TexturePresenter::Create(window, mode_ == PresentMode::Accelerated, width, height, error);
-        if (presenter_ == nullptr) {
-            std::fprintf(stderr, "gravewaltz: cannot create a renderer for the window: %s\n", error.c_str());
-            Close();
-            return false;
-        }
+    std::string error;
+    presenter_ = MakePresenter(window, error);
+    if (presenter_ == nullptr) {
+        std::fprintf(stderr, "gravewaltz: cannot create a renderer for the window: %s\n", error.c_str());
+        Close();
+        return false;
     }
     // A window of its own (not one the saver draws into for someone else,
-    // nor the windowed mode) covers the display.
-    if (platform_ == nullptr || platform_->WantsFullScreen(window_)) {
-        // Full screen over the desktop as it is; the display's mode never changes.
-        // The window is first laid over the whole display by hand (as a plain
-        // window, since SDL ignores sizes given to a full-screen one), for X
-        // servers without a window manager, where the full-screen request alone
-        // changes only SDL's idea of the window's size.
-        SDL_Rect display{0, 0, 0, 0};
-        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0) {
-            SDL_SetWindowFullscreen(window, 0);
-            SDL_SetWindowPosition(window, display.x, display.y);
-            SDL_SetWindowSize(window, display.w, display.h);
-        }
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
+    // nor the windowed mode) covers the displays, one window on each.
+    const bool fullScreen = !windowsAsTheyAre_ && (platform_ == nullptr || platform_->WantsFullScreen(window_));
+    outputs_ = std::make_unique<SdlOutputs>(window, callerOutputs_);
+    if (fullScreen) outputs_->Cover();
+    if (!MakeOutputPresenters()) return false;
+    if (platform_ != nullptr) platform_->SetOutputs(window_, outputs_.get());
     if (mode_ == PresentMode::Surface && SDL_GetWindowSurface(window) == nullptr) {
         std::fprintf(stderr, "gravewaltz: cannot draw into the window: %s\n", SDL_GetError());
         Close();
@@ -558,7 +557,10 @@ void SdlRenderer::Close() {
         watching_ = false;
     }
     if (wasOpen && presenter_ != nullptr && platform_ != nullptr) platform_->SetFrameSource(window_, false);
+    if (platform_ != nullptr && outputs_ != nullptr) platform_->SetOutputs(window_, nullptr);
+    outputPresenters_.clear();
     presenter_.reset();
+    outputs_.reset();
     ReleaseAll();
     if (own_ != nullptr) {
         SDL_FreeSurface(own_);
@@ -571,8 +573,56 @@ void SdlRenderer::Close() {
     format_ = 0;
 }
 
+std::unique_ptr<SdlRenderer::Presenter> SdlRenderer::MakePresenter(SDL_Window* window, std::string& error) {
+    if (mode_ == PresentMode::Surface) return std::make_unique<SurfacePresenter>(window);
+    return TexturePresenter::Create(window, mode_ == PresentMode::Accelerated, own_->w, own_->h, error);
+}
+
+bool SdlRenderer::MakeOutputPresenters() {
+    outputPresenters_.clear();
+    const std::vector<SDL_Window*>& windows = outputs_->Windows();
+    for (std::size_t i = 1; i < windows.size(); ++i) {
+        std::string error;
+        std::unique_ptr<Presenter> presenter = MakePresenter(windows[i], error);
+        if (presenter == nullptr) {
+            std::fprintf(stderr, "gravewaltz: cannot draw on another display: %s\n", error.c_str());
+            Close();
+            return false;
+        }
+        outputPresenters_.push_back(std::move(presenter));
+    }
+    fullPresentDue_ = true;
+    return true;
+}
+
+bool SdlRenderer::Shows(std::uint32_t windowId) const {
+    return outputs_ != nullptr ? outputs_->Shows(windowId) : windowId == windowId_;
+}
+
+void SdlRenderer::DisplaysChanged() {
+    if (outputs_ != nullptr && !windowsAsTheyAre_ && (platform_ == nullptr || platform_->WantsFullScreen(window_))) {
+        outputs_->DisplaysChanged();
+    }
+}
+
 bool SdlRenderer::BeginFrame() {
     if (presenter_ == nullptr || width_ <= 0) return true;
+    if (outputs_ != nullptr) outputs_->Watch();
+    if (outputs_ != nullptr && outputs_->EndDue() && !endAsked_) {
+        // The saver ends as when its window is closed.
+        endAsked_ = true;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    if (outputs_ != nullptr && outputs_->CoverDue()) {
+        // The displays changed: the windows cover them anew, each with a
+        // presenter of its own, and everything is shown whole.
+        outputPresenters_.clear();
+        outputs_->Cover();
+        if (!MakeOutputPresenters()) return false;
+        targetStale_ = true;
+    }
     SDL_Surface* direct = presenter_->DirectTarget(width_, height_, format_);
     if (direct == nullptr && own_ == nullptr) {
         own_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, SDL_BITSPERPIXEL(format_), format_);
@@ -886,7 +936,9 @@ void SdlRenderer::Present(const std::vector<Box>& parts) {
     if (back_ == nullptr || presenter_ == nullptr) return;
     const bool full = fullPresentDue_;
     fullPresentDue_ = false;
+    // Composed once, shown on every display.
     presenter_->Present(back_, parts, full);
+    for (const auto& presenter : outputPresenters_) presenter->Present(back_, parts, full);
 }
 
 std::int32_t SdlRenderer::ReadPixel(std::int32_t x, std::int32_t y) const {

@@ -36,6 +36,7 @@ struct _TTF_Font;
 namespace gw {
 
 class LinuxPlatform;
+class SdlOutputs;
 
 enum class PresentMode { Headless, Surface, Accelerated, Software };
 
@@ -50,6 +51,9 @@ public:
     // A renderer that draws into an SDL window of the caller's (tests): no
     // frame source is switched.
     SdlRenderer(SDL_Window* window, PresentMode mode);
+    // A renderer that shows each frame in every one of the caller's windows,
+    // letterboxed to each window's size as it is (tests, benchmarks).
+    SdlRenderer(const std::vector<SDL_Window*>& windows, PresentMode mode);
     // A renderer without any window.
     SdlRenderer();
     ~SdlRenderer() override;
@@ -88,7 +92,11 @@ public:
         fullPresentDue_ = true;
         targetStale_ = true;
     }
-    std::uint32_t WindowId() const { return windowId_; }
+    // Whether the window is one of those the frames are shown in.
+    bool Shows(std::uint32_t windowId) const;
+    // A display came or went: the windows cover the displays anew before
+    // the next frame.
+    void DisplaysChanged();
 
 private:
     struct Picture;
@@ -104,6 +112,11 @@ private:
     SDL_Surface* TextSurface(FontId font, std::string_view text, std::uint32_t colour);
     std::string FontFile(const std::string& face);
     void ReleaseAll();
+    // A presenter for one window of the present mode; null (and why in
+    // `error`) when the window cannot have one.
+    std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, std::string& error);
+    // One presenter for each window beyond the first.
+    bool MakeOutputPresenters();
 
     LinuxPlatform* platform_ = nullptr;
     WindowHandle window_ = 0;
@@ -122,6 +135,13 @@ private:
     void* directPixels_ = nullptr;
     bool targetStale_ = false;
     std::unique_ptr<Presenter> presenter_;
+    // The windows the frames are shown in (the first is the one presenter_
+    // draws into) and the presenters of the others.
+    std::unique_ptr<SdlOutputs> outputs_;
+    std::vector<SDL_Window*> callerOutputs_;
+    bool windowsAsTheyAre_ = false;  // the caller's windows are not made to cover the displays
+    std::vector<std::unique_ptr<Presenter>> outputPresenters_;
+    bool endAsked_ = false;
     std::vector<std::unique_ptr<Picture>> pictures_;
     std::int64_t picturePixels_ = 0;  // of all pictures_ together
     std::vector<std::unique_ptr<Font>> fonts_;

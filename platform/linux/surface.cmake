@@ -4,4 +4,5 @@ target_sources(gw_platform_linux PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sdl_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/headless_surface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/letterbox_scaler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl_outputs.cpp
 )

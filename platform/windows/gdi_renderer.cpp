@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "components/bmp_header.h"
+#include "components/monitor_layout.h"
 #include "platform/windows/win_text.h"
 #include "platform/windows/windows_platform.h"
 
@@ -94,8 +95,9 @@ bool GdiRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     SetTextAlign(dc_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
     std::memset(bitsPtr_, 0, static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height));
     fullPresentDue_ = true;
+    outputs_.clear();
     if (platform_ && window_) {
-        platform_->SetPainter(window_, [this](HDC dc) { PaintWindow(dc); });
+        platform_->SetPainter(window_, [this](HWND hwnd, HDC dc) { PaintWindow(hwnd, dc); });
         platform_->SetFrameSource(window_, true);
     }
     return true;
@@ -345,10 +347,9 @@ void GdiRenderer::DrawText(FontId font, std::string_view text, std::int32_t x, s
     gdiPending_ = true;
 }
 
-void GdiRenderer::PaintWindow(HDC dc) {
+void GdiRenderer::PaintWindow(HWND hwnd, HDC dc) {
     if (!dc_ || !window_) return;
     Flush();
-    HWND hwnd = WindowsPlatform::Hwnd(window_);
     RECT client{};
     ::GetClientRect(hwnd, &client);
     const RECT frame = FrameRect(client.right, client.bottom, width_, height_);
@@ -369,48 +370,51 @@ void GdiRenderer::PaintWindow(HDC dc) {
         SetBrushOrgEx(dc, 0, 0, nullptr);
         StretchBlt(dc, frame.left, frame.top, fw, fh, dc_, 0, 0, width_, height_, SRCCOPY);
     }
-    fullPresentDue_ = false;
 }
 
 void GdiRenderer::Present(const std::vector<Box>& parts) {
     if (!dc_ || !window_) return;
     Flush();
-    HWND hwnd = WindowsPlatform::Hwnd(window_);
-    HDC dc = GetDC(hwnd);
-    if (!dc) return;
-    RECT client{};
-    ::GetClientRect(hwnd, &client);
-    if (client.right != lastClient_.right || client.bottom != lastClient_.bottom) fullPresentDue_ = true;
-    lastClient_ = client;
-    if (fullPresentDue_) {
-        PaintWindow(dc);
-    } else if (!parts.empty()) {
-        const RECT frame = FrameRect(client.right, client.bottom, width_, height_);
-        const int fw = frame.right - frame.left, fh = frame.bottom - frame.top;
-        const bool unscaled = fw == width_ && fh == height_;
+    // The frame is composed once and shown on every window of the saver.
+    const std::vector<HWND> windows = platform_->OutputsOf(window_);
+    std::vector<Output> shown;
+    shown.reserve(windows.size());
+    for (HWND hwnd : windows) {
+        RECT client{};
+        ::GetClientRect(hwnd, &client);
+        const auto before = std::find_if(outputs_.begin(), outputs_.end(), [hwnd](const Output& o) { return o.hwnd == hwnd; });
+        const bool whole = fullPresentDue_ || before == outputs_.end() || before->client.right != client.right ||
+                           before->client.bottom != client.bottom;
+        shown.push_back(Output{hwnd, client});
+        if (!whole && parts.empty()) continue;
+        HDC dc = GetDC(hwnd);
+        if (!dc) continue;
+        if (whole) {
+            PaintWindow(hwnd, dc);
+            ReleaseDC(hwnd, dc);
+            continue;
+        }
+        const RECT r = FrameRect(client.right, client.bottom, width_, height_);
+        const Box frame{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        const bool unscaled = frame.w == width_ && frame.h == height_;
         if (!unscaled) {
             SetStretchBltMode(dc, HALFTONE);
             SetBrushOrgEx(dc, 0, 0, nullptr);
         }
-        for (const Box& part : parts) {
+        for (const Box& wanted : parts) {
+            const Box part = Intersect(wanted, Box{0, 0, width_, height_});
+            const Box to = ScalePart(part, frame, width_, height_);
+            if (to.Empty()) continue;
             if (unscaled) {
-                BitBlt(dc, frame.left + part.x, frame.top + part.y, part.w, part.h, dc_, part.x, part.y, SRCCOPY);
-                continue;
-            }
-            // Edges mapped one by one, so that neighbouring parts meet.
-            const auto map = [](std::int64_t v, int size, int scaled) {
-                return static_cast<int>(v * scaled / size);
-            };
-            const int left = frame.left + map(part.x, width_, fw);
-            const int top = frame.top + map(part.y, height_, fh);
-            const int right = frame.left + map(part.Right(), width_, fw);
-            const int bottom = frame.top + map(part.Bottom(), height_, fh);
-            if (right > left && bottom > top) {
-                StretchBlt(dc, left, top, right - left, bottom - top, dc_, part.x, part.y, part.w, part.h, SRCCOPY);
+                BitBlt(dc, to.x, to.y, to.w, to.h, dc_, part.x, part.y, SRCCOPY);
+            } else {
+                StretchBlt(dc, to.x, to.y, to.w, to.h, dc_, part.x, part.y, part.w, part.h, SRCCOPY);
             }
         }
+        ReleaseDC(hwnd, dc);
     }
-    ReleaseDC(hwnd, dc);
+    outputs_ = std::move(shown);
+    fullPresentDue_ = false;
 }
 
 std::int32_t GdiRenderer::ReadPixel(std::int32_t x, std::int32_t y) {

@@ -8,8 +8,9 @@
 // with nearest-neighbour scaling where it is drawn larger or smaller. Texts
 // are drawn by GDI in the face asked for, at the pixel height asked for.
 //
-// Present stretches the changed parts of the back buffer over the saver
-// window, keeping the frame's aspect with black bars beside or above it.
+// Present stretches the changed parts of the back buffer over each window
+// that shows the saver (one for each monitor), keeping the frame's aspect
+// with black bars beside or above it in each.
 // Without a window (window 0) nothing is shown; the back buffer is the
 // result (tests).
 #pragma once
@@ -56,8 +57,9 @@ public:
     // The colour (red + 256 * green + 65536 * blue) of a back-buffer pixel as
     // the session's depth keeps it; -1 outside the buffer or while closed.
     std::int32_t ReadPixel(std::int32_t x, std::int32_t y);
-    // Repaints the whole window from the back buffer (after an exposure).
-    void PaintWindow(HDC dc);
+    // Repaints one of the windows that show the frame, whole, from the back
+    // buffer (after an exposure).
+    void PaintWindow(HWND hwnd, HDC dc);
     // Where the frame lands inside a client area of the given size.
     static RECT FrameRect(int clientWidth, int clientHeight, int frameWidth, int frameHeight);
 
@@ -92,7 +94,13 @@ private:
     Box clip_;
     bool gdiPending_ = false;
     bool fullPresentDue_ = true;
-    RECT lastClient_{};
+    // The windows last presented on, with the client size each had then: a
+    // window new to the list, or of another size, is painted whole.
+    struct Output {
+        HWND hwnd = nullptr;
+        RECT client{};
+    };
+    std::vector<Output> outputs_;
     std::vector<std::size_t> columns_;
 
     std::vector<std::unique_ptr<Picture>> pictures_;

@@ -11,6 +11,7 @@
 
 #include "components/composing_surface.h"
 #include "components/midi_player.h"
+#include "components/monitor_layout.h"
 #include "components/sprite_surface.h"
 #include "platform/windows/gdi_renderer.h"
 #include "platform/windows/win_text.h"
@@ -64,6 +65,31 @@ std::int16_t ShiftState() {
                                      ((GetKeyState(VK_MENU) & 0x8000) ? 4 : 0));
 }
 
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        const RECT& r = info.rcMonitor;
+        reinterpret_cast<std::vector<Monitor>*>(data)->push_back(
+            Monitor{Box{r.left, r.top, r.right - r.left, r.bottom - r.top}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    }
+    return TRUE;
+}
+
+// The monitors of the desktop, in physical pixels of the virtual screen (the
+// program is aware of each monitor's own DPI, so the system scales nothing).
+// Where the system names none, the virtual screen stands for one.
+std::vector<Monitor> DesktopMonitors() {
+    std::vector<Monitor> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+    if (monitors.empty()) {
+        monitors.push_back(Monitor{Box{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                                       GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)},
+                                   true});
+    }
+    return monitors;
+}
+
 // Decodes a JPEG image with the system's picture loader into a bitmap.
 HBITMAP DecodeJpeg(const std::vector<std::uint8_t>& jpeg, SIZE& size) {
     if (jpeg.empty()) return nullptr;
@@ -102,7 +128,10 @@ struct WindowsPlatform::Form {
     WindowEvents* events = nullptr;
     HWND hwnd = nullptr;
     HWND host = nullptr;
-    std::function<void(HDC)> painter;
+    std::function<void(HWND, HDC)> painter;
+    bool coversMonitors = false;  // laid over the desktop by the full-screen start
+    std::vector<HWND> outputs;    // the windows over the other monitors
+    std::vector<Monitor> covered; // the monitors as they were laid out
     HBITMAP picture = nullptr;
     SIZE pictureSize{};
     POINT lastMouse{};
@@ -127,6 +156,7 @@ WindowsPlatform::WindowsPlatform(HINSTANCE instance) : instance_(instance), cloc
 WindowsPlatform::~WindowsPlatform() {
     for (auto& [handle, form] : forms_) {
         form->destroying = true;
+        DestroyOutputs(*form);
         if (IsWindow(form->hwnd)) DestroyWindow(form->hwnd);
         if (form->picture) DeleteObject(form->picture);
     }
@@ -158,6 +188,64 @@ WindowsPlatform::Form* WindowsPlatform::Find(WindowHandle window) {
     return it == forms_.end() ? nullptr : it->second.get();
 }
 
+WindowsPlatform::Form* WindowsPlatform::FormOf(HWND hwnd) {
+    if (Form* form = Find(Handle(hwnd))) return form;
+    auto it = outputOwners_.find(hwnd);
+    return it == outputOwners_.end() ? nullptr : Find(it->second);
+}
+
+std::vector<HWND> WindowsPlatform::OutputsOf(WindowHandle window) {
+    Form* form = Find(window);
+    if (!form) return {Hwnd(window)};
+    std::vector<HWND> windows{form->hwnd};
+    windows.insert(windows.end(), form->outputs.begin(), form->outputs.end());
+    return windows;
+}
+
+void WindowsPlatform::DestroyOutputs(Form& form) {
+    for (HWND output : form.outputs) {
+        outputOwners_.erase(output);
+        if (IsWindow(output)) DestroyWindow(output);
+    }
+    form.outputs.clear();
+}
+
+void WindowsPlatform::CoverMonitors(Form& form) {
+    // Only the window places count here; the frame's letterbox is the
+    // renderer's, for each window's client size.
+    form.covered = DesktopMonitors();
+    const std::vector<OutputPlace> places = PlaceOutputs(form.covered, 1024, 768);
+    if (places.empty()) return;
+    const auto place = [](HWND hwnd, const Box& b, UINT flags) {
+        ::SetWindowPos(hwnd, HWND_TOPMOST, b.x, b.y, b.w, b.h, flags | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+    };
+    place(form.hwnd, places[0].window, 0);
+    while (form.outputs.size() > places.size() - 1) {
+        HWND gone = form.outputs.back();
+        form.outputs.pop_back();
+        outputOwners_.erase(gone);
+        DestroyWindow(gone);
+    }
+    for (std::size_t i = 1; i < places.size(); ++i) {
+        const Box& b = places[i].window;
+        if (i - 1 < form.outputs.size()) {
+            place(form.outputs[i - 1], b, SWP_NOACTIVATE);
+            continue;
+        }
+        // Owned by the saver window: above it, gone with it, and no button of
+        // its own on the task bar.
+        HWND output = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kSaverClass, L"Gravewaltz", WS_POPUP, b.x, b.y,
+                                      b.w, b.h, form.hwnd, nullptr, instance_, this);
+        if (!output) {
+            std::fprintf(stderr, "gravewaltz: cannot cover a monitor (error %lu)\n", GetLastError());
+            continue;
+        }
+        outputOwners_[output] = Handle(form.hwnd);
+        form.outputs.push_back(output);
+        place(output, b, SWP_NOACTIVATE);
+    }
+}
+
 void WindowsPlatform::SetFrameSource(WindowHandle window, bool active) {
     frameWindow_ = window;
     if (!active) {
@@ -174,7 +262,7 @@ void WindowsPlatform::SetFrameSource(WindowHandle window, bool active) {
     });
 }
 
-void WindowsPlatform::SetPainter(WindowHandle window, std::function<void(HDC)> painter) {
+void WindowsPlatform::SetPainter(WindowHandle window, std::function<void(HWND, HDC)> painter) {
     if (Form* form = Find(window)) form->painter = std::move(painter);
 }
 
@@ -187,7 +275,7 @@ LRESULT CALLBACK WindowsPlatform::FormProc(HWND hwnd, UINT message, WPARAM wPara
     }
     auto* self = reinterpret_cast<WindowsPlatform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self) {
-        if (Form* form = self->Find(Handle(hwnd))) return self->HandleFormMessage(*form, hwnd, message, wParam, lParam);
+        if (Form* form = self->FormOf(hwnd)) return self->HandleFormMessage(*form, hwnd, message, wParam, lParam);
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -199,7 +287,7 @@ LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, 
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         if (form.painter) {
-            form.painter(dc);
+            form.painter(hwnd, dc);
         } else if (form.picture) {
             RECT client;
             ::GetClientRect(hwnd, &client);
@@ -244,8 +332,21 @@ LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, 
     case WM_XBUTTONDOWN:
         if (events) Guard([&] { events->MouseButton(); });
         return 0;
-    case WM_KILLFOCUS:
-        if (events) Guard([&] { events->LostFocus(); });
+    case WM_KILLFOCUS: {
+        // The focus going to another of the saver's own windows (those over
+        // the other monitors) stays with the saver.
+        const HWND to = reinterpret_cast<HWND>(wParam);
+        const bool own = to && (to == form.hwnd || std::find(form.outputs.begin(), form.outputs.end(), to) != form.outputs.end());
+        if (events && !own) Guard([&] { events->LostFocus(); });
+        return 0;
+    }
+    case WM_DISPLAYCHANGE:
+        // A monitor came, went or changed its mode: cover the desktop as it
+        // is now. Every top-level window hears of it; the saver's own acts.
+        if (hwnd == form.hwnd && form.coversMonitors && !form.destroying) CoverMonitors(form);
+        break;
+    case WM_DPICHANGED:
+        // Each window keeps its monitor's physical size, whatever its DPI.
         return 0;
     case WM_SETCURSOR:
         if (form.kind == FormKind::Saver && LOWORD(lParam) == HTCLIENT) {
@@ -259,13 +360,14 @@ LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, 
             return 0;
         break;
     case WM_CLOSE:
+        // Closing any of the saver's windows closes the saver.
         if (events) Guard([&] { events->Unload(); });
         form.destroying = true;
-        DestroyWindow(hwnd);
+        DestroyWindow(form.hwnd);
         return 0;
     case WM_DESTROY:
-        // The program lives as long as its window.
-        PostQuitMessage(0);
+        // The program lives as long as its window (not an output's).
+        if (hwnd == form.hwnd) PostQuitMessage(0);
         return 0;
     default:
         break;
@@ -296,6 +398,7 @@ void WindowsPlatform::UnloadForm(WindowHandle window) {
     if (!form) return;
     form->destroying = true;
     if (frameWindow_ == window) clock_.StopFrames();
+    DestroyOutputs(*form);
     if (IsWindow(form->hwnd)) DestroyWindow(form->hwnd);
     // The form may be the one whose message is being handled: it is kept,
     // without its window, until the platform ends.
@@ -356,8 +459,16 @@ void WindowsPlatform::SetOwner(WindowHandle window, WindowHandle owner) {
 void WindowsPlatform::SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
                                    std::uint32_t flags) {
     HWND hwnd = Hwnd(window);
-    ::SetWindowPos(hwnd, Hwnd(insertAfter), x, y, cx, cy, flags | SWP_FRAMECHANGED);
     Form* form = Find(window);
+    // The saver laid topmost over the desktop covers every monitor, each in
+    // its own size, rather than the primary monitor's rectangle it is given.
+    if (form && form->kind == FormKind::Saver && insertAfter == placement::kTopmost && (flags & SWP_SHOWWINDOW) &&
+        !(GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD)) {
+        form->coversMonitors = true;
+        CoverMonitors(*form);
+    } else {
+        ::SetWindowPos(hwnd, Hwnd(insertAfter), x, y, cx, cy, flags | SWP_FRAMECHANGED);
+    }
     if (form && form->kind == FormKind::Saver && (flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE) &&
         !(GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD)) {
         SetForegroundWindow(hwnd);
@@ -586,6 +697,8 @@ int WindowsPlatform::RunMessageLoop() {
     struct PeriodEnd {
         ~PeriodEnd() { timeEndPeriod(1); }
     } periodEnd;
+    constexpr double kMonitorLookMs = 1000;
+    double lastMonitorLook = NowMs();
     for (;;) {
         MSG msg;
         bool handled = false;
@@ -599,6 +712,17 @@ int WindowsPlatform::RunMessageLoop() {
             DispatchMessageW(&msg);
             RethrowPending();
         }
+        // The system tells of a change of the monitors (WM_DISPLAYCHANGE),
+        // but not every system does so to every program (Wine): a look now
+        // and then catches the others.
+        bool coveringMonitors = false;
+        if (const double nowMs = NowMs(); nowMs - lastMonitorLook >= kMonitorLookMs) {
+            lastMonitorLook = nowMs;
+            for (auto& [handle, form] : forms_) {
+                if (form->coversMonitors && !form->destroying && !(DesktopMonitors() == form->covered)) CoverMonitors(*form);
+            }
+        }
+        for (auto& [handle, form] : forms_) coveringMonitors = coveringMonitors || form->coversMonitors;
         // Then the ticks and the frame that have fallen due, so that a stream
         // of input never holds them back.
         const bool ran = clock_.RunDue();
@@ -608,6 +732,10 @@ int WindowsPlatform::RunMessageLoop() {
         if (const auto due = clock_.NextDueUs()) {
             const std::uint64_t now = NowUs();
             wait = *due > now ? static_cast<DWORD>((*due - now + 999) / 1000) : 0;
+        }
+        if (coveringMonitors) {
+            const double untilLook = lastMonitorLook + kMonitorLookMs - NowMs();
+            wait = std::min(wait, untilLook > 0 ? static_cast<DWORD>(untilLook) + 1 : DWORD{0});
         }
         MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }

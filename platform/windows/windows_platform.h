@@ -40,8 +40,13 @@ public:
     // While active, the message loop raises FrameDue on the window once per
     // frame.
     void SetFrameSource(WindowHandle window, bool active);
-    // Who repaints the window when the system asks for it (null: black).
-    void SetPainter(WindowHandle window, std::function<void(HDC)> painter);
+    // Who repaints the window, or one of its outputs, when the system asks
+    // for it (null: black). The painter is given the window painted.
+    void SetPainter(WindowHandle window, std::function<void(HWND, HDC)> painter);
+    // The windows that show a window's frames: the window itself and, while
+    // the full-screen saver covers the desktop, one more window for each
+    // monitor beyond the first (see CoverMonitors).
+    std::vector<HWND> OutputsOf(WindowHandle window);
     // Runs a handler of the core from inside a window procedure. An
     // exception cannot cross the system's frames: it is kept, no further
     // event is delivered, and the message loop throws it again.
@@ -98,10 +103,18 @@ private:
     static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleFormMessage(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     Form* Find(WindowHandle window);
+    // The form a window belongs to: its own window or one of its outputs.
+    Form* FormOf(HWND hwnd);
+    // Lays the saver window over the primary monitor and one output window
+    // over each other monitor, in the monitors' physical pixels; made anew
+    // whenever the monitors change.
+    void CoverMonitors(Form& form);
+    void DestroyOutputs(Form& form);
     int RunPreviewLoop(Form& preview);
 
     HINSTANCE instance_;
     std::map<WindowHandle, std::unique_ptr<Form>> forms_;
+    std::map<HWND, WindowHandle> outputOwners_;  // output window -> its saver window
     std::vector<std::unique_ptr<Form>> retired_;
     EventClock clock_;
     WindowHandle frameWindow_ = 0;

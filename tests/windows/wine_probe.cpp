@@ -2,6 +2,10 @@
 //
 //   wine_probe center <window title> <control text>
 //       prints the screen position "x y" of the middle of the control.
+//   wine_probe monitors
+//       prints one line for each monitor ("monitor X Y W H", in physical
+//       pixels) and one for each visible window of the saver ("saver X Y W
+//       H" with its client size "client W H").
 //   wine_probe host <program> <seconds>
 //       opens a host window, starts "<program> /p <host>", and after the
 //       given time checks that the program's window is a visible child
@@ -139,11 +143,43 @@ int Host(const wchar_t* program, int seconds) {
     return status;
 }
 
+BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        const RECT& r = info.rcMonitor;
+        std::printf("monitor %ld %ld %ld %ld%s\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
+                    (info.dwFlags & MONITORINFOF_PRIMARY) ? " primary" : "");
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK PrintSaverWindow(HWND hwnd, LPARAM) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    if (std::wcscmp(name, L"GravewaltzSaver") == 0 && IsWindowVisible(hwnd)) {
+        RECT r{}, client{};
+        GetWindowRect(hwnd, &r);
+        GetClientRect(hwnd, &client);
+        std::printf("saver %ld %ld %ld %ld client %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
+                    client.right, client.bottom);
+    }
+    return TRUE;
+}
+
+int Monitors() {
+    SetProcessDPIAware();
+    EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0);
+    EnumWindows(PrintSaverWindow, 0);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && std::wcscmp(argv[1], L"center") == 0) return Center(argv[2], argv[3]);
     if (argc == 4 && std::wcscmp(argv[1], L"host") == 0) return Host(argv[2], _wtoi(argv[3]));
-    std::fprintf(stderr, "usage: wine_probe center <title> <text> | host <program> <seconds>\n");
+    if (argc == 2 && std::wcscmp(argv[1], L"monitors") == 0) return Monitors();
+    std::fprintf(stderr, "usage: wine_probe center <title> <text> | host <program> <seconds> | monitors\n");
     return 2;
 }
