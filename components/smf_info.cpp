@@ -29,7 +29,7 @@ bool ReadVlq(const std::vector<std::uint8_t>& b, std::size_t& p, std::size_t end
 
 }  // namespace
 
-SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
+SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b, const std::function<void(const SmfEventView&)>& onEvent) {
     SmfInfo info;
     auto fail = [&info](std::string why) {
         info.ok = false;
@@ -44,6 +44,7 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
     info.format = Be16(&b[8]);
     info.tracks = Be16(&b[10]);
     std::uint16_t division = Be16(&b[12]);
+    info.division = division;
     if (info.format > 2) return fail("unknown format " + std::to_string(info.format));
     if (info.tracks == 0) return fail("no tracks");
     if (division == 0) return fail("zero time division");
@@ -99,6 +100,16 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
                 std::uint8_t type = b[p++];
                 std::uint32_t n = 0;
                 if (!ReadVlq(b, p, end, n) || n > end - p) return fail(where + " ends inside an event");
+                if (onEvent) {
+                    SmfEventView view;
+                    view.track = t;
+                    view.tick = tick;
+                    view.status = 0xFF;
+                    view.metaType = type;
+                    view.payload = b.data() + p;
+                    view.payloadSize = n;
+                    onEvent(view);
+                }
                 if (type == 0x51 && n == 3) {
                     std::uint32_t us = (std::uint32_t(b[p]) << 16) | (std::uint32_t(b[p + 1]) << 8) | b[p + 2];
                     if (us > 0) tempos.push_back({tick, us});
@@ -109,6 +120,15 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
             } else if (status == 0xF0 || status == 0xF7) {
                 std::uint32_t n = 0;
                 if (!ReadVlq(b, p, end, n) || n > end - p) return fail(where + " ends inside an event");
+                if (onEvent) {
+                    SmfEventView view;
+                    view.track = t;
+                    view.tick = tick;
+                    view.status = status;
+                    view.payload = b.data() + p;
+                    view.payloadSize = n;
+                    onEvent(view);
+                }
                 p += n;
                 running = 0;
             } else if (status >= 0xF0) {
@@ -118,6 +138,15 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b) {
                 std::size_t n = ((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0) ? 1 : 2;
                 if (n > end - p) return fail(where + " ends inside an event");
                 int channel = status & 0x0F;
+                if (onEvent) {
+                    SmfEventView view;
+                    view.track = t;
+                    view.tick = tick;
+                    view.status = status;
+                    view.data1 = b[p];
+                    view.data2 = n == 2 ? b[p + 1] : 0;
+                    onEvent(view);
+                }
                 if ((status & 0xF0) == 0xB0 && b[p] == 0) bank[channel] = b[p + 1] & 0x7F;
                 if ((status & 0xF0) == 0xC0) {
                     firstProgram[channel] = std::min(firstProgram[channel], tick);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ struct SmfInfo {
     std::string error;     // why the file cannot be played, when !ok
     int format = 0;        // 0, 1 or 2
     int tracks = 0;
+    int division = 0;      // ticks per quarter note
     double seconds = 0;    // time from the start to the last event
     // The tick of the last note that starts (0 without any): past it, only
     // the notes already sounding can still be heard.
@@ -29,7 +31,23 @@ struct SmfInfo {
     std::vector<std::pair<int, int>> instruments;
 };
 
-// Checks a whole file held in memory.
-SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& bytes);
+// One event as the reader meets it, track by track in file order. For a
+// meta or system-exclusive event `payload` points into the file's bytes.
+struct SmfEventView {
+    int track = 0;               // 0-based, counting MTrk chunks only
+    std::uint64_t tick = 0;      // absolute
+    std::uint8_t status = 0;     // 0x80 ... 0xEF channel message, 0xFF meta, 0xF0 / 0xF7 system exclusive
+    std::uint8_t data1 = 0;      // channel messages
+    std::uint8_t data2 = 0;
+    std::uint8_t metaType = 0;   // meta events
+    const std::uint8_t* payload = nullptr;
+    std::uint32_t payloadSize = 0;
+};
+
+// Checks a whole file held in memory. When `onEvent` is given it is called
+// for every event read, the end-of-track events included; a track's events
+// after its end-of-track are not read.
+SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& bytes,
+                    const std::function<void(const SmfEventView&)>& onEvent = {});
 
 }  // namespace gw

@@ -420,12 +420,13 @@ TEST(SmfReader, RejectsDamagedFilesWithAReason) {
         return b;
     };
     const std::vector<Case> cases = {
-        {"empty", {}, "file ends inside the header"},
+        {"empty", {}, "the file is empty"},
         {"not midi", {'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 1, 0, 1, 1, 0xE0}, "no MThd"},
-        {"header only", cut(14), "file ends inside a track header"},
-        {"track cut short", cut(good.size() - 5), "chunk longer than the file"},
-        {"bad chunk name", patched(14, 'X'), "is not MTrk"},
-        {"SMPTE division", patched(12, 0xE7), "time division"},
+        {"header only", cut(14), "track 1 of 2 is missing"},
+        {"track cut short", cut(good.size() - 5), "track 2 of 2 is cut short"},
+        // A chunk of another name is skipped, so the file lacks a track.
+        {"bad chunk name", patched(14, 'X'), "track 2 of 2 is missing"},
+        {"SMPTE division", patched(12, 0xE7), "SMPTE frame timing"},
         {"format 3", patched(9, 3), "unknown format"},
     };
     for (const Case& c : cases) {

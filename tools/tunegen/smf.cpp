@@ -1,5 +1,7 @@
 #include "tools/tunegen/smf.h"
 
+#include "components/smf_info.h"
+
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -85,148 +87,27 @@ std::vector<std::uint8_t> WriteSmf(const std::vector<TrackData>& tracks, std::ui
 
 // ---- reading ----------------------------------------------------------------------
 
-namespace {
-
-class Cursor {
-public:
-    Cursor(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end)
-        : bytes_(bytes), pos_(begin), end_(end) {}
-
-    bool atEnd() const { return pos_ >= end_; }
-    std::size_t pos() const { return pos_; }
-
-    std::uint8_t byte(const char* what) {
-        if (pos_ >= end_) {
-            throw SmfError(std::string("file ends inside ") + what + " at byte " + std::to_string(pos_));
-        }
-        return bytes_[pos_++];
-    }
-    std::uint32_t be(int n, const char* what) {
-        std::uint32_t v = 0;
-        for (int i = 0; i < n; ++i) v = (v << 8) | byte(what);
-        return v;
-    }
-    std::uint32_t varLen(const char* what) {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            std::uint8_t b = byte(what);
-            v = (v << 7) | (b & 0x7Fu);
-            if ((b & 0x80) == 0) return v;
-        }
-        throw SmfError(std::string("variable-length number longer than 4 bytes in ") + what + " at byte " +
-                       std::to_string(pos_));
-    }
-    std::vector<std::uint8_t> take(std::uint32_t n, const char* what) {
-        if (end_ - pos_ < n) {
-            throw SmfError(std::string("file ends inside ") + what + " at byte " + std::to_string(pos_));
-        }
-        std::vector<std::uint8_t> v(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                                    bytes_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
-        pos_ += n;
-        return v;
-    }
-
-private:
-    const std::vector<std::uint8_t>& bytes_;
-    std::size_t pos_;
-    std::size_t end_;
-};
-
-int DataBytesFor(std::uint8_t status) {
-    switch (status & 0xF0) {
-        case 0xC0:
-        case 0xD0:
-            return 1;
-        default:
-            return 2;
-    }
-}
-
-SmfTrack ReadTrack(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end, int index) {
-    SmfTrack track;
-    Cursor c(bytes, begin, end);
-    std::uint32_t tick = 0;
-    std::uint8_t running = 0;
-    const std::string where = "track " + std::to_string(index);
-    while (!c.atEnd()) {
-        if (track.endsWithEndOfTrack) {
-            throw SmfError(where + ": events after end-of-track");
-        }
-        std::uint32_t delta = c.varLen("a delta time");
-        tick += delta;
-        SmfEvent ev;
-        ev.tick = tick;
-        std::uint8_t first = c.byte("an event");
-        if (first == 0xFF) {
-            ev.status = 0xFF;
-            ev.metaType = c.byte("a meta event");
-            std::uint32_t len = c.varLen("a meta event");
-            ev.payload = c.take(len, "a meta event");
-            if (ev.metaType == 0x2F) track.endsWithEndOfTrack = true;
-            running = 0;
-        } else if (first == 0xF0 || first == 0xF7) {
-            ev.status = first;
-            std::uint32_t len = c.varLen("a sysex event");
-            ev.payload = c.take(len, "a sysex event");
-            running = 0;
-        } else {
-            std::uint8_t status = first;
-            bool haveFirstData = false;
-            if (first < 0x80) {
-                if (running == 0) {
-                    throw SmfError(where + ": data byte without a status at byte " + std::to_string(c.pos() - 1));
-                }
-                status = running;
-                haveFirstData = true;
-            } else if (first >= 0xF0) {
-                throw SmfError(where + ": unexpected system message at byte " + std::to_string(c.pos() - 1));
-            }
-            running = status;
-            ev.status = status;
-            ev.data1 = haveFirstData ? first : c.byte("a channel message");
-            if (DataBytesFor(status) == 2) ev.data2 = c.byte("a channel message");
-            if (ev.data1 > 0x7F || ev.data2 > 0x7F) {
-                throw SmfError(where + ": data byte above 127 at byte " + std::to_string(c.pos() - 1));
-            }
-        }
-        track.events.push_back(std::move(ev));
-    }
-    return track;
-}
-
-}  // namespace
-
+// The file is read by the players' own reader, so the generator checks its
+// tunes exactly as the saver will take them.
 SmfFile ReadSmf(const std::vector<std::uint8_t>& bytes) {
-    Cursor c(bytes, 0, bytes.size());
-    auto id = c.take(4, "the header");
-    if (std::string(id.begin(), id.end()) != "MThd") throw SmfError("not a MIDI file: no MThd header");
-    std::uint32_t headerLen = c.be(4, "the header");
-    if (headerLen < 6) throw SmfError("header chunk too short");
     SmfFile file;
-    file.format = static_cast<std::uint16_t>(c.be(2, "the header"));
-    std::uint32_t ntracks = c.be(2, "the header");
-    file.division = static_cast<std::uint16_t>(c.be(2, "the header"));
-    c.take(headerLen - 6, "the header");
-    if (file.format > 2) throw SmfError("unknown format " + std::to_string(file.format));
-    if (file.division == 0 || (file.division & 0x8000) != 0) {
-        throw SmfError("unsupported time division " + std::to_string(file.division));
-    }
-
-    std::size_t pos = c.pos();
-    for (std::uint32_t i = 0; i < ntracks; ++i) {
-        Cursor tc(bytes, pos, bytes.size());
-        auto chunk = tc.take(4, "a track header");
-        std::uint32_t len = tc.be(4, "a track header");
-        if (std::string(chunk.begin(), chunk.end()) != "MTrk") {
-            throw SmfError("track " + std::to_string(i) + ": chunk is not MTrk");
-        }
-        std::size_t begin = tc.pos();
-        if (bytes.size() - begin < len) {
-            throw SmfError("track " + std::to_string(i) + ": chunk longer than the file");
-        }
-        file.tracks.push_back(ReadTrack(bytes, begin, begin + len, static_cast<int>(i)));
-        pos = begin + len;
-    }
+    const SmfInfo info = ReadSmfInfo(bytes, [&file](const SmfEventView& v) {
+        while (file.tracks.size() <= static_cast<std::size_t>(v.track)) file.tracks.emplace_back();
+        SmfTrack& track = file.tracks[static_cast<std::size_t>(v.track)];
+        SmfEvent ev;
+        ev.tick = static_cast<std::uint32_t>(v.tick);
+        ev.status = v.status;
+        ev.data1 = v.data1;
+        ev.data2 = v.data2;
+        ev.metaType = v.metaType;
+        if (v.payload) ev.payload.assign(v.payload, v.payload + v.payloadSize);
+        if (v.status == 0xFF && v.metaType == 0x2F) track.endsWithEndOfTrack = true;
+        track.events.push_back(std::move(ev));
+    });
+    if (!info.ok) throw SmfError(info.error);
+    file.format = static_cast<std::uint16_t>(info.format);
+    file.division = static_cast<std::uint16_t>(info.division);
+    file.tracks.resize(static_cast<std::size_t>(info.tracks));
     return file;
 }
 

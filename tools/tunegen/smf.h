@@ -1,5 +1,5 @@
-// A small Standard MIDI File writer and reader: just what the tune generator
-// writes and what its checks need to read back.
+// A small Standard MIDI File writer, and the tunes read back event by event
+// (through the players' reader, components/smf_info.h) for the checks.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +65,8 @@ struct SmfFile {
     std::vector<SmfTrack> tracks;
 };
 
-// Parses a whole file; throws SmfError with a one-line reason on damage.
+// Parses a whole file; throws SmfError with the players' one-line reason on
+// damage. A track's events after its end-of-track are not read.
 SmfFile ReadSmf(const std::vector<std::uint8_t>& bytes);
 
 // Playing time in seconds from the start to `tick`, following every tempo
