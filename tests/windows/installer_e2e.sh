@@ -15,6 +15,7 @@ set -uo pipefail
 
 setup=$1 scr=$2 probe=$3 pack=$4 version=$5 artifacts=$6
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wait.sh"
 mkdir -p "$artifacts"
 
 for tool in wine wineboot wineserver Xvfb xdotool import convert; do
@@ -75,15 +76,6 @@ reg_value() {
 }
 key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 key_missing() { ! key_exists "$1"; }
-# Waits up to $2 seconds for process $1 to end; 0 when it did.
-ended_within() {
-  local pid=$1 limit=$2 waited=0
-  while kill -0 "$pid" 2>/dev/null; do
-    sleep 0.2; waited=$((waited + 1))
-    [ $waited -ge $((limit * 5)) ] && return 1
-  done
-  return 0
-}
 # Waits up to $2 seconds for a visible window named $1; 0 when it is there.
 window_within() {
   local name=$1 limit=$2 waited=0

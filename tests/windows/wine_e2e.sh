@@ -14,6 +14,7 @@ set -uo pipefail
 
 scr=$1 probe=$2 pack=$3 prefix=$4 artifacts=$5
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wait.sh"
 wine_run="$here/../../cmake/wine-run.sh"
 mkdir -p "$artifacts"
 
@@ -52,15 +53,6 @@ wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
 trap 'wineserver -k 2>/dev/null' EXIT
 
 wine_bg() { "$wine_run" "$prefix" "$@" >>"$artifacts/wine_e2e.log" 2>&1 & }
-# Waits up to $2 seconds for process $1 to end; 0 when it did.
-ended_within() {
-  local pid=$1 limit=$2 waited=0
-  while kill -0 "$pid" 2>/dev/null; do
-    sleep 0.2; waited=$((waited + 1))
-    [ $waited -ge $((limit * 5)) ] && return 1
-  done
-  return 0
-}
 reg_value() {
   "$wine_run" "$prefix" reg query 'HKCU\Software\VB and VBA Program Settings\Spookreel\Settings' /v "$1" 2>/dev/null |
     tr -d '\r' | awk -v k="$1" '$1 == k && $2 == "REG_SZ" { $1 = ""; $2 = ""; sub(/^  /, ""); print; exit }'

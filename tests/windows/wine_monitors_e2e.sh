@@ -10,6 +10,7 @@
 set -uo pipefail
 scr=$1 probe=$2 pack=$3 prefix=$4 artifacts=$5
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wait.sh"
 wine_run="$here/../../cmake/wine-run.sh"
 monitors="$here/../../tools/with-monitors.sh"
 mkdir -p "$artifacts"
@@ -31,11 +32,6 @@ check() {  # check "what" command...
 }
 mean() { convert "$5" -crop "$3x$4+$1+$2" +repage -colorspace Gray -format '%[fx:int(255*mean)]' info:; }
 probe_monitors() { "$wine_run" "$prefix" "$probe" monitors 2>>"$log" | tr -d '\r'; }
-ended_within() {
-  local i
-  for i in $(seq $(($2 * 5))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.2; done
-  return 1
-}
 
 # Wine's server follows the display of its first program: start afresh.
 wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
