@@ -122,7 +122,7 @@ void WriteSetting(Platform& platform, const std::string& key, const std::string&
 }
 
 bool FirstRunPending(Platform& platform) {
-    return ReadInteger(platform, "SetReg", "1") != 2;
+    return ReadInteger(platform, keys::SetReg, kReadDefault) != 2;
 }
 
 void SetRegistry(Platform& platform) {
@@ -137,22 +137,20 @@ SettingsRecord GetSettings(Platform& platform, const std::function<void()>& soun
     };
     auto integer = [&](const std::string& key, const std::string& def) { return ToInteger(text(key, def), key); };
     SettingsRecord r;
-    r.ShowMsg = integer("ShowMsg", "1");
-    r.Message = text("Message", "1");
-    r.Sound = integer("Sound", "1");
+    r.ShowMsg = integer(keys::ShowMsg, kReadDefault);
+    r.Message = text(keys::Message, kReadDefault);
+    r.Sound = integer(keys::Sound, kReadDefault);
     if (r.Sound == 0 && soundIsOff) soundIsOff();
-    r.SoundOff = integer("SoundOff", "1");
-    for (int i = 1; i <= 7; ++i) {
-        r.MIDI[static_cast<std::size_t>(i)] = integer("MIDI" + std::to_string(i), "1");
-    }
+    r.SoundOff = integer(keys::SoundOff, kReadDefault);
+    for (std::size_t i = 1; i <= 7; ++i) r.MIDI[i] = integer(keys::MIDI[i], kReadDefault);
     std::pair<std::int16_t*, const char*> rest[] = {
-        {&r.Calendar, "Calendar"},   {&r.MouseSen, "MouseSen"},
-        {&r.ShowText, "ShowText"},   {&r.ShowSkel1, "ShowSkel1"},
-        {&r.ShowSkel2, "ShowSkel2"}, {&r.ShowSkel3, "ShowSkel3"},
-        {&r.ShowGhost1, "ShowGhost1"}, {&r.ShowWitchDance, "ShowWitchDance"},
-        {&r.ShowWitchFly, "ShowWitchFly"}, {&r.ShowCrow, "ShowCrow"},
+        {&r.Calendar, keys::Calendar},     {&r.MouseSen, keys::MouseSen},
+        {&r.ShowText, keys::ShowText},     {&r.ShowSkel1, keys::ShowSkel1},
+        {&r.ShowSkel2, keys::ShowSkel2},   {&r.ShowSkel3, keys::ShowSkel3},
+        {&r.ShowGhost1, keys::ShowGhost1}, {&r.ShowWitchDance, keys::ShowWitchDance},
+        {&r.ShowWitchFly, keys::ShowWitchFly}, {&r.ShowCrow, keys::ShowCrow},
     };
-    for (auto& [field, key] : rest) *field = integer(key, "1");
+    for (auto& [field, key] : rest) *field = integer(key, kReadDefault);
     return r;
 }
 

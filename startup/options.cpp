@@ -1,6 +1,7 @@
 #include "startup/options.h"
 
 #include "scene/form1.h"
+#include "settings/settings_keys.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,20 +41,20 @@ struct OptionRow {
 
 // Every option of the program, in the order the usage lists them.
 constexpr OptionRow kOptions[] = {
-    {"message", Kind::Text, "Message", "ShowMsg", "TEXT", 0, 0, "show TEXT over the scene"},
-    {"no-message", Kind::Off, "ShowMsg", nullptr, nullptr, 0, 0, "show no message"},
+    {"message", Kind::Text, keys::Message, keys::ShowMsg, "TEXT", 0, 0, "show TEXT over the scene"},
+    {"no-message", Kind::Off, keys::ShowMsg, nullptr, nullptr, 0, 0, "show no message"},
     {"message-size", Kind::MessageSize, nullptr, nullptr, "POINTS", 8, 200, "the message's size"},
-    {"title", Kind::Switch, "ShowText", nullptr, nullptr, 0, 0, "the growing \"Happy Halloween\" title"},
-    {"calendar", Kind::Switch, "Calendar", nullptr, nullptr, 0, 0, "the calendar and the clock"},
-    {"skeleton1", Kind::Switch, "ShowSkel1", nullptr, nullptr, 0, 0, "the first dancing skeleton"},
-    {"skeleton2", Kind::Switch, "ShowSkel2", nullptr, nullptr, 0, 0, "the second dancing skeleton"},
-    {"skeleton3", Kind::Switch, "ShowSkel3", nullptr, nullptr, 0, 0, "the third dancing skeleton"},
-    {"dancing-witch", Kind::Switch, "ShowWitchDance", nullptr, nullptr, 0, 0, "the dancing witch"},
-    {"scarecrow", Kind::Switch, "ShowCrow", nullptr, nullptr, 0, 0, "the dancing scarecrow"},
-    {"ghost", Kind::Switch, "ShowGhost1", nullptr, nullptr, 0, 0, "the drifting ghosts"},
-    {"flying-witch", Kind::Switch, "ShowWitchFly", nullptr, nullptr, 0, 0, "the witch on her broom"},
-    {"sound", Kind::Switch, "Sound", nullptr, nullptr, 0, 0, "the music"},
-    {"mouse-sensitivity", Kind::Number, "MouseSen", nullptr, "MOVES", 0, 32767,
+    {"title", Kind::Switch, keys::ShowText, nullptr, nullptr, 0, 0, "the growing \"Happy Halloween\" title"},
+    {"calendar", Kind::Switch, keys::Calendar, nullptr, nullptr, 0, 0, "the calendar and the clock"},
+    {"skeleton1", Kind::Switch, keys::ShowSkel1, nullptr, nullptr, 0, 0, "the first dancing skeleton"},
+    {"skeleton2", Kind::Switch, keys::ShowSkel2, nullptr, nullptr, 0, 0, "the second dancing skeleton"},
+    {"skeleton3", Kind::Switch, keys::ShowSkel3, nullptr, nullptr, 0, 0, "the third dancing skeleton"},
+    {"dancing-witch", Kind::Switch, keys::ShowWitchDance, nullptr, nullptr, 0, 0, "the dancing witch"},
+    {"scarecrow", Kind::Switch, keys::ShowCrow, nullptr, nullptr, 0, 0, "the dancing scarecrow"},
+    {"ghost", Kind::Switch, keys::ShowGhost1, nullptr, nullptr, 0, 0, "the drifting ghosts"},
+    {"flying-witch", Kind::Switch, keys::ShowWitchFly, nullptr, nullptr, 0, 0, "the witch on her broom"},
+    {"sound", Kind::Switch, keys::Sound, nullptr, nullptr, 0, 0, "the music"},
+    {"mouse-sensitivity", Kind::Number, keys::MouseSen, nullptr, "MOVES", 0, 32767,
      "mouse moves within ten seconds that end the saver (0: never)"},
     {"root", Kind::Root, nullptr, nullptr, nullptr, 0, 0, "draw into $XSCREENSAVER_WINDOW or the root window"},
     {"window-id", Kind::WindowId, nullptr, nullptr, "ID", 0, 0, "draw into the X11 window ID"},
