@@ -4,6 +4,7 @@
 // tune lasts when no sound can be made.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace gw {
+
+// A tune file larger than this is no tune; the players refuse it unread.
+inline constexpr std::size_t kMaxMidiFileBytes = 16u << 20;
 
 // What the player needs to know of a MIDI file before it is handed over.
 struct SmfInfo {

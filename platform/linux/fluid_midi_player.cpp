@@ -79,8 +79,6 @@ constexpr int kMidiChannels = 16;
 constexpr int kHoldChannels = 16;
 // Frames per block, for the device (about 23 ms of latency) and the WAV writer.
 constexpr int kBlockFrames = 1024;
-// A tune larger than this is not a tune.
-constexpr std::size_t kMaxTuneBytes = 16u << 20;
 
 void Complain(const std::string& line) {
     std::fprintf(stderr, "gravewaltz: %s\n", line.c_str());
@@ -168,7 +166,7 @@ bool ReadWholeFile(const std::string& file, std::vector<std::uint8_t>& bytes, st
         error = "cannot be read";
         return false;
     }
-    if (std::size_t(size) > kMaxTuneBytes) {
+    if (std::size_t(size) > kMaxMidiFileBytes) {
         error = "is too large for a MIDI file";
         return false;
     }

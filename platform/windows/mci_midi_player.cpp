@@ -114,9 +114,8 @@ private:
     }
 
     bool PlaySilently(const std::string& path, const std::string& file) {
-        constexpr std::size_t kMaxBytes = 16u << 20;
         std::vector<std::uint8_t> bytes;
-        const FileRead read = ReadWholeFile(std::filesystem::path(Widen(file)), bytes, kMaxBytes);
+        const FileRead read = ReadWholeFile(std::filesystem::path(Widen(file)), bytes, kMaxMidiFileBytes);
         if (!read) {
             return Refuse(path, read.status == FileRead::Status::NotOpened ? "no such file"
                                 : read.status == FileRead::Status::TooLarge ? "the file is too large for a MIDI file"
