@@ -7,7 +7,7 @@
 // top-left corner of the session, Y downward.
 //
 // While a session is open the window's message loop raises FrameDue once for
-// every frame (WindowEvents, platform/platform.h); input arrives there too.
+// every frame (WindowEvents, contract/platform.h); input arrives there too.
 #pragma once
 
 #include <cstdint>

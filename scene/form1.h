@@ -13,7 +13,7 @@
 
 #include "components/midi_player.h"
 #include "components/sprite_surface.h"
-#include "platform/platform.h"
+#include "contract/platform.h"
 #include "settings/settings_store.h"
 
 namespace gw {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/platform.h"
+#include "contract/platform.h"
 #include "settings/settings_keys.h"
 
 namespace gw {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/platform.h"
+#include "contract/platform.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "contract/platform.h"
 #include "scene/form1.h"
 
 namespace gw {

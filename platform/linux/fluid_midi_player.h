@@ -17,7 +17,7 @@
 
 #include "components/midi_player.h"
 #include "components/smf_info.h"
-#include "platform/platform.h"
+#include "contract/platform.h"
 
 typedef struct _fluid_hashtable_t fluid_settings_t;
 typedef struct _fluid_synth_t fluid_synth_t;

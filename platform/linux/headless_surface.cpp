@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/linux/sdl_renderer.h"
-#include "platform/platform.h"
+#include "contract/platform.h"
 
 namespace gw {
 

@@ -17,7 +17,7 @@
 
 #include "components/midi_player.h"
 #include "components/sprite_surface.h"
-#include "platform/event_clock.h"
+#include "contract/event_clock.h"
 #include "platform/linux/data_folder.h"
 #include "platform/linux/keyfile_store.h"
 #include "platform/linux/preview_window.h"
@@ -25,7 +25,7 @@
 #include "platform/linux/sdl_outputs.h"
 #include "platform/linux/setup_module.h"
 #include "platform/linux/x11_message_box.h"
-#include "platform/rnd.h"
+#include "contract/rnd.h"
 #include "settings/setup_view.h"
 
 namespace gw {

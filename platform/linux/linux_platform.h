@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "contract/platform.h"
 
 struct SDL_Window;
 

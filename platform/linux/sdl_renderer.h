@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "components/renderer.h"
-#include "platform/platform.h"
+#include "contract/platform.h"
 
 struct SDL_Surface;
 struct SDL_Window;

@@ -15,9 +15,9 @@
 #include "components/midi_player.h"
 #include "components/sprite_book.h"
 #include "components/sprite_surface.h"
-#include "platform/event_clock.h"
-#include "platform/platform.h"
-#include "platform/rnd.h"
+#include "contract/event_clock.h"
+#include "contract/platform.h"
+#include "contract/rnd.h"
 
 namespace gw::test {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "components/renderer.h"
-#include "platform/platform.h"
+#include "contract/platform.h"
 #include "platform/windows/win32.h"
 
 namespace gw {

@@ -26,7 +26,7 @@
 #include "components/player_thread.h"
 #include "components/smf_info.h"
 #include "components/whole_file.h"
-#include "platform/platform.h"
+#include "contract/platform.h"
 #include "platform/windows/win_text.h"
 
 namespace gw {

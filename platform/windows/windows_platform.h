@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/event_clock.h"
-#include "platform/platform.h"
-#include "platform/rnd.h"
+#include "contract/event_clock.h"
+#include "contract/platform.h"
+#include "contract/rnd.h"
 #include "platform/windows/win32.h"
 
 namespace gw {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/event_clock.h"
+#include "contract/event_clock.h"
 
 namespace gw {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/event_clock.h"
+#include "contract/event_clock.h"
 
 #include <algorithm>
 #include <utility>

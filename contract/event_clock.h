@@ -13,7 +13,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/platform.h"
+#include "contract/platform.h"
 
 namespace gw {
 
