@@ -83,7 +83,11 @@ struct ParamName {
         if constexpr (requires { std::tuple_size<P>::value; }) {
             return std::apply([](const auto&... part) {
                 std::string name;
-                ((name += (name.empty() ? "" : "_") + NameOf(part)), ...);
+                const auto add = [&name](const std::string& piece) {
+                    if (!name.empty()) name += '_';
+                    name.append(piece);
+                };
+                (add(NameOf(part)), ...);
                 return name;
             }, info.param);
         } else {

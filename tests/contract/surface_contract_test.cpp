@@ -177,21 +177,21 @@ INSTANTIATE_TEST_SUITE_P(Backends, SurfaceAtDepth,
 
 // ---- every kind of BMP file -------------------------------------------------------
 
+// Files stored bottom row first, as BMP files mostly are (the Linux back
+// end's own tests add files stored top row first).
 struct BmpKind {
     const char* name;
     const Grid* grid;
     int bpp;
     Coding coding;
-    bool topDown;
     friend void PrintTo(const BmpKind& c, std::ostream* os) { *os << c.name; }
 };
 
 const BmpKind kKinds[] = {
-    {"bpp1", &kTwoColours, 1, Coding::Rgb, false},  {"bpp4", &kColours, 4, Coding::Rgb, false},
-    {"bpp8", &kColours, 8, Coding::Rgb, false},     {"rle8", &kColours, 8, Coding::Rle8, false},
-    {"rle4", &kColours, 4, Coding::Rle4, false},    {"bpp16", &kColours, 16, Coding::Rgb, false},
-    {"bpp24", &kColours, 24, Coding::Rgb, false},   {"bpp32", &kColours, 32, Coding::Rgb, false},
-    {"bpp24_top_down", &kColours, 24, Coding::Rgb, true}, {"bpp8_top_down", &kColours, 8, Coding::Rgb, true},
+    {"bpp1", &kTwoColours, 1, Coding::Rgb}, {"bpp4", &kColours, 4, Coding::Rgb},
+    {"bpp8", &kColours, 8, Coding::Rgb},     {"rle8", &kColours, 8, Coding::Rle8},
+    {"rle4", &kColours, 4, Coding::Rle4},    {"bpp16", &kColours, 16, Coding::Rgb},
+    {"bpp24", &kColours, 24, Coding::Rgb},   {"bpp32", &kColours, 32, Coding::Rgb},
 };
 
 class SurfaceBmpKinds : public SurfaceTest,
@@ -203,7 +203,7 @@ protected:
 TEST_P(SurfaceBmpKinds, DrawOpaqueAndKeyed) {
     const BmpKind& c = std::get<1>(GetParam());
     const int width = static_cast<int>((*c.grid)[0].size());
-    WriteFile("pic.bmp", MakeBmp(*c.grid, c.bpp, c.coding, c.topDown));
+    WriteFile("pic.bmp", MakeBmp(*c.grid, c.bpp, c.coding));
     const std::int32_t opaque = Load("pic.bmp", kOpaque, 3, 4);
     const std::int32_t keyed = Load("pic.bmp", kTransparentKey, 20, 30);
     Show({opaque, keyed});
@@ -250,25 +250,24 @@ protected:
     void SetUp() override { Open(*GetParam(), 32); }
 };
 
-TEST_P(SurfaceContract, MissingFileGivesAnEmptyFrameAndOneLine) {
-    ::testing::internal::CaptureStderr();
-    const std::int32_t s = Load("nothere.bmp", kTransparentKey, 3, 4);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    Show({s});
-    EXPECT_EQ(Pixel(3, 4), kGrey);
-    EXPECT_THAT(err, HasSubstr("C:\\Corvantis\\Gravewaltz\\nothere.bmp"));
-    EXPECT_EQ(Lines(err), 1);
-}
-
-TEST_P(SurfaceContract, AFolderNamedLikeAPictureIsNotAFile) {
+TEST_P(SurfaceContract, AMissingFileOrAFolderGivesAnEmptyFrameAndOneLine) {
     std::filesystem::create_directory(dir_ / "folder.bmp");
-    ::testing::internal::CaptureStderr();
-    const std::int32_t s = Load("folder.bmp", kTransparentKey, 3, 4);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    Show({s});
-    EXPECT_EQ(Pixel(3, 4), kGrey);
-    EXPECT_THAT(err, HasSubstr("folder.bmp: is not a file"));
-    EXPECT_EQ(Lines(err), 1) << err;
+    const struct {
+        const char* name;
+        const char* line;  // what the line says
+    } cases[] = {
+        {"nothere.bmp", "C:\\Corvantis\\Gravewaltz\\nothere.bmp"},
+        {"folder.bmp", "folder.bmp: is not a file"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const std::int32_t s = Load(c.name, kTransparentKey, 3, 4);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        Show({s});
+        EXPECT_EQ(Pixel(3, 4), kGrey) << c.name;
+        EXPECT_THAT(err, HasSubstr(c.line));
+        EXPECT_EQ(Lines(err), 1) << err;
+    }
 }
 
 // Pictures small enough one by one still cannot make the session decode

@@ -18,6 +18,15 @@ public:
     std::unique_ptr<Platform> MakePlatform(const std::filesystem::path&) const override {
         return std::make_unique<WindowsPlatform>(GetModuleHandleW(nullptr));
     }
+    // A program runs one loop, the tests run many on one thread: the quit
+    // message that an earlier platform's ended loop or destroyed window left
+    // in the thread's queue is not this loop's.
+    void RunMessageLoop(Platform& platform) const override {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        platform.RunMessageLoop();
+    }
     // The store is the user's part of the registry.
     void ForgetSettings(Platform&, const std::string& app) const override {
         RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\VB and VBA Program Settings\\" + Widen(app)).c_str());
