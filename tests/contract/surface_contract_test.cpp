@@ -126,21 +126,24 @@ TEST_P(SurfaceAtDepth, ClearScreenFillsTheFrameThatFlipShows) {
 }
 
 TEST_P(SurfaceAtDepth, ScaledSpritesGrowAboutTheirTopLeftCorner) {
-    WriteFile("pic.bmp", MakeBmp(kColours, 24));
-    const std::int32_t s = Load("pic.bmp", kTransparentKey, 10, 12);
-    for (int times : {2, 3}) {
-        SCOPED_TRACE(times);
-        surface->SetSpriteScale(s, kScaleUnit * times);
+    for (int bpp : {8, 24}) {
+        const std::string file = "pic" + std::to_string(bpp) + ".bmp";
+        WriteFile(file, MakeBmp(kColours, bpp));
+        const std::int32_t s = Load(file, kTransparentKey, 10, 12);
+        for (int times : {2, 3}) {
+            SCOPED_TRACE(file + " at " + std::to_string(times) + " times its size");
+            surface->SetSpriteScale(s, kScaleUnit * times);
+            Show({s});
+            ExpectGridAt(kColours, 10, 12, kMagenta, times);
+            EXPECT_TRUE(PixelShows(10 + 4 * times, 12, kGrey));
+            EXPECT_TRUE(PixelShows(10, 12 + 2 * times, kGrey));
+        }
+        // Back to the unit: the picture's own size at the same corner.
+        surface->SetSpriteScale(s, kScaleUnit);
         Show({s});
-        ExpectGridAt(kColours, 10, 12, kMagenta, times);
-        EXPECT_TRUE(PixelShows(10 + 4 * times, 12, kGrey));
-        EXPECT_TRUE(PixelShows(10, 12 + 2 * times, kGrey));
+        ExpectGridAt(kColours, 10, 12, kMagenta);
+        EXPECT_TRUE(PixelShows(15, 12, kGrey));
     }
-    // Back to the unit: the picture's own size at the same corner.
-    surface->SetSpriteScale(s, kScaleUnit);
-    Show({s});
-    ExpectGridAt(kColours, 10, 12, kMagenta);
-    EXPECT_TRUE(PixelShows(15, 12, kGrey));
 }
 
 TEST_P(SurfaceAtDepth, MovedSpriteLeavesNoTrail) {
