@@ -16,6 +16,6 @@ if(DEFINED gw_contract_system)
       ${CMAKE_CURRENT_LIST_DIR}/contract/platform_contract_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/contract/test_backend.cpp
       ${gw_contract_system}
-    LIBS ${gw_contract_libs} gw_platform_test
+    LIBS ${gw_contract_libs} gw_platform_test gw_components gw_contract
     LABELS contract)
 endif()
