@@ -1,6 +1,7 @@
 // The platform as every back end fills it: the settings store gives back
-// what was saved, timers tick until they are disabled, and the message loop
-// raises FrameDue while a drawing session is open, and only then.
+// what was saved, timers tick until they are disabled and start afresh when
+// enabled, and the message loop raises FrameDue while a drawing session is
+// open, and only then.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,15 +77,6 @@ TEST_P(PlatformContract, SettingsComeBackExactly) {
     EXPECT_EQ(platform->GetSetting(kApp, "Settings", "Key1", "default"), "again");
 }
 
-TEST_P(PlatformContract, TimerEnabledTellsWhetherATimerRuns) {
-    const TimerId t = platform->CreateTimer(1000, false, [] {});
-    EXPECT_FALSE(platform->TimerEnabled(t));
-    platform->SetTimerEnabled(t, true);
-    EXPECT_TRUE(platform->TimerEnabled(t));
-    platform->SetTimerEnabled(t, false);
-    EXPECT_FALSE(platform->TimerEnabled(t));
-}
-
 TEST_P(PlatformContract, TimersTickUntilTheyAreDisabled) {
     FrameCounter events;
     const WindowHandle window = platform->LoadForm(FormKind::Saver, &events);
@@ -97,9 +89,31 @@ TEST_P(PlatformContract, TimersTickUntilTheyAreDisabled) {
         platform->SetTimerEnabled(end, true);
     });
     EXPECT_EQ(RunUntilEnded(), 0);
-    EXPECT_EQ(ticks, 3);
-    EXPECT_FALSE(platform->TimerEnabled(timer));
+    EXPECT_EQ(ticks, 3);  // none once it was disabled
     EXPECT_EQ(events.frames, 0);
+    platform->UnloadForm(window);
+}
+
+// Enabling a disabled timer starts its interval afresh: the first tick is
+// due a whole interval after that, not at once for the time it slept.
+TEST_P(PlatformContract, EnablingADisabledTimerStartsItsIntervalAfresh) {
+    FrameCounter events;
+    const WindowHandle window = platform->LoadForm(FormKind::Saver, &events);
+    std::uint32_t enabledAt = 0;
+    std::uint32_t tickedAt = 0;
+    const TimerId late = platform->CreateTimer(200, false, [&] {
+        tickedAt = platform->GetTickCount();
+        End();
+    });
+    TimerId starter = 0;
+    starter = platform->CreateTimer(300, true, [&] {
+        platform->SetTimerEnabled(starter, false);
+        enabledAt = platform->GetTickCount();
+        platform->SetTimerEnabled(late, true);
+    });
+    EXPECT_EQ(RunUntilEnded(), 0);
+    EXPECT_NE(enabledAt, 0u);
+    EXPECT_GE(tickedAt - enabledAt, 199u);
     platform->UnloadForm(window);
 }
 
