@@ -24,6 +24,7 @@ struct GmInstrument {
     const char* low;
     const char* high;
 };
+// clang-format off
 constexpr std::array<GmInstrument, 128> kGmInstruments = {{
     {"acoustic_grand_piano", "A0", "C8"}, {"bright_acoustic_piano", "A0", "C8"},
     {"electric_grand_piano", "A0", "C8"}, {"honky_tonk_piano", "A0", "C8"},
@@ -90,6 +91,7 @@ constexpr std::array<GmInstrument, 128> kGmInstruments = {{
     {"telephone_ring", "C-1", "G9"}, {"helicopter", "C-1", "G9"},
     {"applause", "C-1", "G9"}, {"gunshot", "C-1", "G9"},
 }};
+// clang-format on
 
 // The keys of the General MIDI drum kit (channel 10): acoustic bass drum
 // to open triangle.
