@@ -42,9 +42,7 @@ public:
     // Runs the platform's message loop until a handler ends it.
     virtual void RunMessageLoop(Platform& platform) const { platform.RunMessageLoop(); }
     // Removes whatever the tests stored under `app`.
-    virtual void ForgetSettings(Platform& platform, const std::string& app) const {
-        (void)platform, (void)app;
-    }
+    virtual void ForgetSettings(Platform& platform, const std::string& app) const { (void)platform, (void)app; }
 };
 
 // The test back end, and the back end of the system the build is for.
@@ -81,15 +79,17 @@ struct ParamName {
     template <typename P>
     std::string operator()(const ::testing::TestParamInfo<P>& info) const {
         if constexpr (requires { std::tuple_size<P>::value; }) {
-            return std::apply([](const auto&... part) {
-                std::string name;
-                const auto add = [&name](const std::string& piece) {
-                    if (!name.empty()) name += '_';
-                    name.append(piece);
-                };
-                (add(NameOf(part)), ...);
-                return name;
-            }, info.param);
+            return std::apply(
+                [](const auto&... part) {
+                    std::string name;
+                    const auto add = [&name](const std::string& piece) {
+                        if (!name.empty()) name += '_';
+                        name.append(piece);
+                    };
+                    (add(NameOf(part)), ...);
+                    return name;
+                },
+                info.param);
         } else {
             return NameOf(info.param);
         }

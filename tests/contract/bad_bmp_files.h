@@ -76,7 +76,9 @@ inline std::vector<std::uint8_t> HugeHeaderOnly() {
     header[26] = 1, header[28] = 24;
     return header;
 }
-inline std::vector<std::uint8_t> Text(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+inline std::vector<std::uint8_t> Text(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
 inline std::vector<std::uint8_t> NotABmp() { return Text("\x89PNG\r\n\x1a\n and then some more bytes of nothing"); }
 inline std::vector<std::uint8_t> Damaged() { return Text("BM this is not a bitmap"); }
 inline std::vector<std::uint8_t> Empty() { return {}; }

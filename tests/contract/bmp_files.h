@@ -39,8 +39,7 @@ inline void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 
 // A BMP file (BITMAPINFOHEADER) of the grid at the given depth; a palette
 // of the grid's colours at 8 bits a pixel and fewer.
-inline std::vector<std::uint8_t> MakeBmp(const Grid& grid, int bpp, Coding coding = Coding::Rgb,
-                                         bool topDown = false) {
+inline std::vector<std::uint8_t> MakeBmp(const Grid& grid, int bpp, Coding coding = Coding::Rgb, bool topDown = false) {
     using detail::Put16;
     using detail::Put32;
     const int height = static_cast<int>(grid.size());
@@ -76,7 +75,9 @@ inline std::vector<std::uint8_t> MakeBmp(const Grid& grid, int bpp, Coding codin
             const std::uint8_t green = static_cast<std::uint8_t>((c >> 8) & 0xFF);
             const std::uint8_t blue = static_cast<std::uint8_t>((c >> 16) & 0xFF);
             switch (bpp) {
-            case 1: case 4: case 8:
+            case 1:
+            case 4:
+            case 8:
                 acc = (acc << bpp) | static_cast<std::uint32_t>(index[c]);
                 bits += bpp;
                 if (bits == 8) {
@@ -88,12 +89,8 @@ inline std::vector<std::uint8_t> MakeBmp(const Grid& grid, int bpp, Coding codin
             case 16:  // X1R5G5B5
                 Put16(line, static_cast<std::uint32_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3)));
                 break;
-            case 24:
-                line.insert(line.end(), {blue, green, red});
-                break;
-            case 32:
-                line.insert(line.end(), {blue, green, red, 0});
-                break;
+            case 24: line.insert(line.end(), {blue, green, red}); break;
+            case 32: line.insert(line.end(), {blue, green, red, 0}); break;
             }
         }
         if (bits > 0) line.push_back(static_cast<std::uint8_t>(acc << (8 - bits)));
@@ -124,8 +121,8 @@ inline std::vector<std::uint8_t> MakeBmp(const Grid& grid, int bpp, Coding codin
     Put32(file, static_cast<std::uint32_t>(palette.size()));
     Put32(file, 0);
     for (std::int32_t c : palette) {
-        file.insert(file.end(), {static_cast<std::uint8_t>((c >> 16) & 0xFF), static_cast<std::uint8_t>((c >> 8) & 0xFF),
-                                 static_cast<std::uint8_t>(c & 0xFF), 0});
+        file.insert(file.end(), {static_cast<std::uint8_t>((c >> 16) & 0xFF),
+                                 static_cast<std::uint8_t>((c >> 8) & 0xFF), static_cast<std::uint8_t>(c & 0xFF), 0});
     }
     file.insert(file.end(), pixels.begin(), pixels.end());
     return file;
@@ -133,7 +130,8 @@ inline std::vector<std::uint8_t> MakeBmp(const Grid& grid, int bpp, Coding codin
 
 // One colour all over, 24 bits a pixel.
 inline std::vector<std::uint8_t> PlainBmp(int w, int h, std::int32_t colour) {
-    return MakeBmp(Grid(static_cast<std::size_t>(h), std::vector<std::int32_t>(static_cast<std::size_t>(w), colour)), 24);
+    return MakeBmp(Grid(static_cast<std::size_t>(h), std::vector<std::int32_t>(static_cast<std::size_t>(w), colour)),
+                   24);
 }
 
 }  // namespace gw::contract

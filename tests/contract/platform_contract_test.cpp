@@ -63,8 +63,14 @@ protected:
 TEST_P(PlatformContract, SettingsComeBackExactly) {
     EXPECT_EQ(platform->GetSetting(kApp, "Settings", "Nothing", "1"), "1");  // an empty store
     const std::vector<std::string> texts = {
-        "", "0", "Happy Halloween", "  blanks around  ", "two\r\nlines", "tab\there",
-        "quote \" and backslash \\ and percent %PATH%", "\xC3\xBCml\xC3\xA4ut \xE2\x82\xAC \xF0\x9F\x8E\x83",
+        "",
+        "0",
+        "Happy Halloween",
+        "  blanks around  ",
+        "two\r\nlines",
+        "tab\there",
+        "quote \" and backslash \\ and percent %PATH%",
+        "\xC3\xBCml\xC3\xA4ut \xE2\x82\xAC \xF0\x9F\x8E\x83",
         std::string(20000, 'x'),
     };
     for (std::size_t i = 0; i < texts.size(); ++i) {

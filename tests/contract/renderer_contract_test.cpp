@@ -55,8 +55,8 @@ protected:
     // more corner, red and green elsewhere.
     PictureId Picture() {
         const fs::path path = folder / "picture.bmp";
-        WriteBytes(path, MakeBmp({{kMagenta, kRed, kGreen, kMagenta}, {kRed, kRed, kGreen, kGreen}},
-                                 std::get<2>(GetParam())));
+        WriteBytes(
+            path, MakeBmp({{kMagenta, kRed, kGreen, kMagenta}, {kRed, kRed, kGreen, kGreen}}, std::get<2>(GetParam())));
         std::string error;
         const PictureId id = renderer->LoadPicture(path.string(), false, error);
         EXPECT_NE(id, kNoPicture) << error;
@@ -89,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, RendererPictures,
                                             ::testing::ValuesIn(kFileBits)),
                          ParamName{});
 
-class RendererAtDepth : public RendererTest,
-                        public ::testing::WithParamInterface<std::tuple<const Backend*, int>> {
+class RendererAtDepth : public RendererTest, public ::testing::WithParamInterface<std::tuple<const Backend*, int>> {
 protected:
     void SetUp() override { Open(*std::get<0>(GetParam()), std::get<1>(GetParam())); }
 };

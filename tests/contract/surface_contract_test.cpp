@@ -76,7 +76,8 @@ protected:
     void ExpectGridAt(const Grid& grid, int x, int y, std::int32_t hidden, int scale = 1) {
         for (std::size_t r = 0; r < grid.size() * static_cast<std::size_t>(scale); ++r) {
             for (std::size_t c = 0; c < grid[0].size() * static_cast<std::size_t>(scale); ++c) {
-                const std::int32_t want = grid[r / static_cast<std::size_t>(scale)][c / static_cast<std::size_t>(scale)];
+                const std::int32_t want =
+                    grid[r / static_cast<std::size_t>(scale)][c / static_cast<std::size_t>(scale)];
                 EXPECT_PRED3(contract::Shows, Pixel(x + static_cast<int>(c), y + static_cast<int>(r)),
                              want == hidden ? kGrey : want, depth_)
                     << "at column " << c << ", row " << r;
@@ -104,8 +105,7 @@ protected:
 
 inline const int kDepths[] = {16, 24, 32};
 
-class SurfaceAtDepth : public SurfaceTest,
-                       public ::testing::WithParamInterface<std::tuple<const Backend*, int>> {
+class SurfaceAtDepth : public SurfaceTest, public ::testing::WithParamInterface<std::tuple<const Backend*, int>> {
 protected:
     void SetUp() override { Open(*std::get<0>(GetParam()), std::get<1>(GetParam())); }
 };
@@ -192,9 +192,9 @@ struct BmpKind {
 
 const BmpKind kKinds[] = {
     {"bpp1", &kTwoColours, 1, Coding::Rgb}, {"bpp4", &kColours, 4, Coding::Rgb},
-    {"bpp8", &kColours, 8, Coding::Rgb},     {"rle8", &kColours, 8, Coding::Rle8},
-    {"rle4", &kColours, 4, Coding::Rle4},    {"bpp16", &kColours, 16, Coding::Rgb},
-    {"bpp24", &kColours, 24, Coding::Rgb},   {"bpp32", &kColours, 32, Coding::Rgb},
+    {"bpp8", &kColours, 8, Coding::Rgb},    {"rle8", &kColours, 8, Coding::Rle8},
+    {"rle4", &kColours, 4, Coding::Rle4},   {"bpp16", &kColours, 16, Coding::Rgb},
+    {"bpp24", &kColours, 24, Coding::Rgb},  {"bpp32", &kColours, 32, Coding::Rgb},
 };
 
 class SurfaceBmpKinds : public SurfaceTest,
@@ -224,8 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, SurfaceBmpKinds,
 
 // ---- files that draw nothing --------------------------------------------------------
 
-class SurfaceBadFiles : public SurfaceTest,
-                        public ::testing::WithParamInterface<std::tuple<const Backend*, BadFile>> {
+class SurfaceBadFiles : public SurfaceTest, public ::testing::WithParamInterface<std::tuple<const Backend*, BadFile>> {
 protected:
     void SetUp() override { Open(*std::get<0>(GetParam()), 32); }
 };
@@ -326,9 +325,13 @@ TEST_P(SurfaceContract, OddScalesAndPositionsDoNotCrash) {
 }
 
 TEST_P(SurfaceContract, OddTextsDoNotCrash) {
-    const std::vector<std::string> texts = {
-        "", std::string(100000, 'W'), "\xFF\xFE\xC0\xAF", std::string("\x01\x02\n\t\0x", 6),
-        "\xF0\x9F\x8E\x83 \xE2\x98\xA0", std::string(5000, '\x7F'), "\xED\xA0\x80\xF4\x90\x80\x80"};
+    const std::vector<std::string> texts = {"",
+                                            std::string(100000, 'W'),
+                                            "\xFF\xFE\xC0\xAF",
+                                            std::string("\x01\x02\n\t\0x", 6),
+                                            "\xF0\x9F\x8E\x83 \xE2\x98\xA0",
+                                            std::string(5000, '\x7F'),
+                                            "\xED\xA0\x80\xF4\x90\x80\x80"};
     for (std::int32_t size : {0, 1, -38, 46, 100000}) {
         surface->SetFont("Arial", size, 30, false, false, false);
         for (const std::string& text : texts) {
