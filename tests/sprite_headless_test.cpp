@@ -3,7 +3,6 @@
 // than a file, and the frame saved as a picture file. What every back end draws is checked by the contract
 // suite (tests/contract/).
 #include "platform/linux/headless_surface.h"
-#include "tests/contract/bad_bmp_files.h"
 #include "tests/contract/bmp_files.h"
 #include "tests/files.h"
 #include "tests/temp_folder.h"

@@ -11,13 +11,6 @@
 
 namespace gw::contract {
 
-// Four by two; the top-left corner (the key colour) comes back at the right
-// end of the bottom row.
-inline const Grid kColours = {{kMagenta, kRed, kGreen, kBlue}, {kWhite, kBlack, kYellow, kMagenta}};
-// Two colours only, for one bit a pixel; five wide so rows need padding.
-inline const Grid kTwoColours = {{kMagenta, kWhite, kWhite, kMagenta, kWhite},
-                                 {kWhite, kMagenta, kWhite, kWhite, kMagenta}};
-
 // A picture that claims to be `width` x `height`: run-length pictures keep
 // their few runs (the rest of the picture is left unpainted), others get
 // every row the size asks for.

@@ -24,6 +24,13 @@ inline constexpr std::int32_t kGrey = Rgb(128, 128, 128);
 // A picture as rows of colours, top row first.
 using Grid = std::vector<std::vector<std::int32_t>>;
 
+// Four by two; the top-left corner (the key colour) comes back at the right
+// end of the bottom row.
+inline const Grid kColours = {{kMagenta, kRed, kGreen, kBlue}, {kWhite, kBlack, kYellow, kMagenta}};
+// Two colours only, for one bit a pixel; five wide so rows need padding.
+inline const Grid kTwoColours = {{kMagenta, kWhite, kWhite, kMagenta, kWhite},
+                                 {kWhite, kMagenta, kWhite, kWhite, kMagenta}};
+
 enum class Coding { Rgb, Rle8, Rle4 };
 
 namespace detail {
