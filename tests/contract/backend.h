@@ -53,6 +53,9 @@ const Backend& SystemBackend();
 inline std::vector<const Backend*> AllBackends() { return {&TestBackend(), &SystemBackend()}; }
 inline std::vector<const Backend*> DrawingBackends() { return {&SystemBackend()}; }
 
+// The depths, in bits a pixel, of the sessions the saver opens.
+inline constexpr int kDepths[] = {16, 24, 32};
+
 // Whether a pixel read back shows the colour drawn: each channel within
 // what a session of `depth` bits a pixel keeps (16 bits keep only 5 or 6
 // of each colour's 8 bits; the back ends widen them each their own way).

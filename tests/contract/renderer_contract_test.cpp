@@ -44,7 +44,6 @@ protected:
     std::unique_ptr<Renderer> renderer;
 };
 
-const int kDepths[] = {16, 24, 32};
 const int kFileBits[] = {8, 24};
 
 class RendererPictures : public RendererTest,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "components/bmp_header.h"
@@ -102,8 +103,6 @@ protected:
 };
 
 // ---- at every depth -------------------------------------------------------------
-
-inline const int kDepths[] = {16, 24, 32};
 
 class SurfaceAtDepth : public SurfaceTest, public ::testing::WithParamInterface<std::tuple<const Backend*, int>> {
 protected:
