@@ -4,12 +4,13 @@
 // Pieces, from the bottom up:
 //   FluidEngine  - synthesizer + soundfont + fluid_player, without output;
 //                  its calls must be serialized by the owner;
-//   CreateFluidMidiPlayer (linux_platform.h) - the MidiPlayer the saver uses.
+//   CreateFluidMidiPlayer - the MidiPlayer the saver uses.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,7 +18,6 @@
 
 #include "components/midi_player.h"
 #include "components/smf_info.h"
-#include "contract/platform.h"
 
 typedef struct _fluid_hashtable_t fluid_settings_t;
 typedef struct _fluid_synth_t fluid_synth_t;
@@ -124,6 +124,12 @@ struct FluidPlayerOptions {
 // Options from the environment: GRAVEWALTZ_SOUNDFONT, GRAVEWALTZ_AUDIO_FILE.
 FluidPlayerOptions FluidPlayerOptionsFromEnvironment();
 
-std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(Platform& platform, const FluidPlayerOptions& options);
+// Maps a path of the saver's own form onto a file of this machine; empty
+// when the path lies outside the saver's asset folder.
+using MidiPathResolver = std::function<std::string(const std::string&)>;
+
+std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(MidiPathResolver resolve, const FluidPlayerOptions& options);
+// The player the saver uses: options from the environment.
+std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(MidiPathResolver resolve);
 
 }  // namespace gw

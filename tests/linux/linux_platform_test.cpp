@@ -184,12 +184,26 @@ TEST(Timers, EnablingADisabledTimerStartsItsIntervalAfresh) {
     static char name[] = "gravewaltz";
     static char* argv[] = {name, nullptr};
     LinuxPlatform platform(1, argv);
-    const TimerId t = platform.CreateTimer(1000, false, [] {});
-    EXPECT_FALSE(platform.TimerEnabled(t));
-    platform.SetTimerEnabled(t, true);
-    EXPECT_TRUE(platform.TimerEnabled(t));
-    platform.SetTimerEnabled(t, false);
-    EXPECT_FALSE(platform.TimerEnabled(t));
+    WindowEvents events;
+    const WindowHandle window = platform.LoadForm(FormKind::Saver, &events);
+    if (platform.SdlWindowOf(window) == nullptr) GTEST_SKIP() << "no display";
+    // `late` is enabled 300 ms after it was made: its first tick is due a
+    // whole interval after that, not at once for the interval it slept.
+    std::uint32_t enabledAt = 0;
+    std::uint32_t tickedAt = 0;
+    const TimerId late = platform.CreateTimer(200, false, [&] {
+        tickedAt = platform.GetTickCount();
+        throw ProgramExit{0};
+    });
+    TimerId starter = 0;
+    starter = platform.CreateTimer(300, true, [&] {
+        platform.SetTimerEnabled(starter, false);
+        enabledAt = platform.GetTickCount();
+        platform.SetTimerEnabled(late, true);
+    });
+    EXPECT_THROW(platform.RunMessageLoop(), ProgramExit);
+    EXPECT_NE(enabledAt, 0u);
+    EXPECT_GE(tickedAt - enabledAt, 199u);
 }
 
 }  // namespace
