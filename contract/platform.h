@@ -177,6 +177,7 @@ public:
     // The display mode numbered `index` (from 0); false once no mode has
     // this number. The display check needs at least one to let the saver run.
     virtual bool EnumDisplayMode(std::int32_t index, DisplayMode& mode) = 0;
+    // The screen: its size in twips and the twips per pixel of each axis.
     virtual ScreenMetrics Screen() = 0;
 
     // ---- the system around the saver ------------------------------------------------
