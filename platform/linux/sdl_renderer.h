@@ -26,8 +26,8 @@
 
 #include "components/renderer.h"
 #include "contract/platform.h"
-#include "platform/linux/sdl_saver_window.h"
 #include "platform/linux/font_lookup.h"
+#include "platform/linux/sdl_saver_window.h"
 #include "platform/linux/text_cache.h"
 
 struct SDL_Surface;
