@@ -506,6 +506,41 @@ TEST_P(HeadlessDepths, KeyAndColoursHoldAtEveryDepth) {
     ExpectGridAt(kColours, 5, 6, kMagenta);
 }
 
+// Pictures of 24 bits a pixel are read without SDL's decoder, which still
+// reads those of 32: both must draw alike, colours a shade off the key (the
+// same colour at 16 bits) and runs of every length and place included.
+TEST_P(HeadlessDepths, TwentyFourBitPicturesDrawAsSdlDecodesThem) {
+    constexpr int kWidth = 37;  // two blocks of sixteen pixels and a rest
+    Grid grid(5, std::vector<std::int32_t>(kWidth, kMagenta));
+    std::uint32_t seed = 7;
+    for (auto& row : grid) {
+        for (int x = 1; x < kWidth;) {
+            seed = seed * 1103515245u + 12345u;
+            const int length = 1 + static_cast<int>((seed >> 16) % 19);
+            const int kind = static_cast<int>((seed >> 8) % 3);
+            const int shade = 1 + static_cast<int>((seed >> 4) % 7);
+            for (int i = 0; i < length && x < kWidth; ++i, ++x) {
+                if (kind == 1) row[static_cast<std::size_t>(x)] = Rgb(255 - shade, shade, 255 - i % 8);
+                if (kind == 2) row[static_cast<std::size_t>(x)] = static_cast<std::int32_t>((seed * (x + 1)) & 0xFFFFFF);
+            }
+        }
+    }
+    WriteFile("up.bmp", MakeBmp(grid, 24));
+    WriteFile("down.bmp", MakeBmp(grid, 24, Coding::Rgb, true));
+    WriteFile("sdl.bmp", MakeBmp(grid, 32));
+    const std::int32_t up = Load("up.bmp", kTransparentKey, 0, 0);
+    const std::int32_t down = Load("down.bmp", kTransparentKey, 0, 8);
+    const std::int32_t sdl = Load("sdl.bmp", kTransparentKey, 0, 16);
+    Show({up, down, sdl});
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::int32_t want = surface->ReadPixel(x, y + 16);
+            ASSERT_EQ(surface->ReadPixel(x, y), want) << x << "," << y;
+            ASSERT_EQ(surface->ReadPixel(x, y + 8), want) << x << "," << y;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, HeadlessDepths, ::testing::Values(16, 24, 32));
 
 TEST(HeadlessSession, RefusesUnknownDepths) {

@@ -1,11 +1,17 @@
 #include "platform/linux/sdl_picture.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "components/bmp_header.h"
 #include "platform/linux/sdl_convert.h"
@@ -16,17 +22,49 @@ namespace {
 
 constexpr long kMaxPictureFile = 256L * 1024 * 1024;
 
+// Lists a picture's runs row by row, top to bottom, and the box of them all.
+class RunList {
+public:
+    RunList(SdlPicture& p, std::int32_t w, std::int32_t h) : p_(p), left_(w), top_(h) {
+        p.w = w;
+        p.h = h;
+        p.rowStart.assign(1, 0);
+        p.runs.clear();
+        p.offsets.clear();
+    }
+    // Adds the columns [first, last) of row y, the row under way.
+    void Add(std::int32_t y, std::int32_t first, std::int32_t last) {
+        p_.runs.emplace_back(first, last);
+        p_.offsets.push_back(static_cast<std::uint32_t>(count_));
+        count_ += static_cast<std::size_t>(last - first);
+        left_ = std::min<std::int64_t>(left_, first);
+        right_ = std::max<std::int64_t>(right_, last);
+        top_ = std::min<std::int64_t>(top_, y);
+        bottom_ = y + 1;
+    }
+    void EndRow() { p_.rowStart.push_back(static_cast<std::uint32_t>(p_.runs.size())); }
+    // Makes room in `pixels` for the pixels of all runs.
+    void MakeRoom(std::size_t bytesPerPixel) { p_.pixels.resize(count_ * bytesPerPixel); }
+    // After the last row.
+    void Finish() {
+        p_.runs.shrink_to_fit();
+        p_.offsets.shrink_to_fit();
+        p_.painted = right_ > left_ ? Box{static_cast<std::int32_t>(left_), static_cast<std::int32_t>(top_),
+                                          static_cast<std::int32_t>(right_ - left_), static_cast<std::int32_t>(bottom_ - top_)}
+                                    : Box{};
+    }
+
+private:
+    SdlPicture& p_;
+    std::size_t count_ = 0;
+    std::int64_t left_, right_ = 0, top_, bottom_ = 0;
+};
+
 // Finds the runs of a decoded surface (every pixel, or, with a key,
 // every pixel whose colour differs from the key's) and keeps their pixels.
 template <typename Pixel>
 void TakeRuns(SdlPicture& p, const SDL_Surface* surface, bool keyed, Uint32 key, Uint32 colourBits) {
-    p.w = surface->w;
-    p.h = surface->h;
-    p.rowStart.assign(1, 0);
-    p.runs.clear();
-    p.offsets.clear();
-    std::int64_t left = p.w, right = 0, top = p.h, bottom = 0;
-    std::size_t count = 0;
+    RunList list(p, surface->w, surface->h);
     const auto rowOf = [surface](int y) {
         return reinterpret_cast<const Pixel*>(static_cast<const std::uint8_t*>(surface->pixels) +
                                               static_cast<std::ptrdiff_t>(y) * surface->pitch);
@@ -44,19 +82,11 @@ void TakeRuns(SdlPicture& p, const SDL_Surface* surface, bool keyed, Uint32 key,
             } else {
                 x = p.w;
             }
-            if (x > first) {
-                p.runs.emplace_back(first, x);
-                p.offsets.push_back(static_cast<std::uint32_t>(count));
-                count += static_cast<std::size_t>(x - first);
-                left = std::min<std::int64_t>(left, first);
-                right = std::max<std::int64_t>(right, x);
-                top = std::min<std::int64_t>(top, y);
-                bottom = y + 1;
-            }
+            if (x > first) list.Add(y, first, x);
         }
-        p.rowStart.push_back(static_cast<std::uint32_t>(p.runs.size()));
+        list.EndRow();
     }
-    p.pixels.resize(count * sizeof(Pixel));
+    list.MakeRoom(sizeof(Pixel));
     auto* out = reinterpret_cast<Pixel*>(p.pixels.data());
     for (int y = 0; y < p.h; ++y) {
         const Pixel* row = rowOf(y);
@@ -65,11 +95,224 @@ void TakeRuns(SdlPicture& p, const SDL_Surface* surface, bool keyed, Uint32 key,
                         static_cast<std::size_t>(p.runs[r].second - p.runs[r].first) * sizeof(Pixel));
         }
     }
-    p.runs.shrink_to_fit();
-    p.offsets.shrink_to_fit();
-    p.painted = right > left ? Box{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                                   static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)}
-                             : Box{};
+    list.Finish();
+}
+
+// ---- BMP files of 24 bits a pixel, read without SDL ---------------------------
+
+// Where a BMP file of the kind read here keeps its pixels: a
+// BITMAPINFOHEADER, 24 bits a pixel, uncompressed, as every picture of the
+// shipped pack is. SDL's decoder reads every other kind.
+struct Bmp24 {
+    std::uint32_t dataOffset = 0;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    bool topDown = false;  // the first row in the file is the top one
+    std::size_t Pitch() const { return (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3}; }
+    std::size_t DataBytes() const { return Pitch() * static_cast<std::size_t>(h); }
+};
+
+// True when a header that CheckBmpHeader found sound is of that kind.
+bool IsBmp24(const std::vector<std::uint8_t>& head, Bmp24& bmp) {
+    if (head.size() < kBmpHeaderBytes) return false;
+    const auto le = [&head](std::size_t at, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | head[at + static_cast<std::size_t>(i)];
+        return v;
+    };
+    if (le(14, 4) != 40 || le(28, 2) != 24 || le(30, 4) != 0) return false;
+    bmp.dataOffset = le(10, 4);
+    const auto height = static_cast<std::int32_t>(le(22, 4));
+    bmp.w = static_cast<std::int32_t>(le(18, 4));
+    bmp.h = height < 0 ? -height : height;
+    bmp.topDown = height < 0;
+    return bmp.dataOffset >= kBmpHeaderBytes;
+}
+
+// A pixel of such a file, its blue, green and red bytes read as 0xRRGGBB.
+// Reads four bytes: a buffer of pixels has one byte to spare at its end.
+inline std::uint32_t Load24(const std::uint8_t* pixel) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, pixel, 4);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    return v & 0xFFFFFFu;
+}
+
+// The back buffer's formats as SDL converts a 24-bit pixel into them: `Of`
+// gives the pixel, and two pixels convert alike exactly when they agree in
+// the bits of kKept.
+struct ToRgb888 {
+    using Pixel = std::uint32_t;
+    static constexpr std::uint32_t kKept = 0xFFFFFF;
+    static Pixel Of(std::uint32_t v) { return v; }
+};
+struct ToRgb565 {
+    using Pixel = std::uint16_t;
+    static constexpr std::uint32_t kKept = 0xF8FCF8;
+    static Pixel Of(std::uint32_t v) {
+        return static_cast<Pixel>(((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F));
+    }
+};
+struct ToRgb555 {
+    using Pixel = std::uint16_t;
+    static constexpr std::uint32_t kKept = 0xF8F8F8;
+    static Pixel Of(std::uint32_t v) {
+        return static_cast<Pixel>(((v >> 9) & 0x7C00) | ((v >> 6) & 0x03E0) | ((v >> 3) & 0x001F));
+    }
+};
+
+// Finds in rows of 24-bit pixels the runs of those that do not have the
+// key's colour (compared in the bits `kept`), sixteen pixels at a time.
+class KeyRuns {
+public:
+    KeyRuns(std::uint32_t key, std::uint32_t kept) : key_(key & kept), kept_(kept) {
+#if defined(__SSE2__)
+        // Sixteen pixels are 48 bytes: three blocks, each with the key's
+        // bytes in its own phase.
+        alignas(16) std::uint8_t keys[48];
+        alignas(16) std::uint8_t masks[48];
+        for (int i = 0; i < 48; ++i) {
+            keys[i] = static_cast<std::uint8_t>(key_ >> (8 * (i % 3)));
+            masks[i] = static_cast<std::uint8_t>(kept_ >> (8 * (i % 3)));
+        }
+        for (int i = 0; i < 3; ++i) {
+            keys_[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(keys + 16 * i));
+            masks_[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(masks + 16 * i));
+        }
+#endif
+    }
+
+    bool IsKey(const std::uint8_t* pixel) const { return (Load24(pixel) & kept_) == key_; }
+
+    // Calls run(first, last) for each run [first, last) of the row's w
+    // pixels that lack the key, left to right.
+    template <typename Run>
+    void Find(const std::uint8_t* row, std::int32_t w, Run&& run) const {
+        std::int32_t start = -1;  // of the run under way, -1 between runs
+        std::int32_t x = 0;
+        // Follows the n pixels from x; bit i of keyBits: pixel x + i has the key.
+        const auto follow = [&](std::uint32_t keyBits, std::int32_t n) {
+            const std::uint32_t all = (std::uint32_t{1} << n) - 1;
+            std::int32_t i = 0;
+            while (i < n) {
+                const std::uint32_t change = ((start >= 0 ? keyBits : ~keyBits) & all) >> i;
+                if (change == 0) return;
+                i += std::countr_zero(change);
+                if (start >= 0) {
+                    run(start, x + i);
+                    start = -1;
+                } else {
+                    start = x + i;
+                }
+            }
+        };
+        for (; x + 16 <= w; x += 16) {
+            const std::uint32_t keyBits = Sixteen(row + 3 * x);
+            if (keyBits != (start >= 0 ? 0u : 0xFFFFu)) follow(keyBits, 16);
+        }
+        if (x < w) {
+            std::uint32_t keyBits = 0;
+            for (std::int32_t i = 0; x + i < w; ++i) keyBits |= std::uint32_t{IsKey(row + 3 * (x + i))} << i;
+            follow(keyBits, w - x);
+        }
+        if (start >= 0) run(start, w);
+    }
+
+private:
+    // Bit i: pixel i of the sixteen at `pixels` has the key.
+    std::uint32_t Sixteen(const std::uint8_t* pixels) const {
+#if defined(__SSE2__)
+        // Bit j: byte j equals the key's byte.
+        const std::uint64_t bytes = Block(pixels, 0) | (Block(pixels, 1) << 16) | (Block(pixels, 2) << 32);
+        if (bytes == (std::uint64_t{1} << 48) - 1) return 0xFFFF;
+        const std::uint64_t whole = bytes & (bytes >> 1) & (bytes >> 2) & 0x249249249249u;
+        if (whole == 0) return 0;
+        std::uint32_t keyBits = 0;
+        for (int i = 0; i < 16; ++i) keyBits |= static_cast<std::uint32_t>((whole >> (3 * i)) & 1) << i;
+        return keyBits;
+#else
+        std::uint32_t keyBits = 0;
+        for (int i = 0; i < 16; ++i) keyBits |= std::uint32_t{IsKey(pixels + 3 * i)} << i;
+        return keyBits;
+#endif
+    }
+
+#if defined(__SSE2__)
+    // Bit j: byte j of block i (16 bytes) of the pixels equals the key's.
+    std::uint64_t Block(const std::uint8_t* pixels, int i) const {
+        const __m128i block = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16 * i)), masks_[i]);
+        return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, keys_[i])));
+    }
+#endif
+
+    std::uint32_t key_;
+    std::uint32_t kept_;
+#if defined(__SSE2__)
+    __m128i keys_[3];
+    __m128i masks_[3];
+#endif
+};
+
+// Takes the runs of a 24-bit picture's pixels (`data`, its rows as the
+// file has them) straight into the back buffer's format: every pixel, or
+// with a key every pixel that converts to another colour than the top-left
+// one.
+template <typename To>
+void TakeBmp24Runs(SdlPicture& p, const Bmp24& bmp, const std::uint8_t* data, bool keyed) {
+    using Pixel = typename To::Pixel;
+    RunList list(p, bmp.w, bmp.h);
+    const std::size_t pitch = bmp.Pitch();
+    const auto rowOf = [&](std::int32_t y) {
+        return data + pitch * static_cast<std::size_t>(bmp.topDown ? y : bmp.h - 1 - y);
+    };
+    const KeyRuns keys(Load24(rowOf(0)), To::kKept);
+    for (std::int32_t y = 0; y < p.h; ++y) {
+        if (keyed) {
+            keys.Find(rowOf(y), p.w, [&](std::int32_t first, std::int32_t last) { list.Add(y, first, last); });
+        } else {
+            list.Add(y, 0, p.w);
+        }
+        list.EndRow();
+    }
+    list.MakeRoom(sizeof(Pixel));
+    auto* out = reinterpret_cast<Pixel*>(p.pixels.data());
+    for (std::int32_t y = 0; y < p.h; ++y) {
+        const std::uint8_t* row = rowOf(y);
+        for (std::uint32_t r = p.rowStart[static_cast<std::size_t>(y)]; r < p.rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
+            const std::uint8_t* from = row + 3 * static_cast<std::size_t>(p.runs[r].first);
+            const std::uint8_t* end = row + 3 * static_cast<std::size_t>(p.runs[r].second);
+            for (; from < end; from += 3) *out++ = To::Of(Load24(from));
+        }
+    }
+    list.Finish();
+}
+
+// Reads `bytes` bytes from `at` on; false when the file gives fewer.
+bool ReadAt(int fd, std::uint8_t* into, std::size_t bytes, off_t at) {
+    while (bytes > 0) {
+        const ssize_t got = pread(fd, into, bytes, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        into += got;
+        bytes -= static_cast<std::size_t>(got);
+        at += got;
+    }
+    return true;
+}
+
+// Reads and takes the pixels of a 24-bit picture; false when the file
+// gives fewer than its header claims or the format is none of the back
+// buffer's.
+bool ReadBmp24(SdlPicture& p, int fd, const Bmp24& bmp, bool keyed, std::uint32_t format) {
+    // One byte more than the pixels: a pixel is read as four bytes.
+    const std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[bmp.DataBytes() + 1]);
+    if (!ReadAt(fd, data.get(), bmp.DataBytes(), bmp.dataOffset)) return false;
+    switch (format) {
+    case SDL_PIXELFORMAT_RGB888: TakeBmp24Runs<ToRgb888>(p, bmp, data.get(), keyed); return true;
+    case SDL_PIXELFORMAT_RGB565: TakeBmp24Runs<ToRgb565>(p, bmp, data.get(), keyed); return true;
+    case SDL_PIXELFORMAT_RGB555: TakeBmp24Runs<ToRgb555>(p, bmp, data.get(), keyed); return true;
+    default: return false;
+    }
 }
 
 }  // namespace
@@ -104,6 +347,18 @@ std::unique_ptr<SdlPicture> LoadSdlPicture(const std::string& path, bool colourK
         std::fclose(file);
         return nullptr;
     }
+    const Uint32 target = format != 0 ? format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+    Bmp24 bmp;
+    if (IsBmp24(head, bmp)) {
+        // Read straight into the back buffer's format; should that fail,
+        // SDL's decoder reads the file and tells why.
+        auto picture = std::make_unique<SdlPicture>();
+        if (ReadBmp24(*picture, fileno(file), bmp, colourKey, target)) {
+            std::fclose(file);
+            error.clear();
+            return picture;
+        }
+    }
     SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
     if (rw == nullptr) std::fclose(file);
     SDL_Surface* decoded = rw == nullptr ? nullptr : SDL_LoadBMP_RW(rw, 1);
@@ -111,8 +366,7 @@ std::unique_ptr<SdlPicture> LoadSdlPicture(const std::string& path, bool colourK
         error = std::string("cannot be decoded: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_Surface* surface =
-        SDL_ConvertSurfaceFormat(decoded, format != 0 ? format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888), 0);
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(decoded, target, 0);
     if (surface == nullptr) {
         error = std::string("cannot be converted: ") + SDL_GetError();
         SDL_FreeSurface(decoded);
