@@ -396,6 +396,28 @@ TEST_F(HeadlessTest, ThePicturesOfASessionHaveAPixelLimitInAll) {
     }
 }
 
+// A picture's pixels may be read only when it is first drawn: they come
+// from the file as it was opened when the picture was loaded. One cut short
+// in between is left out, and said so once.
+TEST_F(HeadlessTest, PicturesDrawTheFileTheyWereLoadedFrom) {
+    WriteFile("gone.bmp", MakeBmp(kColours, 24));
+    WriteFile("cut.bmp", MakeBmp(kColours, 24));
+    const std::int32_t gone = Load("gone.bmp", kTransparentKey, 3, 4);
+    const std::int32_t cut = Load("cut.bmp", kTransparentKey, 20, 30);
+    std::filesystem::remove(dir_ / "gone.bmp");
+    std::filesystem::resize_file(dir_ / "cut.bmp", 60);
+    ::testing::internal::CaptureStderr();
+    Show({gone, cut});
+    Show({gone, cut});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ExpectGridAt(kColours, 3, 4, kMagenta);
+    for (int y = 30; y < 32; ++y) {
+        for (int x = 20; x < 24; ++x) EXPECT_EQ(surface->ReadPixel(x, y), kGrey) << x << "," << y;
+    }
+    EXPECT_THAT(err, HasSubstr("cut.bmp"));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 TEST_F(HeadlessTest, RunsEndingEarlyDoNotCrash) {
     WriteFile("short.bmp", RunsPastTheEnd());
     ::testing::internal::CaptureStderr();

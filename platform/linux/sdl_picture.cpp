@@ -1,6 +1,8 @@
 #include "platform/linux/sdl_picture.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -287,35 +290,71 @@ void TakeBmp24Runs(SdlPicture& p, const Bmp24& bmp, const std::uint8_t* data, bo
     list.Finish();
 }
 
-// Reads `bytes` bytes from `at` on; false when the file gives fewer.
-bool ReadAt(int fd, std::uint8_t* into, std::size_t bytes, off_t at) {
-    while (bytes > 0) {
-        const ssize_t got = pread(fd, into, bytes, at);
+// Reads up to `bytes` bytes from `at` on; how many the file gave.
+std::size_t ReadAt(int fd, std::uint8_t* into, std::size_t bytes, off_t at) {
+    std::size_t done = 0;
+    while (done < bytes) {
+        const ssize_t got = pread(fd, into + done, bytes - done, at + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        into += got;
-        bytes -= static_cast<std::size_t>(got);
-        at += got;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
     }
-    return true;
+    return done;
 }
 
-// Reads and takes the pixels of a 24-bit picture; false when the file
-// gives fewer than its header claims or the format is none of the back
-// buffer's.
-bool ReadBmp24(SdlPicture& p, int fd, const Bmp24& bmp, bool keyed, std::uint32_t format) {
-    // One byte more than the pixels: a pixel is read as four bytes.
-    const std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[bmp.DataBytes() + 1]);
-    if (!ReadAt(fd, data.get(), bmp.DataBytes(), bmp.dataOffset)) return false;
-    switch (format) {
-    case SDL_PIXELFORMAT_RGB888: TakeBmp24Runs<ToRgb888>(p, bmp, data.get(), keyed); return true;
-    case SDL_PIXELFORMAT_RGB565: TakeBmp24Runs<ToRgb565>(p, bmp, data.get(), keyed); return true;
-    case SDL_PIXELFORMAT_RGB555: TakeBmp24Runs<ToRgb555>(p, bmp, data.get(), keyed); return true;
-    default: return false;
+// A file descriptor, closed with its holder.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() {
+        if (fd_ >= 0) close(fd_);
     }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// The back buffer formats whose conversion from 24 bits is done here.
+bool ConvertsFromBmp24(std::uint32_t format) {
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_RGB565 || format == SDL_PIXELFORMAT_RGB555;
 }
 
 }  // namespace
+
+struct UnreadPixels {
+    OpenFile file;
+    Bmp24 bmp;
+    bool keyed = false;
+    std::uint32_t format = 0;  // one ConvertsFromBmp24 takes
+    std::string path;          // for the report should the pixels fail
+};
+
+SdlPicture::SdlPicture() = default;
+SdlPicture::~SdlPicture() = default;
+
+void ReadPixels(SdlPicture& p) {
+    if (p.unread == nullptr) return;
+    const std::unique_ptr<UnreadPixels> unread = std::move(p.unread);
+    const Bmp24& bmp = unread->bmp;
+    // One byte more than the pixels: a pixel is read as four bytes.
+    const std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[bmp.DataBytes() + 1]);
+    if (ReadAt(unread->file.Get(), data.get(), bmp.DataBytes(), bmp.dataOffset) == bmp.DataBytes()) {
+        switch (unread->format) {
+        case SDL_PIXELFORMAT_RGB888: TakeBmp24Runs<ToRgb888>(p, bmp, data.get(), unread->keyed); return;
+        case SDL_PIXELFORMAT_RGB565: TakeBmp24Runs<ToRgb565>(p, bmp, data.get(), unread->keyed); return;
+        default: TakeBmp24Runs<ToRgb555>(p, bmp, data.get(), unread->keyed); return;
+        }
+    }
+    RunList none(p, bmp.w, bmp.h);
+    for (std::int32_t y = 0; y < bmp.h; ++y) none.EndRow();
+    none.Finish();
+    std::fprintf(stderr, "gravewaltz: picture %s was cut short after it was loaded; it is left out\n",
+                 unread->path.c_str());
+}
 
 std::unique_ptr<SdlPicture> LoadSdlPicture(const std::string& path, bool colourKey, std::uint32_t format,
                                            std::int64_t pixelsLeft, std::string& error) {
@@ -326,41 +365,40 @@ std::unique_ptr<SdlPicture> LoadSdlPicture(const std::string& path, bool colourK
         error = "is not a file";
         return nullptr;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    OpenFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
         error = "cannot open " + path;
         return nullptr;
     }
-    // The headers are checked before the decoder reads the file, which it
-    // then reads straight from the same open file.
+    // The headers are checked before the pixels are read.
     std::vector<std::uint8_t> head(kBmpHeaderBytes);
-    head.resize(std::fread(head.data(), 1, head.size(), file));
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (length < 0 || length > kMaxPictureFile || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
+    head.resize(ReadAt(file.Get(), head.data(), head.size(), 0));
+    struct stat about {};
+    const long long length = fstat(file.Get(), &about) == 0 ? static_cast<long long>(about.st_size) : -1;
+    if (length < 0 || length > kMaxPictureFile) {
         error = length > kMaxPictureFile ? "file too large" : "cannot read " + path;
         return nullptr;
     }
     error = CheckBmpHeader(head, static_cast<std::uint64_t>(length), pixelsLeft);
-    if (!error.empty()) {
-        std::fclose(file);
-        return nullptr;
-    }
+    if (!error.empty()) return nullptr;
     const Uint32 target = format != 0 ? format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
     Bmp24 bmp;
-    if (IsBmp24(head, bmp)) {
-        // Read straight into the back buffer's format; should that fail,
-        // SDL's decoder reads the file and tells why.
+    if (IsBmp24(head, bmp) && ConvertsFromBmp24(target)) {
         auto picture = std::make_unique<SdlPicture>();
-        if (ReadBmp24(*picture, fileno(file), bmp, colourKey, target)) {
-            std::fclose(file);
-            error.clear();
-            return picture;
-        }
+        picture->w = bmp.w;
+        picture->h = bmp.h;
+        picture->unread.reset(new UnreadPixels{OpenFile(file.Release()), bmp, colourKey, target, path});
+        return picture;
     }
-    SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
-    if (rw == nullptr) std::fclose(file);
+    // Every other kind is SDL's decoder's, reading from the same open file.
+    std::FILE* stream = fdopen(file.Get(), "rb");
+    if (stream == nullptr) {
+        error = "cannot read " + path;
+        return nullptr;
+    }
+    file.Release();
+    SDL_RWops* rw = SDL_RWFromFP(stream, SDL_TRUE);
+    if (rw == nullptr) std::fclose(stream);
     SDL_Surface* decoded = rw == nullptr ? nullptr : SDL_LoadBMP_RW(rw, 1);
     if (decoded == nullptr) {
         error = std::string("cannot be decoded: ") + SDL_GetError();
