@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -112,7 +113,6 @@ struct Bmp24 {
     std::int32_t h = 0;
     bool topDown = false;  // the first row in the file is the top one
     std::size_t Pitch() const { return (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3}; }
-    std::size_t DataBytes() const { return Pitch() * static_cast<std::size_t>(h); }
 };
 
 // True when a header that CheckBmpHeader found sound is of that kind.
@@ -256,40 +256,6 @@ private:
 #endif
 };
 
-// Takes the runs of a 24-bit picture's pixels (`data`, its rows as the
-// file has them) straight into the back buffer's format: every pixel, or
-// with a key every pixel that converts to another colour than the top-left
-// one.
-template <typename To>
-void TakeBmp24Runs(SdlPicture& p, const Bmp24& bmp, const std::uint8_t* data, bool keyed) {
-    using Pixel = typename To::Pixel;
-    RunList list(p, bmp.w, bmp.h);
-    const std::size_t pitch = bmp.Pitch();
-    const auto rowOf = [&](std::int32_t y) {
-        return data + pitch * static_cast<std::size_t>(bmp.topDown ? y : bmp.h - 1 - y);
-    };
-    const KeyRuns keys(Load24(rowOf(0)), To::kKept);
-    for (std::int32_t y = 0; y < p.h; ++y) {
-        if (keyed) {
-            keys.Find(rowOf(y), p.w, [&](std::int32_t first, std::int32_t last) { list.Add(y, first, last); });
-        } else {
-            list.Add(y, 0, p.w);
-        }
-        list.EndRow();
-    }
-    list.MakeRoom(sizeof(Pixel));
-    auto* out = reinterpret_cast<Pixel*>(p.pixels.data());
-    for (std::int32_t y = 0; y < p.h; ++y) {
-        const std::uint8_t* row = rowOf(y);
-        for (std::uint32_t r = p.rowStart[static_cast<std::size_t>(y)]; r < p.rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
-            const std::uint8_t* from = row + 3 * static_cast<std::size_t>(p.runs[r].first);
-            const std::uint8_t* end = row + 3 * static_cast<std::size_t>(p.runs[r].second);
-            for (; from < end; from += 3) *out++ = To::Of(Load24(from));
-        }
-    }
-    list.Finish();
-}
-
 // Reads up to `bytes` bytes from `at` on; how many the file gave.
 std::size_t ReadAt(int fd, std::uint8_t* into, std::size_t bytes, off_t at) {
     std::size_t done = 0;
@@ -300,6 +266,69 @@ std::size_t ReadAt(int fd, std::uint8_t* into, std::size_t bytes, off_t at) {
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+// Reads the rows of a 24-bit picture's pixels a block at a time into
+// `buffer` (kRowBlockBytes and one byte to spare, as Load24 reads) and calls
+// visit(y, row) for each row y, top to bottom. False when the file gives
+// fewer rows than its header claims.
+constexpr std::size_t kRowBlockBytes = 64 * 1024;  // more than any picture's row
+
+template <typename Visit>
+bool ReadRows(int fd, const Bmp24& bmp, std::uint8_t* buffer, Visit&& visit) {
+    const std::size_t pitch = bmp.Pitch();
+    const auto perBlock = static_cast<std::int32_t>(kRowBlockBytes / pitch);
+    for (std::int32_t top = 0; top < bmp.h; top += perBlock) {
+        const std::int32_t rows = std::min(perBlock, bmp.h - top);
+        // The block's rows lie together in the file, from its first row on
+        // when that is the top one, else from its last.
+        const std::int32_t first = bmp.topDown ? top : bmp.h - top - rows;
+        const std::size_t bytes = pitch * static_cast<std::size_t>(rows);
+        if (ReadAt(fd, buffer, bytes, static_cast<off_t>(bmp.dataOffset + pitch * static_cast<std::size_t>(first))) != bytes) {
+            return false;
+        }
+        for (std::int32_t i = 0; i < rows; ++i) {
+            visit(top + i, buffer + pitch * static_cast<std::size_t>(bmp.topDown ? i : rows - 1 - i));
+        }
+    }
+    return true;
+}
+
+// Reads the runs of a 24-bit picture straight into the back buffer's
+// format: every pixel, or with a key every pixel that converts to another
+// colour than the top-left one. A keyed picture's rows are read twice, to
+// find its runs and then to take their pixels. False when the file gives
+// fewer pixels than its header claims.
+template <typename To>
+bool TakeBmp24Runs(SdlPicture& p, int fd, const Bmp24& bmp, bool keyed) {
+    using Pixel = typename To::Pixel;
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kRowBlockBytes + 1]);
+    RunList list(p, bmp.w, bmp.h);
+    if (keyed) {
+        std::optional<KeyRuns> keys;
+        const bool read = ReadRows(fd, bmp, buffer.get(), [&](std::int32_t y, const std::uint8_t* row) {
+            if (y == 0) keys.emplace(Load24(row), To::kKept);
+            keys->Find(row, p.w, [&](std::int32_t first, std::int32_t last) { list.Add(y, first, last); });
+            list.EndRow();
+        });
+        if (!read) return false;
+    } else {
+        for (std::int32_t y = 0; y < p.h; ++y) {
+            list.Add(y, 0, p.w);
+            list.EndRow();
+        }
+    }
+    list.MakeRoom(sizeof(Pixel));
+    auto* out = reinterpret_cast<Pixel*>(p.pixels.data());
+    const bool read = ReadRows(fd, bmp, buffer.get(), [&](std::int32_t y, const std::uint8_t* row) {
+        for (std::uint32_t r = p.rowStart[static_cast<std::size_t>(y)]; r < p.rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
+            const std::uint8_t* from = row + 3 * static_cast<std::size_t>(p.runs[r].first);
+            const std::uint8_t* end = row + 3 * static_cast<std::size_t>(p.runs[r].second);
+            for (; from < end; from += 3) *out++ = To::Of(Load24(from));
+        }
+    });
+    list.Finish();
+    return read;
 }
 
 // A file descriptor, closed with its holder.
@@ -340,15 +369,15 @@ void ReadPixels(SdlPicture& p) {
     if (p.unread == nullptr) return;
     const std::unique_ptr<UnreadPixels> unread = std::move(p.unread);
     const Bmp24& bmp = unread->bmp;
-    // One byte more than the pixels: a pixel is read as four bytes.
-    const std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[bmp.DataBytes() + 1]);
-    if (ReadAt(unread->file.Get(), data.get(), bmp.DataBytes(), bmp.dataOffset) == bmp.DataBytes()) {
-        switch (unread->format) {
-        case SDL_PIXELFORMAT_RGB888: TakeBmp24Runs<ToRgb888>(p, bmp, data.get(), unread->keyed); return;
-        case SDL_PIXELFORMAT_RGB565: TakeBmp24Runs<ToRgb565>(p, bmp, data.get(), unread->keyed); return;
-        default: TakeBmp24Runs<ToRgb555>(p, bmp, data.get(), unread->keyed); return;
-        }
+    const int fd = unread->file.Get();
+    bool read = false;
+    switch (unread->format) {
+    case SDL_PIXELFORMAT_RGB888: read = TakeBmp24Runs<ToRgb888>(p, fd, bmp, unread->keyed); break;
+    case SDL_PIXELFORMAT_RGB565: read = TakeBmp24Runs<ToRgb565>(p, fd, bmp, unread->keyed); break;
+    default: read = TakeBmp24Runs<ToRgb555>(p, fd, bmp, unread->keyed); break;
     }
+    if (read) return;
+    p.pixels.clear();
     RunList none(p, bmp.w, bmp.h);
     for (std::int32_t y = 0; y < bmp.h; ++y) none.EndRow();
     none.Finish();

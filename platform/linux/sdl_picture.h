@@ -15,6 +15,24 @@ namespace gw {
 // The file a picture's pixels are still to be read from.
 struct UnreadPixels;
 
+// Leaves the elements a vector grows by unset: a picture's pixels are all
+// written right after room is made for them.
+template <typename T>
+struct UnsetOnGrowth : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnsetOnGrowth<U>;
+    };
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0) {
+            ::new (static_cast<void*>(at)) U;
+        } else {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    }
+};
+
 struct SdlPicture {
     SdlPicture();
     ~SdlPicture();
@@ -25,7 +43,7 @@ struct SdlPicture {
     // where run i's pixels start in `pixels`, counted in pixels.
     std::int32_t w = 0;
     std::int32_t h = 0;
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t, UnsetOnGrowth<std::uint8_t>> pixels;
     std::vector<std::uint32_t> rowStart;
     std::vector<std::pair<std::int32_t, std::int32_t>> runs;
     std::vector<std::uint32_t> offsets;
