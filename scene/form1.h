@@ -1,8 +1,8 @@
 // Form1: the full-screen saver window. It hosts the sprite surface, the MIDI
 // player, the mode list and two timers, and owns all run-time state of the
 // saver: the settings record, the sprite slots, the motion fields and the
-// music fields. Its procedures are spread over the files of scene/ and
-// music/, one file for each of its jobs.
+// music fields. Its procedures are spread over the files of scene/, one
+// file for each of its jobs.
 #pragma once
 
 #include <cstdint>
