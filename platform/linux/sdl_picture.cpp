@@ -268,12 +268,14 @@ std::size_t ReadAt(int fd, std::uint8_t* into, std::size_t bytes, off_t at) {
     return done;
 }
 
+// The rows of a 24-bit picture are read this many bytes at a time (any
+// picture's row is shorter).
+constexpr std::size_t kRowBlockBytes = 64 * 1024;
+
 // Reads the rows of a 24-bit picture's pixels a block at a time into
 // `buffer` (kRowBlockBytes and one byte to spare, as Load24 reads) and calls
 // visit(y, row) for each row y, top to bottom. False when the file gives
 // fewer rows than its header claims.
-constexpr std::size_t kRowBlockBytes = 64 * 1024;  // more than any picture's row
-
 template <typename Visit>
 bool ReadRows(int fd, const Bmp24& bmp, std::uint8_t* buffer, Visit&& visit) {
     const std::size_t pitch = bmp.Pitch();
