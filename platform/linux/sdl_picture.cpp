@@ -143,20 +143,41 @@ inline std::uint32_t Load24(const std::uint8_t* pixel) {
 
 // The back buffer's formats as SDL converts a 24-bit pixel into them: `Of`
 // gives the pixel, and two pixels convert alike exactly when they agree in
-// the bits of kKept.
-struct ToRgb888 {
+// the bits of kKept. Copy converts the pixels [from, end) into `out`.
+template <typename Format>
+struct ToFormat {
+    template <typename Pixel>
+    static Pixel* Copy(const std::uint8_t* from, const std::uint8_t* end, Pixel* out) {
+        for (; from < end; from += 3) *out++ = Format::Of(Load24(from));
+        return out;
+    }
+};
+struct ToRgb888 : ToFormat<ToRgb888> {
     using Pixel = std::uint32_t;
     static constexpr std::uint32_t kKept = 0xFFFFFF;
     static Pixel Of(std::uint32_t v) { return v; }
+#if defined(__SSE2__)
+    // Four pixels at a time while sixteen bytes are left to load.
+    static Pixel* Copy(const std::uint8_t* from, const std::uint8_t* end, Pixel* out) {
+        const __m128i colour = _mm_set1_epi32(0xFFFFFF);
+        for (; end - from >= 16; from += 12, out += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const __m128i first = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
+            const __m128i second = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(_mm_unpacklo_epi64(first, second), colour));
+        }
+        return ToFormat<ToRgb888>::Copy(from, end, out);
+    }
+#endif
 };
-struct ToRgb565 {
+struct ToRgb565 : ToFormat<ToRgb565> {
     using Pixel = std::uint16_t;
     static constexpr std::uint32_t kKept = 0xF8FCF8;
     static Pixel Of(std::uint32_t v) {
         return static_cast<Pixel>(((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F));
     }
 };
-struct ToRgb555 {
+struct ToRgb555 : ToFormat<ToRgb555> {
     using Pixel = std::uint16_t;
     static constexpr std::uint32_t kKept = 0xF8F8F8;
     static Pixel Of(std::uint32_t v) {
@@ -324,9 +345,8 @@ bool TakeBmp24Runs(SdlPicture& p, int fd, const Bmp24& bmp, bool keyed) {
     auto* out = reinterpret_cast<Pixel*>(p.pixels.data());
     const bool read = ReadRows(fd, bmp, buffer.get(), [&](std::int32_t y, const std::uint8_t* row) {
         for (std::uint32_t r = p.rowStart[static_cast<std::size_t>(y)]; r < p.rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
-            const std::uint8_t* from = row + 3 * static_cast<std::size_t>(p.runs[r].first);
-            const std::uint8_t* end = row + 3 * static_cast<std::size_t>(p.runs[r].second);
-            for (; from < end; from += 3) *out++ = To::Of(Load24(from));
+            out = To::Copy(row + 3 * static_cast<std::size_t>(p.runs[r].first),
+                           row + 3 * static_cast<std::size_t>(p.runs[r].second), out);
         }
     });
     list.Finish();
