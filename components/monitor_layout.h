@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "components/renderer.h"
+#include "components/geometry.h"
 
 namespace gw {
 

@@ -2,6 +2,8 @@
 // asked to do: which parts get recomposed and presented from frame to frame.
 #include "components/composing_surface.h"
 #include "components/bmp_header.h"
+#include "components/damage.h"
+#include "components/text_sanitizer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "components/renderer.h"
+#include "components/geometry.h"
 
 namespace gw {
 

@@ -15,7 +15,7 @@
 
 #include <SDL.h>
 
-#include "components/renderer.h"
+#include "components/geometry.h"
 
 struct _XDisplay;
 

@@ -18,16 +18,16 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "components/renderer.h"
 #include "contract/platform.h"
+#include "platform/linux/font_lookup.h"
+#include "platform/linux/text_cache.h"
 
 struct SDL_Surface;
 struct SDL_Window;
@@ -37,6 +37,8 @@ namespace gw {
 
 class LinuxPlatform;
 class SdlOutputs;
+class SdlPresenter;
+struct SdlPicture;
 
 enum class PresentMode { Headless, Surface, Accelerated, Software };
 
@@ -99,22 +101,16 @@ public:
     void DisplaysChanged();
 
 private:
-    struct Picture;
     struct Font;
-    struct TextImage;
-    class Presenter;
-    class SurfacePresenter;
-    class TexturePresenter;
 
-    Picture* FindPicture(PictureId picture);
-    // The text cut to what can be seen, and its rendered image.
-    std::string Visible(_TTF_Font* font, std::string_view text) const;
+    SdlPicture* FindPicture(PictureId picture);
+    // How wide a text is drawn at most, and its rendered image.
+    int VisibleWidth() const;
     SDL_Surface* TextSurface(FontId font, std::string_view text, std::uint32_t colour);
-    std::string FontFile(const std::string& face);
     void ReleaseAll();
     // A presenter for one window of the present mode; null (and why in
     // `error`) when the window cannot have one.
-    std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, std::string& error);
+    std::unique_ptr<SdlPresenter> MakePresenter(SDL_Window* window, std::string& error);
     // One presenter for each window beyond the first.
     bool MakeOutputPresenters();
 
@@ -134,20 +130,19 @@ private:
     SDL_Surface* back_ = nullptr;  // where frames are composed: own_, or the window surface itself
     void* directPixels_ = nullptr;
     bool targetStale_ = false;
-    std::unique_ptr<Presenter> presenter_;
+    std::unique_ptr<SdlPresenter> presenter_;
     // The windows the frames are shown in (the first is the one presenter_
     // draws into) and the presenters of the others.
     std::unique_ptr<SdlOutputs> outputs_;
     std::vector<SDL_Window*> callerOutputs_;
     bool windowsAsTheyAre_ = false;  // the caller's windows are not made to cover the displays
-    std::vector<std::unique_ptr<Presenter>> outputPresenters_;
+    std::vector<std::unique_ptr<SdlPresenter>> outputPresenters_;
     bool endAsked_ = false;
-    std::vector<std::unique_ptr<Picture>> pictures_;
+    std::vector<std::unique_ptr<SdlPicture>> pictures_;
     std::int64_t picturePixels_ = 0;  // of all pictures_ together
     std::vector<std::unique_ptr<Font>> fonts_;
-    std::map<std::string, std::string> fontFiles_;
-    std::map<std::tuple<FontId, std::string, std::uint32_t>, TextImage> texts_;
-    std::uint64_t textUses_ = 0;  // counts the texts drawn, to find the one drawn longest ago
+    FontLookup fontFiles_;
+    TextCache texts_;
     bool fontMissingReported_ = false;
 };
 
