@@ -49,7 +49,6 @@
 #include "components/smf_info.h"
 #include "components/whole_file.h"
 #include "platform/linux/audio_format.h"
-#include "platform/linux/linux_platform.h"
 #include "platform/linux/sound_logs.h"
 #include "platform/linux/wav_writer.h"
 
@@ -86,8 +85,8 @@ bool ReadTuneFile(const std::string& file, std::vector<std::uint8_t>& bytes, std
 
 class FluidMidiPlayer final : public MidiPlayer {
 public:
-    FluidMidiPlayer(Platform& platform, const FluidPlayerOptions& options)
-        : platform_(platform), soundfont_(options.soundfont) {
+    FluidMidiPlayer(MidiPathResolver resolve, const FluidPlayerOptions& options)
+        : resolve_(std::move(resolve)), soundfont_(options.soundfont) {
         // Only the soundfont's header is looked at here: the synthesizer,
         // the soundfont's instruments and the sound device come with the
         // first Play, on the player's thread, so that a saver whose music
@@ -181,7 +180,7 @@ private:
     // this file fails) when it cannot be played.
     bool Start(const std::string& path) {
         if (!woken_) Wake();
-        std::string file = platform_.ResolvePath(path);
+        std::string file = resolve_(path);
         if (file.empty()) return Refuse(path, "is not in the asset folder");
         std::vector<std::uint8_t> bytes;
         std::string error;
@@ -284,7 +283,7 @@ private:
         }
     }
 
-    Platform& platform_;
+    MidiPathResolver resolve_;
     const std::string soundfont_;
     bool canSound_ = false;  // the soundfont looked usable and the output opened
     bool woken_ = false;     // the player's thread only: the first Play came
@@ -315,12 +314,12 @@ FluidPlayerOptions FluidPlayerOptionsFromEnvironment() {
     return options;
 }
 
-std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(Platform& platform, const FluidPlayerOptions& options) {
-    return std::make_unique<FluidMidiPlayer>(platform, options);
+std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(MidiPathResolver resolve, const FluidPlayerOptions& options) {
+    return std::make_unique<FluidMidiPlayer>(std::move(resolve), options);
 }
 
-std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(Platform& platform) {
-    return CreateFluidMidiPlayer(platform, FluidPlayerOptionsFromEnvironment());
+std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(MidiPathResolver resolve) {
+    return CreateFluidMidiPlayer(std::move(resolve), FluidPlayerOptionsFromEnvironment());
 }
 
 }  // namespace gw

@@ -9,15 +9,14 @@
 //                        without output; its calls must be serialized by
 //                        the owner;
 //   wav_writer.h       - WavWriter: the real-time WAV file output;
-//   CreateFluidMidiPlayer (here and linux_platform.h) - the MidiPlayer the
-//                        saver uses.
+//   CreateFluidMidiPlayer - the MidiPlayer the saver uses.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "components/midi_player.h"
-#include "contract/platform.h"
 #include "platform/linux/fluid_engine.h"
 #include "platform/linux/soundfont_search.h"
 
@@ -33,6 +32,12 @@ struct FluidPlayerOptions {
 // Options from the environment: GRAVEWALTZ_SOUNDFONT, GRAVEWALTZ_AUDIO_FILE.
 FluidPlayerOptions FluidPlayerOptionsFromEnvironment();
 
-std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(Platform& platform, const FluidPlayerOptions& options);
+// Maps a path of the saver's own form onto a file of this machine; empty
+// when the path lies outside the saver's asset folder.
+using MidiPathResolver = std::function<std::string(const std::string&)>;
+
+std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(MidiPathResolver resolve, const FluidPlayerOptions& options);
+// The player the saver uses: options from the environment.
+std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(MidiPathResolver resolve);
 
 }  // namespace gw
