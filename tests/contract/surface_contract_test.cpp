@@ -179,21 +179,32 @@ INSTANTIATE_TEST_SUITE_P(Backends, SurfaceAtDepth,
 
 // ---- every kind of BMP file -------------------------------------------------------
 
-// Files stored bottom row first, as BMP files mostly are (the Linux back
-// end's own tests add files stored top row first).
+// Files stored bottom row first, as BMP files mostly are, and the kinds
+// that may be stored top row first (a negative height) stored that way too.
 struct BmpKind {
     const char* name;
     const Grid* grid;
     int bpp;
     Coding coding;
+    bool topDown;
     friend void PrintTo(const BmpKind& c, std::ostream* os) { *os << c.name; }
 };
 
 const BmpKind kKinds[] = {
-    {"bpp1", &kTwoColours, 1, Coding::Rgb}, {"bpp4", &kColours, 4, Coding::Rgb},
-    {"bpp8", &kColours, 8, Coding::Rgb},    {"rle8", &kColours, 8, Coding::Rle8},
-    {"rle4", &kColours, 4, Coding::Rle4},   {"bpp16", &kColours, 16, Coding::Rgb},
-    {"bpp24", &kColours, 24, Coding::Rgb},  {"bpp32", &kColours, 32, Coding::Rgb},
+    {"bpp1", &kTwoColours, 1, Coding::Rgb, false},
+    {"bpp4", &kColours, 4, Coding::Rgb, false},
+    {"bpp8", &kColours, 8, Coding::Rgb, false},
+    {"rle8", &kColours, 8, Coding::Rle8, false},
+    {"rle4", &kColours, 4, Coding::Rle4, false},
+    {"bpp16", &kColours, 16, Coding::Rgb, false},
+    {"bpp24", &kColours, 24, Coding::Rgb, false},
+    {"bpp32", &kColours, 32, Coding::Rgb, false},
+    {"bpp1_top_down", &kTwoColours, 1, Coding::Rgb, true},
+    {"bpp4_top_down", &kColours, 4, Coding::Rgb, true},
+    {"bpp8_top_down", &kColours, 8, Coding::Rgb, true},
+    {"bpp16_top_down", &kColours, 16, Coding::Rgb, true},
+    {"bpp24_top_down", &kColours, 24, Coding::Rgb, true},
+    {"bpp32_top_down", &kColours, 32, Coding::Rgb, true},
 };
 
 class SurfaceBmpKinds : public SurfaceTest,
@@ -205,7 +216,7 @@ protected:
 TEST_P(SurfaceBmpKinds, DrawOpaqueAndKeyed) {
     const BmpKind& c = std::get<1>(GetParam());
     const int width = static_cast<int>((*c.grid)[0].size());
-    WriteFile("pic.bmp", MakeBmp(*c.grid, c.bpp, c.coding));
+    WriteFile("pic.bmp", MakeBmp(*c.grid, c.bpp, c.coding, c.topDown));
     const std::int32_t opaque = Load("pic.bmp", kOpaque, 3, 4);
     const std::int32_t keyed = Load("pic.bmp", kTransparentKey, 20, 30);
     Show({opaque, keyed});
