@@ -38,6 +38,7 @@ protected:
     void Open(const Backend& backend, int depth) {
         backend_ = &backend;
         depth_ = depth;
+        tolerance_ = backend.Tolerance(depth);
         surface = std::make_unique<ComposingSurface>(
             backend.MakeRenderer(),
             [this](const std::string& path) {
@@ -70,7 +71,9 @@ protected:
     }
 
     std::int32_t Pixel(int x, int y) const { return backend_->ReadPixel(surface->GetRenderer(), x, y); }
-    bool PixelShows(int x, int y, std::int32_t colour) const { return contract::Shows(Pixel(x, y), colour, depth_); }
+    bool PixelShows(int x, int y, std::int32_t colour) const {
+        return contract::Shows(Pixel(x, y), colour, depth_, tolerance_);
+    }
 
     // The grid as drawn at x, y, each picture pixel `scale` pixels wide and
     // high; `hidden` marks the see-through colour.
@@ -79,8 +82,8 @@ protected:
             for (std::size_t c = 0; c < grid[0].size() * static_cast<std::size_t>(scale); ++c) {
                 const std::int32_t want =
                     grid[r / static_cast<std::size_t>(scale)][c / static_cast<std::size_t>(scale)];
-                EXPECT_PRED3(contract::Shows, Pixel(x + static_cast<int>(c), y + static_cast<int>(r)),
-                             want == hidden ? kGrey : want, depth_)
+                EXPECT_PRED4(contract::Shows, Pixel(x + static_cast<int>(c), y + static_cast<int>(r)),
+                             want == hidden ? kGrey : want, depth_, tolerance_)
                     << "at column " << c << ", row " << r;
             }
         }
@@ -89,7 +92,7 @@ protected:
     // The whole frame shows the backdrop only (every third pixel).
     void ExpectOnlyBackdrop() {
         for (int y = 0; y < 48; y += 3) {
-            for (int x = 0; x < 64; x += 3) ASSERT_PRED3(contract::Shows, Pixel(x, y), kGrey, depth_) << x << "," << y;
+            for (int x = 0; x < 64; x += 3) ASSERT_PRED4(contract::Shows, Pixel(x, y), kGrey, depth_, tolerance_) << x << "," << y;
         }
     }
 
@@ -97,6 +100,7 @@ protected:
     const std::filesystem::path& dir_ = folder_.path();
     const Backend* backend_ = nullptr;
     int depth_ = 32;
+    int tolerance_ = 0;
     std::uint32_t now = 0;
     std::unique_ptr<ComposingSurface> surface;
     std::int32_t back = 0;
