@@ -275,7 +275,9 @@ void SdlRenderer::ReleaseAll() {
 
 SdlPicture* SdlRenderer::FindPicture(PictureId picture) {
     if (picture < 1 || static_cast<std::size_t>(picture) > pictures_.size()) return nullptr;
-    return pictures_[static_cast<std::size_t>(picture) - 1].get();
+    SdlPicture* p = pictures_[static_cast<std::size_t>(picture) - 1].get();
+    ReadPixels(*p);  // a picture is read when it is first needed
+    return p;
 }
 
 PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std::string& error) {
