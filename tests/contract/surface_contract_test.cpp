@@ -251,6 +251,10 @@ TEST_P(SurfaceBadFiles, GiveAnEmptyFrameAndOneLine) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     Show({s});
     ExpectOnlyBackdrop();
+    // Where a small picture would show.
+    for (int y = 4; y < 6; ++y) {
+        for (int x = 3; x < 8; ++x) EXPECT_TRUE(PixelShows(x, y, kGrey)) << x << "," << y << ": " << Pixel(x, y);
+    }
     EXPECT_THAT(err, HasSubstr("bad.bmp: " + std::string(c.reason)));
     EXPECT_EQ(Lines(err), 1) << err;
 }
