@@ -52,7 +52,8 @@ std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
 // reads after it (zeros where the file ends first), where its pixels start
 // and the picture's size. A run-length picture's claimed data size is cut
 // to what the file holds, so that no decoder reads past it. False when the
-// header or the pixels lie past the end of the file.
+// header or the pixels lie past the end of the file (or the size is one no
+// picture may have).
 bool TakeDibInfo(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& info, std::size_t& dataOffset,
                  std::int32_t& w, std::int32_t& h) {
     constexpr std::size_t kFileHeader = 14;

@@ -35,7 +35,8 @@ protected:
     }
     std::int32_t Pixel(int x, int y) const { return backend_->ReadPixel(*renderer, x, y); }
     void ExpectPixel(int x, int y, std::int32_t colour) const {
-        EXPECT_TRUE(Shows(Pixel(x, y), colour, depth_, tolerance_)) << x << "," << y << ": " << Pixel(x, y) << ", not " << colour;
+        EXPECT_TRUE(Shows(Pixel(x, y), colour, depth_, tolerance_))
+            << x << "," << y << ": " << Pixel(x, y) << ", not " << colour;
     }
 
     TempFolder temp{"gw_contract"};

@@ -92,7 +92,9 @@ protected:
     // The whole frame shows the backdrop only (every third pixel).
     void ExpectOnlyBackdrop() {
         for (int y = 0; y < 48; y += 3) {
-            for (int x = 0; x < 64; x += 3) ASSERT_PRED4(contract::Shows, Pixel(x, y), kGrey, depth_, tolerance_) << x << "," << y;
+            for (int x = 0; x < 64; x += 3) {
+                ASSERT_PRED4(contract::Shows, Pixel(x, y), kGrey, depth_, tolerance_) << x << "," << y;
+            }
         }
     }
 
