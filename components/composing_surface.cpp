@@ -47,6 +47,7 @@ void ComposingSurface::CloseSession() {
     textSizes_.clear();
     reportedPaths_.clear();
     opaquePictures_.clear();
+    shapes_.clear();
     loaded_.clear();
     current_.clear();
     previous_.clear();
@@ -103,6 +104,19 @@ void ComposingSurface::SetSpriteScale(std::int32_t sprite, std::int32_t scale) {
     book_.SetScale(sprite, scale);
 }
 
+ComposingSurface::Shape& ComposingSurface::ShapeOf(PictureId picture, std::int32_t scale) const {
+    const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(picture)} << 32) | static_cast<std::uint32_t>(scale);
+    auto it = shapes_.find(key);
+    if (it == shapes_.end()) {
+        // A sprite whose scale keeps changing asks for a new shape each
+        // frame; past a few thousand they are asked again.
+        constexpr std::size_t kMaxShapes = 4096;
+        if (shapes_.size() >= kMaxShapes) shapes_.clear();
+        it = shapes_.emplace(key, Shape{renderer_->PaintedBox(picture, scale), false, false, {}}).first;
+    }
+    return it->second;
+}
+
 void ComposingSurface::Record(DrawItem item) {
     if (item.bounds.Empty()) return;
     current_.push_back(std::move(item));
@@ -133,7 +147,7 @@ void ComposingSurface::DrawSprite(std::int32_t sprite) {
     item.opaque = opaquePictures_.count(picture) != 0;
     // Only the part the picture paints counts: a sprite's see-through
     // margins neither damage nor need recomposing.
-    Box painted = renderer_->PaintedBox(picture, item.scale);
+    Box painted = ShapeOf(picture, item.scale).painted;
     painted.x = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{painted.x} + item.x, kMinCoord, kMaxCoord));
     painted.y = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{painted.y} + item.y, kMinCoord, kMaxCoord));
     item.bounds = Intersect(painted, screen_);
@@ -239,9 +253,13 @@ void ComposingSurface::AddDamage(const DrawItem& item, std::vector<Box>& boxes) 
         boxes.push_back(item.bounds);
         return;
     }
-    thread_local std::vector<std::pair<std::int32_t, std::int32_t>> rows;
-    rows.clear();
-    if (!renderer_->PaintedRows(item.picture, item.scale, rows) || rows.empty()) {
+    Shape& shape = ShapeOf(item.picture, item.scale);
+    if (!shape.rowsAsked) {
+        shape.rowsAsked = true;
+        shape.rowsKnown = renderer_->PaintedRows(item.picture, item.scale, shape.rows);
+    }
+    const std::vector<std::pair<std::int32_t, std::int32_t>>& rows = shape.rows;
+    if (!shape.rowsKnown || rows.empty()) {
         boxes.push_back(item.bounds);
         return;
     }
