@@ -184,6 +184,18 @@ struct LinuxPlatform::Impl {
     int previewPane = -1;             // whether the foreign window is smaller than its screen; -1: not yet known
     KeyFileStore store{KeyFileStore::DefaultConfigHome()};
     UnseededRandom random;
+    // The local time of the second last asked for: the scene asks for the
+    // date and the time several times a frame.
+    std::time_t localSecond = -1;
+    std::tm local{};
+    const std::tm& LocalNow() {
+        const std::time_t t = std::time(nullptr);
+        if (t != localSecond) {
+            localtime_r(&t, &local);
+            localSecond = t;
+        }
+        return local;
+    }
     int instanceLock = -1;
     int musicLock = -1;
     bool musicRole = false;
@@ -669,9 +681,7 @@ double LinuxPlatform::SecondsSinceMidnight() {
 }
 
 std::string LinuxPlatform::FormatDate(const std::string& pattern) {
-    const std::time_t t = std::time(nullptr);
-    std::tm local;
-    localtime_r(&t, &local);
+    const std::tm& local = impl_->LocalNow();
     if (pattern == "d") return std::to_string(local.tm_mday);
     const char* format = pattern == "dddd" ? "%A" : pattern == "mmm" ? "%b" : nullptr;
     if (!format) return pattern;
@@ -681,9 +691,7 @@ std::string LinuxPlatform::FormatDate(const std::string& pattern) {
 }
 
 std::string LinuxPlatform::FormatTime() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local;
-    localtime_r(&t, &local);
+    const std::tm& local = impl_->LocalNow();
     char text[128];
     const std::size_t n = std::strftime(text, sizeof text, "%X", &local);
     return std::string(text, n);
