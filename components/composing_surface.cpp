@@ -105,14 +105,25 @@ void ComposingSurface::SetSpriteScale(std::int32_t sprite, std::int32_t scale) {
 }
 
 ComposingSurface::Shape& ComposingSurface::ShapeOf(PictureId picture, std::int32_t scale) const {
-    const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(picture)} << 32) | static_cast<std::uint32_t>(scale);
-    auto it = shapes_.find(key);
-    if (it == shapes_.end()) {
+    // The renderer numbers its pictures from 1, one after the other; a
+    // number below names none, and all of those share slot 0.
+    const auto index = picture >= 1 ? static_cast<std::size_t>(picture) : std::size_t{0};
+    if (shapes_.size() <= index) shapes_.resize(index + 1);
+    PictureShapes& shapes = shapes_[index];
+    if (scale == kScaleUnit) {
+        if (!shapes.unitKnown) {
+            shapes.unit = Shape{renderer_->PaintedBox(picture, scale), false, false, {}};
+            shapes.unitKnown = true;
+        }
+        return shapes.unit;
+    }
+    auto it = shapes.scaled.find(scale);
+    if (it == shapes.scaled.end()) {
         // A sprite whose scale keeps changing asks for a new shape each
-        // frame; past a few thousand they are asked again.
-        constexpr std::size_t kMaxShapes = 4096;
-        if (shapes_.size() >= kMaxShapes) shapes_.clear();
-        it = shapes_.emplace(key, Shape{renderer_->PaintedBox(picture, scale), false, false, {}}).first;
+        // frame; past a few hundred scales they are asked again.
+        constexpr std::size_t kMaxScales = 512;
+        if (shapes.scaled.size() >= kMaxScales) shapes.scaled.clear();
+        it = shapes.scaled.emplace(scale, Shape{renderer_->PaintedBox(picture, scale), false, false, {}}).first;
     }
     return it->second;
 }

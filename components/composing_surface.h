@@ -120,7 +120,14 @@ private:
     std::map<std::pair<FontId, std::string>, PictureSize> textSizes_;
     std::set<std::string> reportedPaths_;
     std::set<PictureId> opaquePictures_;
-    mutable std::unordered_map<std::uint64_t, Shape> shapes_;  // by picture and scale
+    // The shapes of picture i + 1: at the picture's own size (most sprites)
+    // and at the other scales asked for.
+    struct PictureShapes {
+        bool unitKnown = false;
+        Shape unit;
+        std::unordered_map<std::int32_t, Shape> scaled;
+    };
+    mutable std::vector<PictureShapes> shapes_;
     // The picture of each file already loaded, by file and transparency.
     std::map<std::pair<std::string, bool>, PictureId> loaded_;
 
