@@ -273,7 +273,6 @@ void BM_RealScene(benchmark::State& state) {
     module.StartUp();
     if (platform.headless == nullptr || !platform.headless->SessionOpen()) return state.SkipWithError("no session");
     const bool paced = state.range(2) != 0;
-    platform.SetFrameSource(true);
     platform.Advance(1000);  // past the first frames
     SDL_Surface* back = dynamic_cast<gw::SdlRenderer&>(platform.headless->GetRenderer()).BackBuffer();
     SDL_Surface* before = SDL_ConvertSurface(back, back->format, 0);

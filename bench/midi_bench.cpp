@@ -229,7 +229,8 @@ void BM_PlayerCalls(benchmark::State& state) {
     gw::LinuxPlatform platform(1, argv);
     gw::FluidPlayerOptions options;
     options.soundfont = gw::FindSoundfont();
-    auto player = gw::CreateFluidMidiPlayer(platform, options);
+    auto player = gw::CreateFluidMidiPlayer([&platform](const std::string& path) { return platform.ResolvePath(path); },
+                                            options);
 
     using Ms = std::chrono::duration<double, std::milli>;
     auto timed = [](auto&& call) {

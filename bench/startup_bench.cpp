@@ -19,7 +19,6 @@ void BM_SaverToFirstFrame(benchmark::State& state) {
         platform.commandLine = "/s";
         gw::Module1 module(platform);
         module.StartUp();
-        platform.SetFrameSource(true);
         platform.Advance(platform.framePeriodMs);
         benchmark::DoNotOptimize(platform.headless);
     }

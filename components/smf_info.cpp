@@ -52,11 +52,6 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b, const std::function<void
     // takes such a file and stays silent, so both players refuse it here.
     if (division & 0x8000) return fail("SMPTE frame timing is not supported");
 
-    struct TempoChange {
-        std::uint64_t tick;
-        std::uint32_t microsPerQuarter;
-    };
-    std::vector<TempoChange> tempos;
     std::uint64_t lastTick = 0;
     constexpr std::uint64_t kNever = ~std::uint64_t(0);
     std::uint64_t firstNote[16];
@@ -82,6 +77,13 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b, const std::function<void
         pos = end;
         std::uint64_t tick = 0;
         std::uint8_t running = 0;
+        // Hands an event to onEvent, at its track and tick.
+        auto tell = [&](SmfEventView view) {
+            if (!onEvent) return;
+            view.track = t;
+            view.tick = tick;
+            onEvent(view);
+        };
         while (p < end) {
             std::uint32_t delta = 0;
             if (!ReadVlq(b, p, end, delta)) return fail(where + " has a bad delta time");
@@ -100,19 +102,10 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b, const std::function<void
                 std::uint8_t type = b[p++];
                 std::uint32_t n = 0;
                 if (!ReadVlq(b, p, end, n) || n > end - p) return fail(where + " ends inside an event");
-                if (onEvent) {
-                    SmfEventView view;
-                    view.track = t;
-                    view.tick = tick;
-                    view.status = 0xFF;
-                    view.metaType = type;
-                    view.payload = b.data() + p;
-                    view.payloadSize = n;
-                    onEvent(view);
-                }
+                tell({.status = 0xFF, .metaType = type, .payload = b.data() + p, .payloadSize = n});
                 if (type == 0x51 && n == 3) {
                     std::uint32_t us = (std::uint32_t(b[p]) << 16) | (std::uint32_t(b[p + 1]) << 8) | b[p + 2];
-                    if (us > 0) tempos.push_back({tick, us});
+                    if (us > 0) info.tempos.push_back({tick, us});
                 }
                 p += n;
                 running = 0;
@@ -120,15 +113,7 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b, const std::function<void
             } else if (status == 0xF0 || status == 0xF7) {
                 std::uint32_t n = 0;
                 if (!ReadVlq(b, p, end, n) || n > end - p) return fail(where + " ends inside an event");
-                if (onEvent) {
-                    SmfEventView view;
-                    view.track = t;
-                    view.tick = tick;
-                    view.status = status;
-                    view.payload = b.data() + p;
-                    view.payloadSize = n;
-                    onEvent(view);
-                }
+                tell({.status = status, .payload = b.data() + p, .payloadSize = n});
                 p += n;
                 running = 0;
             } else if (status >= 0xF0) {
@@ -138,15 +123,7 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b, const std::function<void
                 std::size_t n = ((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0) ? 1 : 2;
                 if (n > end - p) return fail(where + " ends inside an event");
                 int channel = status & 0x0F;
-                if (onEvent) {
-                    SmfEventView view;
-                    view.track = t;
-                    view.tick = tick;
-                    view.status = status;
-                    view.data1 = b[p];
-                    view.data2 = n == 2 ? b[p + 1] : 0;
-                    onEvent(view);
-                }
+                tell({.status = status, .data1 = b[p], .data2 = std::uint8_t(n == 2 ? b[p + 1] : 0)});
                 if ((status & 0xF0) == 0xB0 && b[p] == 0) bank[channel] = b[p + 1] & 0x7F;
                 if ((status & 0xF0) == 0xC0) {
                     firstProgram[channel] = std::min(firstProgram[channel], tick);
@@ -173,21 +150,25 @@ SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& b, const std::function<void
         }
     }
 
-    std::stable_sort(tempos.begin(), tempos.end(),
-                     [](const TempoChange& a, const TempoChange& c) { return a.tick < c.tick; });
+    std::stable_sort(info.tempos.begin(), info.tempos.end(),
+                     [](const SmfTempo& a, const SmfTempo& c) { return a.tick < c.tick; });
+    info.seconds = SmfSecondsAt(info.tempos, division, lastTick);
+    info.ok = true;
+    return info;
+}
+
+double SmfSecondsAt(const std::vector<SmfTempo>& tempos, int division, std::uint64_t tick) {
     double seconds = 0;
     std::uint64_t at = 0;
     double us = 500000;  // 120 beats a minute until told otherwise
-    for (const TempoChange& change : tempos) {
-        if (change.tick >= lastTick) break;
+    for (const SmfTempo& change : tempos) {
+        if (change.tick >= tick) break;
         seconds += double(change.tick - at) * us / 1e6 / division;
         at = change.tick;
         us = change.microsPerQuarter;
     }
-    seconds += double(lastTick - at) * us / 1e6 / division;
-    info.seconds = seconds;
-    info.ok = true;
-    return info;
+    seconds += double(tick - at) * us / 1e6 / division;
+    return seconds;
 }
 
 }  // namespace gw

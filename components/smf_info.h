@@ -16,6 +16,12 @@ namespace gw {
 // A tune file larger than this is no tune; the players refuse it unread.
 inline constexpr std::size_t kMaxMidiFileBytes = 16u << 20;
 
+// A change of tempo: from `tick` on, a quarter note lasts `microsPerQuarter`.
+struct SmfTempo {
+    std::uint64_t tick = 0;
+    std::uint32_t microsPerQuarter = 0;
+};
+
 // What the player needs to know of a MIDI file before it is handed over.
 struct SmfInfo {
     bool ok = false;
@@ -33,6 +39,9 @@ struct SmfInfo {
     // The instruments its program changes select, as (bank, program), each
     // once; the drum channel's bank is 128.
     std::vector<std::pair<int, int>> instruments;
+    // Every tempo event of the file, in order of tick (in file order where
+    // several share one).
+    std::vector<SmfTempo> tempos;
 };
 
 // One event as the reader meets it, track by track in file order. For a
@@ -53,5 +62,10 @@ struct SmfEventView {
 // after its end-of-track are not read.
 SmfInfo ReadSmfInfo(const std::vector<std::uint8_t>& bytes,
                     const std::function<void(const SmfEventView&)>& onEvent = {});
+
+// Playing time in seconds from the start to `tick`, following the tempo
+// changes before it (120 beats a minute until the first); `division` is the
+// file's ticks per quarter note.
+double SmfSecondsAt(const std::vector<SmfTempo>& tempos, int division, std::uint64_t tick);
 
 }  // namespace gw

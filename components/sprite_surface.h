@@ -6,8 +6,10 @@
 // colours are red + 256 * green + 65536 * blue; pixels count from the
 // top-left corner of the session, Y downward.
 //
-// While a session is open the window's message loop raises FrameDue once for
-// every frame (WindowEvents, contract/platform.h); input arrives there too.
+// While a session is open the surface has the platform raise FrameDue on its
+// window once for every frame: it starts the frames (Platform::StartFrames,
+// contract/platform.h) when the session opens and stops them when it
+// closes. Input arrives at the window's WindowEvents too.
 #pragma once
 
 #include <cstdint>

@@ -84,4 +84,12 @@ bool EventClock::RunDue() {
     }
 }
 
+void EventClock::RunUntil(std::uint64_t endUs, const std::function<void(std::uint64_t)>& setNowUs) {
+    for (auto due = NextDueUs(); due && *due <= endUs; due = NextDueUs()) {
+        setNowUs(*due);
+        RunDue();
+    }
+    setNowUs(endUs);
+}
+
 }  // namespace gw

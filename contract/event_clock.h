@@ -55,6 +55,11 @@ public:
     // timers and start or stop the frames; what it disables does not run
     // in this call. Returns whether a handler ran.
     bool RunDue();
+    // The loop of a back end that has no input to wait for and sets its
+    // clock itself (a virtual clock): runs whatever falls due up to `endUs`,
+    // `setNowUs` moving the clock to each due time in turn, and at last to
+    // endUs.
+    void RunUntil(std::uint64_t endUs, const std::function<void(std::uint64_t)>& setNowUs);
 
 private:
     struct Timer {

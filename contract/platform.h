@@ -2,9 +2,9 @@
 // system. Each back end (linux, windows, test) implements it; the core never
 // includes a system header of its own.
 //
-// The calls are shaped after the Win32 functions the saver was designed
-// around, but nothing here assumes Win32, X11 or SDL: a handle is an opaque
-// number, a style is a set of bits the back end maps as well as it can.
+// Nothing here assumes Win32, X11 or SDL: a handle is an opaque number, a
+// style is a set of bits the back end maps as well as it can. The constants
+// keep the values they have on Windows, where the back end passes them on.
 #pragma once
 
 #include <cstdint>
@@ -49,17 +49,17 @@ struct ScreenMetrics {
 
 // Window style bits and placement constants of the saver's windows.
 namespace style {
-inline constexpr std::int32_t kChild = 0x40000000;  // WS_CHILD
+inline constexpr std::int32_t kChild = 0x40000000;  // a window inside its parent's client area
 }
 namespace placement {
-inline constexpr WindowHandle kTop = 0;       // HWND_TOP
-inline constexpr WindowHandle kTopmost = -1;  // HWND_TOPMOST
-inline constexpr std::uint32_t kNoZOrder = 0x4;
-inline constexpr std::uint32_t kNoActivate = 0x10;
-inline constexpr std::uint32_t kShowWindow = 0x40;
+inline constexpr WindowHandle kTop = 0;       // above its siblings
+inline constexpr WindowHandle kTopmost = -1;  // above every window that is not topmost itself
+inline constexpr std::uint32_t kNoZOrder = 0x4;    // the stacking order stays
+inline constexpr std::uint32_t kNoActivate = 0x10; // the window does not take the keyboard
+inline constexpr std::uint32_t kShowWindow = 0x40; // the window is shown
 }  // namespace placement
 
-// Message box icon and buttons, as flags (the Win32 MB_* values).
+// Message box icon and buttons, as flags.
 namespace msgbox {
 inline constexpr std::uint32_t kOk = 0x0;
 inline constexpr std::uint32_t kIconCritical = 0x10;
@@ -97,16 +97,21 @@ public:
     virtual void Unload() {}
 };
 
+// The operating system as the core sees it, one concern to a group. A call
+// marked "default" need not be implemented: a back end without that feature
+// inherits the behaviour stated there. Every other call is pure, and each
+// back end states how it maps it.
 class Platform {
 public:
     virtual ~Platform() = default;
 
-    // ---- command line ---------------------------------------------------
+    // ---- start-up ---------------------------------------------------------------
     // The arguments the program was started with, joined by single blanks,
     // without the program's own path.
     virtual std::string CommandLine() = 0;
-    // The same arguments one by one, as the program was given them. Where
-    // the system hands over one text only, that text split at its blanks.
+    // The same arguments one by one, as the program was given them. Default:
+    // the command line split at its blanks (where the system hands over one
+    // text only).
     virtual std::vector<std::string> Arguments() {
         std::vector<std::string> words;
         std::string word;
@@ -118,62 +123,97 @@ public:
         return words;
     }
     // Run as an xscreensaver hack: where the saver window goes. Called by
-    // start-up before any window is loaded; back ends without hacks ignore it.
+    // start-up before any window is loaded. Default: ignored (no hacks).
     virtual void UseHackWindow(HackWindow how, unsigned long windowId) { (void)how; (void)windowId; }
     // Empty when the program can reach its display; otherwise what stands
     // in the way, for the line "cannot open display ...". `saver`: the
     // full-screen saver's drawing is needed too, not only a dialog.
+    // Default: the display can always be reached.
     virtual std::string DisplayProblem(bool saver) { (void)saver; return ""; }
+    // True when another full-screen saver of this user runs already; the
+    // first call of an instance that finds none claims the place until the
+    // process ends. Default: false (every instance runs).
+    virtual bool PreviousInstance() { return false; }
 
-    // ---- windows ------------------------------------------------------------
+    // ---- windows ------------------------------------------------------------------
     // Creates (loads) a window of the given kind; it starts invisible.
     // `events` receives its input; it may be null.
     virtual WindowHandle LoadForm(FormKind kind, WindowEvents* events) = 0;
-    // Destroys a window created by LoadForm (its Unload event is not raised
-    // by the back end; the core raises it itself).
+    // Destroys a window created by LoadForm; its frames stop (its Unload
+    // event is not raised by the back end; the core raises it itself).
     virtual void UnloadForm(WindowHandle window) = 0;
     virtual void SetWindowText(WindowHandle window, const std::string& text) = 0;
     virtual void SetWindowVisible(WindowHandle window, bool visible) = 0;
-    // FindWindowA(NULL, title): a top-level window with exactly this title.
-    virtual WindowHandle FindWindowByTitle(const std::string& title) = 0;
+    // The client area (origin 0, 0) of a window of the program or of another
+    // program's; false when there is no such window.
     virtual bool GetClientRect(WindowHandle window, Rect& rect) = 0;
+    // The outer rectangle on the screen; of GetDesktopWindow(): the screen.
+    virtual bool GetWindowRect(WindowHandle window, Rect& rect) = 0;
+    // The window that stands for the whole desktop.
+    virtual WindowHandle GetDesktopWindow() = 0;
+    // The style bits (style::kChild ...) as last set; a back end without
+    // window styles keeps them only.
     virtual std::int32_t GetWindowStyle(WindowHandle window) = 0;
     virtual void SetWindowStyle(WindowHandle window, std::int32_t style) = 0;
+    // Puts the window inside `parent` (0: back over the desktop, top level).
     virtual void SetParent(WindowHandle child, WindowHandle parent) = 0;
-    virtual void SetOwner(WindowHandle window, WindowHandle owner) = 0;
+    // Places and sizes the window; `insertAfter` a placement::k* stacking
+    // place, `flags` placement::k* bits (kShowWindow also shows it).
     virtual void SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y,
                               int cx, int cy, std::uint32_t flags) = 0;
-    virtual WindowHandle GetDesktopWindow() = 0;
-    virtual bool GetWindowRect(WindowHandle window, Rect& rect) = 0;
-    // Moves the cursor's display count by one; returns the new count.
+    // The window that owns a top-level window: it stays above its owner and
+    // goes with it. Default: ignored (no owner windows beyond the parent).
+    virtual void SetOwner(WindowHandle window, WindowHandle owner) { (void)window; (void)owner; }
+    // A top-level window of any program with exactly this title, else 0.
+    // Default: 0 (no title search).
+    virtual WindowHandle FindWindowByTitle(const std::string& title) { (void)title; return 0; }
+    // Moves the cursor's display count by one (shown while it is 0 or more);
+    // returns the new count.
     virtual int ShowCursor(bool show) = 0;
-    // SystemParametersInfoA(SPI_SCREENSAVERRUNNING, running, &old, 0).
-    virtual void SetScreenSaverRunning(bool running) = 0;
-    // The previous-instance test: true when another instance is running.
-    virtual bool PreviousInstance() = 0;
-    // PwdChangePasswordA("SCRSAVE", owner, 0, 0) where a provider exists.
-    virtual void ChangePassword(WindowHandle owner) = 0;
 
-    // ---- display ------------------------------------------------------------
+    // ---- display ------------------------------------------------------------------
+    // The colour depth of the display the window is on; 0 when unknown.
     virtual std::int32_t GetBitsPerPixel(WindowHandle window) = 0;
-    // EnumDisplaySettingsA(NULL, index, &mode): false once no mode has this number.
+    // The display mode numbered `index` (from 0); false once no mode has
+    // this number. The display check needs at least one to let the saver run.
     virtual bool EnumDisplayMode(std::int32_t index, DisplayMode& mode) = 0;
+    // The screen: its size in twips and the twips per pixel of each axis.
     virtual ScreenMetrics Screen() = 0;
 
-    // ---- message box ----------------------------------------------------------
-    // Shows a modal message box and returns when the user has closed it.
+    // ---- the system around the saver ------------------------------------------------
+    // Shows a modal message box (msgbox::k* flags) and returns when the user
+    // has closed it.
     virtual void MessageBox(const std::string& text, const std::string& title,
                             std::uint32_t flags) = 0;
+    // Tells the system that a saver covers the screen (so that it starts no
+    // other and keeps its own shortcuts away), or no longer does. Default:
+    // ignored (the system keeps no such state).
+    virtual void SetScreenSaverRunning(bool running) { (void)running; }
+    // Lets the user change the saver's own password, in a dialog owned by
+    // `owner`. Default: nothing happens (the system keeps no such password).
+    virtual void ChangePassword(WindowHandle owner) { (void)owner; }
 
-    // ---- timers ---------------------------------------------------------------
-    // A timer of the given window. While enabled it calls onTick every
-    // interval; enabling a disabled timer starts its interval afresh.
+    // ---- timers, frames and the message loop -------------------------------------------
+    // A timer that, while enabled, calls onTick every interval from the
+    // message loop; enabling a disabled timer starts its interval afresh.
     virtual TimerId CreateTimer(std::uint32_t intervalMs, bool enabled,
                                 std::function<void()> onTick) = 0;
     virtual void SetTimerEnabled(TimerId timer, bool enabled) = 0;
-    virtual bool TimerEnabled(TimerId timer) = 0;
+    // Frame pacing: from StartFrames until StopFrames (or UnloadForm) the
+    // message loop raises FrameDue on the window's events once per frame
+    // period, the display's refresh where the back end knows it (60 a
+    // second where not); the first falls due within one period. Frames run
+    // for one window at a time: starting them again while they run only
+    // moves them to `window`. The sprite surface starts them when its
+    // session opens and stops them when it closes.
+    virtual void StartFrames(WindowHandle window) = 0;
+    virtual void StopFrames(WindowHandle window) = 0;
+    // Delivers events, ticks and frames one at a time until a window ends the
+    // program (the core throws ProgramExit) or no window of the program is
+    // left (for the preview, once its host is gone). Returns the exit status.
+    virtual int RunMessageLoop() = 0;
 
-    // ---- time and chance ------------------------------------------------------
+    // ---- time and chance ------------------------------------------------------------
     // Milliseconds since the system started, wrapping at 2^32.
     virtual std::uint32_t GetTickCount() = 0;
     // Seconds since local midnight, with the fraction of a second.
@@ -186,45 +226,38 @@ public:
     // A uniform random number in [0, 1), from a generator never seeded.
     virtual float Rnd() = 0;
 
-    // ---- files ----------------------------------------------------------------
-    // Maps a path of the saver's own form ("C:\\Corvantis\\Gravewaltz\\bg.bmp")
-    // onto a file of this machine; empty when the path cannot be mapped.
-    virtual std::string ResolvePath(const std::string& path) = 0;
-
-    // ---- settings store -------------------------------------------------------
+    // ---- settings store and music role ------------------------------------------------
+    // A value of the user's settings (`def` when none is stored), kept per
+    // application and section.
     virtual std::string GetSetting(const std::string& app, const std::string& section,
                                    const std::string& key, const std::string& def) = 0;
     virtual void SaveSetting(const std::string& app, const std::string& section,
                              const std::string& key, const std::string& value) = 0;
-
-    // ---- music ------------------------------------------------------------
     // Whether this instance may play music now: of all instances of the
     // same user on the same display only one plays at a time. Once the
     // role comes to this instance, `position` becomes the playlist position
-    // that the previous player recorded, when there is one.
+    // that the previous player recorded, when there is one. Default: true
+    // (every instance plays).
     virtual bool TakeMusicRole(std::int16_t& position) { (void)position; return true; }
     // The player notes its playlist position for whoever plays after it.
+    // Default: ignored.
     virtual void RecordMusicPosition(std::int16_t position) { (void)position; }
 
-    // ---- hosted components ------------------------------------------------------
-    // The sprite surface and the MIDI player hosted on a saver window.
+    // ---- hosted components -------------------------------------------------------------
+    // The sprite surface and the MIDI player hosted on a saver window. File
+    // paths given to them are of the saver's own form
+    // ("C:\\Corvantis\\Gravewaltz\\bg.bmp"); each back end maps them onto
+    // files of its machine.
     virtual std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle window) = 0;
     virtual std::unique_ptr<MidiPlayer> CreateMidiPlayer(WindowHandle window) = 0;
-
-    // ---- settings dialog --------------------------------------------------------
-    // The view of the settings dialog; the portable dialog logic drives it.
+    // The view of the settings dialog, which the portable dialog logic
+    // drives. Never null: when the dialog cannot be shown (no display, a
+    // part missing) it throws std::runtime_error saying why, and the core
+    // reports that as a run-time error.
     virtual std::unique_ptr<SetupView> CreateSetupView() = 0;
-
-    // ---- preview --------------------------------------------------------------
     // Gives the preview window its picture (a JPEG image), drawn unscaled at
     // the top-left corner of its client area.
     virtual void SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) = 0;
-
-    // ---- message loop -----------------------------------------------------------
-    // Delivers events and timer ticks one at a time until a window ends the
-    // program (the core throws ProgramExit) or no window of the program is
-    // left (for the preview, once its host is gone). Returns the exit status.
-    virtual int RunMessageLoop() = 0;
 };
 
 // Thrown by the core to end the program at once; caught by main.

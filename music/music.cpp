@@ -2,7 +2,7 @@
 // that switches the music off after the chosen number of minutes.
 #include <cstdint>
 
-#include "scene/form1.h"
+#include "music/music.h"
 #include "settings/settings_keys.h"
 
 namespace gw {
@@ -21,49 +21,54 @@ std::int16_t NextPlace(std::int16_t index) { return index == 7 ? 1 : static_cast
 
 }  // namespace
 
-void Form1::SoundOff() {
+void SoundOff(const MusicContext& music) {
     for (std::int16_t minutes : kSoundOffMinutes) {
-        if (minutes == Settings.SoundOff) SoundOffLimit = static_cast<std::int16_t>(minutes * kSecondsPerMinute);
+        if (minutes == music.settings.SoundOff)
+            music.fields.SoundOffLimit = static_cast<std::int16_t>(minutes * kSecondsPerMinute);
     }
 }
 
-void Form1::MidiSoundsCheckedNext() {
-    if (Settings.MIDI[static_cast<std::size_t>(MidiIndex)] == 0) MidiIndex = NextPlace(MidiIndex);
+void MidiSoundsCheckedNext(const MusicContext& music) {
+    MusicFields& f = music.fields;
+    if (music.settings.MIDI[static_cast<std::size_t>(f.MidiIndex)] == 0) f.MidiIndex = NextPlace(f.MidiIndex);
 }
 
-void Form1::MidiSounds() {
-    const std::int16_t n = MidiIndex;
-    const std::int16_t flag = Settings.MIDI[static_cast<std::size_t>(n)];
+void MidiSounds(const MusicContext& music) {
+    MusicFields& f = music.fields;
+    const std::int16_t n = f.MidiIndex;
+    const std::int16_t flag = music.settings.MIDI[static_cast<std::size_t>(n)];
     if (flag == 1) {
-        player_->Play(AssetFolder + "midi" + std::to_string(n) + ".mid", 0, -1);
+        music.player.Play(music.assetFolder + "midi" + std::to_string(n) + ".mid", 0, -1);
     } else if (flag == 0) {
-        MidiIndex = NextPlace(MidiIndex);
+        f.MidiIndex = NextPlace(f.MidiIndex);
     }
-    platform_.SetTimerEnabled(TimerMidi, true);
+    music.platform.SetTimerEnabled(f.TimerMidi, true);
 }
 
-void Form1::TimerMidiTick() {
-    if (player_->IsPlaying()) return;
+void TimerMidiTick(const MusicContext& music) {
+    MusicFields& f = music.fields;
+    if (music.player.IsPlaying()) return;
     // One instance plays for all screens; the others keep polling, so that
     // one of them goes on with the playlist once the player has gone.
-    std::int16_t position = MidiIndex;
-    if (!platform_.TakeMusicRole(position)) return;
-    if (position >= 0 && position <= 7) MidiIndex = position;
-    ++MidiIndex;
-    if (MidiIndex == 8) MidiIndex = 1;
-    MidiSoundsCheckedNext();
-    MidiSounds();
-    platform_.RecordMusicPosition(MidiIndex);
+    std::int16_t position = f.MidiIndex;
+    if (!music.platform.TakeMusicRole(position)) return;
+    if (position >= 0 && position <= 7) f.MidiIndex = position;
+    ++f.MidiIndex;
+    if (f.MidiIndex == 8) f.MidiIndex = 1;
+    MidiSoundsCheckedNext(music);
+    MidiSounds(music);
+    music.platform.RecordMusicPosition(f.MidiIndex);
 }
 
-void Form1::Timer2Tick() {
-    if (Settings.SoundOff == 0) return;
-    ++SoundOffCount;
-    if (SoundOffCount >= SoundOffLimit) {
-        player_->Stop();
-        platform_.SetTimerEnabled(TimerMidi, false);
+void Timer2Tick(const MusicContext& music) {
+    MusicFields& f = music.fields;
+    if (music.settings.SoundOff == 0) return;
+    ++f.SoundOffCount;
+    if (f.SoundOffCount >= f.SoundOffLimit) {
+        music.player.Stop();
+        music.platform.SetTimerEnabled(f.TimerMidi, false);
     }
-    if (SoundOffCount > kCountWraps) SoundOffCount = 0;
+    if (f.SoundOffCount > kCountWraps) f.SoundOffCount = 0;
 }
 
 }  // namespace gw

@@ -1,8 +1,8 @@
 // Form1: the full-screen saver window. It hosts the sprite surface, the MIDI
 // player, the mode list and two timers, and owns all run-time state of the
 // saver: the settings record, the sprite slots, the motion fields and the
-// music fields. Its procedures are spread over the files of scene/ and
-// music/, one file for each of its jobs.
+// music fields. Its procedures are spread over the files of scene/, one
+// file for each of its jobs.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "components/midi_player.h"
 #include "components/sprite_surface.h"
 #include "contract/platform.h"
+#include "music/music.h"
 #include "settings/settings_store.h"
 
 namespace gw {
@@ -41,7 +42,7 @@ public:
     virtual void UnloadPreview() = 0;
 };
 
-class Form1 : public WindowEvents {
+class Form1 : public WindowEvents, public MusicFields {
 public:
     Form1(Platform& platform, OtherForms& others);
     ~Form1() override;
@@ -106,12 +107,8 @@ public:
     std::int16_t Ghost1DirX = 0, Ghost1DirY = 0, Ghost1X = 0, Ghost1Y = 0;
     std::int16_t Ghost2DirX = 0, Ghost2DirY = 0, Ghost2X = 0, Ghost2Y = 0;
 
-    // Music.
-    std::int16_t MidiIndex = 0;
-    std::int16_t SoundOffLimit = 0;
-    std::int32_t SoundOffCount = 0;
-    TimerId TimerMidi = 0;
-    TimerId Timer2 = 0;
+    // Music: MidiIndex, SoundOffLimit, SoundOffCount, TimerMidi and Timer2
+    // (MusicFields, music/music.h).
 
     // ---- procedures ----------------------------------------------------------
     void OpenDirectDrawSession();
@@ -119,11 +116,12 @@ public:
     void MoveWitch();
     void MoveGhost1();
     void MoveGhost2();
-    void MidiSounds();
-    void MidiSoundsCheckedNext();
-    void SoundOff();
-    void TimerMidiTick();
-    void Timer2Tick();
+    // The music procedures (music/music.h) on this window's fields.
+    void MidiSounds() { gw::MidiSounds(Music()); }
+    void MidiSoundsCheckedNext() { gw::MidiSoundsCheckedNext(Music()); }
+    void SoundOff() { gw::SoundOff(Music()); }
+    void TimerMidiTick() { gw::TimerMidiTick(Music()); }
+    void Timer2Tick() { gw::Timer2Tick(Music()); }
 
 private:
     void LoadSteps();
@@ -134,6 +132,7 @@ private:
                    std::int16_t& dirY);
     [[noreturn]] void RefuseDisplay(const std::string& message);
     std::int32_t Spr(const std::string& slot) const;
+    MusicContext Music() { return {*this, Settings, AssetFolder, *player_, platform_}; }
 
     Platform& platform_;
     OtherForms& others_;

@@ -47,6 +47,7 @@ struct FirstRunValue {
 
 // Written in this order on the first run; SetReg comes last so that an
 // interrupted first run is simply done again at the next start.
+// clang-format off
 inline constexpr FirstRunValue kFirstRun[] = {
     {keys::Calendar, "1"},   {keys::FontSize, "16"},  {keys::Message, "Happy Halloween"},
     {keys::MIDI[1], "1"},    {keys::MIDI[2], "1"},    {keys::MIDI[3], "1"},
@@ -57,6 +58,7 @@ inline constexpr FirstRunValue kFirstRun[] = {
     {keys::ShowText, "1"},   {keys::ShowWitchDance, "1"}, {keys::ShowWitchFly, "1"},
     {keys::Sound, "1"},      {keys::SoundOff, "0"},   {keys::SetReg, "2"},
 };
+// clang-format on
 
 // The sound-off times, in minutes, that the dialog offers and the saver
 // converts (to minutes x 60 seconds); no other value is converted. SoundOff

@@ -12,6 +12,7 @@ using K = SetupKind;
 using F = SetupFont;
 constexpr std::nullopt_t kNone = std::nullopt;
 
+// clang-format off
 constexpr SetupItem kItems[] = {
     {"Picture1", K::Picture, nullptr, "", 0, 0, kSetupClientWidthTwips, 1065, F::Default, nullptr, kNone},
 
@@ -74,13 +75,16 @@ constexpr SetupItem kItems[] = {
     {"cmdAbout", K::Button, "Picture2", "&About", 6900, 90, 795, 375, F::Default, nullptr, SetupBinding{C::cmdAbout, 0}},
     {"cmdOK", K::Button, "Picture2", "&OK", 8325, 90, 855, 375, F::Bold, "Exit", SetupBinding{C::cmdOK, 0}},
 };
+// clang-format on
 
+// clang-format off
 constexpr const char* kFocusOrder[] = {
     "Picture1", "Picture2", "cmdAbout", "cmdOK", "chkMidi6", "chkMidi5", "chkMidi4", "chkMidi3",
     "chkMidi2", "chkMidi1", "chkMidi0", "chkCrow", "ChkWitchFly", "ChkWitchDance", "ChkGhost1",
     "ChkSkel3", "ChkSkel2", "ChkSkel1", "ChkText", "chkSound", "cboSoundOff", "Text1", "chkCalendar",
     "hsbMouseS", "txtMouseS", "chkShowMessage", "txtMessage", "txtFontSizeMsg",
 };
+// clang-format on
 
 }  // namespace
 

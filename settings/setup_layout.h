@@ -27,6 +27,10 @@ struct SetupColour {
 // text boxes and the combo box, on the dialog's black.
 inline constexpr SetupColour kSetupOrange = {255, 128, 0};
 
+// What the banner (Picture1) shows when its picture is missing: the product
+// name in orange on black.
+inline constexpr const char* kSetupBannerText = "Gravewaltz";
+
 // The instructions in Text1, each line ended by a carriage return and a
 // line feed.
 inline constexpr const char* kKeyInstructions =

@@ -12,4 +12,4 @@ gw_add_test(core_tests
     ${CMAKE_CURRENT_LIST_DIR}/core/whole_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core/event_clock_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core/monitor_layout_test.cpp
-  LIBS gw_platform_test)
+  LIBS gw_platform_test gw_startup)

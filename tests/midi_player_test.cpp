@@ -205,67 +205,18 @@ TEST(SmfReader, LengthsAndFaults) {
     }
 }
 
-// ---- a platform that only resolves paths ---------------------------------------------------
+// ---- the saver's paths ------------------------------------------------------------------------
 
 // Maps the saver's "C:\Corvantis\Gravewaltz\name" onto `folder`/name, takes
 // other paths as they are, and maps "C:\elsewhere\..." onto nothing.
-class PathOnlyPlatform : public Platform {
-public:
-    explicit PathOnlyPlatform(fs::path folder) : folder_(std::move(folder)) {}
-
-    std::string ResolvePath(const std::string& path) override {
+MidiPathResolver PathsIn(const fs::path& folder) {
+    return [folder](const std::string& path) -> std::string {
         const std::string prefix = "C:\\Corvantis\\Gravewaltz\\";
-        if (path.rfind(prefix, 0) == 0) return (folder_ / path.substr(prefix.size())).string();
+        if (path.rfind(prefix, 0) == 0) return (folder / path.substr(prefix.size())).string();
         if (path.rfind("C:\\", 0) == 0) return {};
         return path;
-    }
-
-    std::string CommandLine() override { return {}; }
-    WindowHandle LoadForm(FormKind, WindowEvents*) override { return 0; }
-    void UnloadForm(WindowHandle) override {}
-    void SetWindowText(WindowHandle, const std::string&) override {}
-    void SetWindowVisible(WindowHandle, bool) override {}
-    WindowHandle FindWindowByTitle(const std::string&) override { return 0; }
-    bool GetClientRect(WindowHandle, Rect&) override { return false; }
-    std::int32_t GetWindowStyle(WindowHandle) override { return 0; }
-    void SetWindowStyle(WindowHandle, std::int32_t) override {}
-    void SetParent(WindowHandle, WindowHandle) override {}
-    void SetOwner(WindowHandle, WindowHandle) override {}
-    void SetWindowPos(WindowHandle, WindowHandle, int, int, int, int, std::uint32_t) override {}
-    WindowHandle GetDesktopWindow() override { return 0; }
-    bool GetWindowRect(WindowHandle, Rect&) override { return false; }
-    int ShowCursor(bool) override { return 0; }
-    void SetScreenSaverRunning(bool) override {}
-    bool PreviousInstance() override { return false; }
-    void ChangePassword(WindowHandle) override {}
-    std::int32_t GetBitsPerPixel(WindowHandle) override { return 32; }
-    bool EnumDisplayMode(std::int32_t, DisplayMode&) override { return false; }
-    ScreenMetrics Screen() override { return {}; }
-    void MessageBox(const std::string&, const std::string&, std::uint32_t) override {}
-    TimerId CreateTimer(std::uint32_t, bool, std::function<void()>) override { return 0; }
-    void SetTimerEnabled(TimerId, bool) override {}
-    bool TimerEnabled(TimerId) override { return false; }
-    std::uint32_t GetTickCount() override { return 0; }
-    double SecondsSinceMidnight() override { return 0; }
-    std::string FormatDate(const std::string&) override { return {}; }
-    std::string FormatTime() override { return {}; }
-    float Rnd() override { return 0; }
-    std::string GetSetting(const std::string&, const std::string&, const std::string&,
-                           const std::string& def) override {
-        return def;
-    }
-    void SaveSetting(const std::string&, const std::string&, const std::string&, const std::string&) override {}
-    // The player never asks for components; aborting keeps their types
-    // incomplete here.
-    std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle) override { std::abort(); }
-    std::unique_ptr<MidiPlayer> CreateMidiPlayer(WindowHandle) override { std::abort(); }
-    std::unique_ptr<SetupView> CreateSetupView() override { std::abort(); }
-    void SetPreviewPicture(WindowHandle, const std::vector<std::uint8_t>&) override {}
-    int RunMessageLoop() override { return 0; }
-
-private:
-    fs::path folder_;
-};
+    };
+}
 
 // ---- reading the WAV file back ----------------------------------------------------------------
 
@@ -333,7 +284,7 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 class MidiPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform_ = std::make_unique<PathOnlyPlatform>(dir_);
+        paths_ = PathsIn(dir_);
         wavPath_ = dir_ / "out.wav";
     }
     bool HaveSoundfont() const { return !FindSoundfont().empty(); }
@@ -366,14 +317,14 @@ protected:
     TempFolder folder_{"gw_midi_test"};
     const fs::path& dir_ = folder_.path();
     fs::path wavPath_;
-    std::unique_ptr<PathOnlyPlatform> platform_;
+    MidiPathResolver paths_;
 };
 
 TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
     if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
     std::string tune = Fixture("chord.mid", Chord(1.0));
     testing::internal::CaptureStderr();
-    auto player = CreateFluidMidiPlayer(*platform_, WavOptions());
+    auto player = CreateFluidMidiPlayer(paths_, WavOptions());
     const auto created = std::chrono::steady_clock::now();  // the file runs from about here
     EXPECT_FALSE(player->IsPlaying()) << "before anything was played";
     std::this_thread::sleep_for(300ms);  // silence before the tune
@@ -437,7 +388,7 @@ TEST_F(MidiPlayerTest, EndsWhenItsSoundHasDiedAway) {
         FluidPlayerOptions options = WavOptions();
         options.audioFile = (dir_ / (std::string(c.what) + ".wav")).string();
         const std::string tune = Fixture("tune.mid", c.tune);
-        auto player = CreateFluidMidiPlayer(*platform_, options);
+        auto player = CreateFluidMidiPlayer(paths_, options);
         const auto created = std::chrono::steady_clock::now();  // the file runs from about here
         player->Play(tune, 0, -1);
         TimeUntilSilent(*player, 10s);
@@ -465,7 +416,7 @@ TEST_F(MidiPlayerTest, StopCutsTheSoundAndRepeatsHarmlessly) {
     if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
     std::string tune = Fixture("long.mid", Chord(30.0));
     testing::internal::CaptureStderr();
-    auto player = CreateFluidMidiPlayer(*platform_, WavOptions());
+    auto player = CreateFluidMidiPlayer(paths_, WavOptions());
     player->Stop();  // before anything was played
     player->Stop();
     EXPECT_FALSE(player->IsPlaying());
@@ -544,7 +495,7 @@ TEST_F(MidiPlayerTest, RefusesBadFilesWithOneLineEach) {
     fs::remove(dir_ / "pipe.mid");
     ASSERT_EQ(mkfifo((dir_ / "pipe.mid").c_str(), 0600), 0);
 
-    auto player = CreateFluidMidiPlayer(*platform_, WavOptions());
+    auto player = CreateFluidMidiPlayer(paths_, WavOptions());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::internal::CaptureStderr();
@@ -568,7 +519,7 @@ TEST_F(MidiPlayerTest, CallsInQuickSuccessionTakeEffectInOrder) {
     const std::string good = Fixture("good.mid", Chord(30.0));
     const std::string bad = Fixture("bad.mid", {'M', 'T', 'h', 'd'});
     testing::internal::CaptureStderr();
-    auto player = CreateFluidMidiPlayer(*platform_, WavOptions());
+    auto player = CreateFluidMidiPlayer(paths_, WavOptions());
     const auto created = std::chrono::steady_clock::now();
     struct Step {
         const char* what;
@@ -614,7 +565,7 @@ TEST_F(MidiPlayerTest, WithoutSoundfontRunsSilentlyOnTheClock) {
     ::setenv("GRAVEWALTZ_SOUNDFONT", (dir_ / "missing.sf2").c_str(), 1);
     ::setenv("GRAVEWALTZ_AUDIO_FILE", wavPath_.c_str(), 1);
     testing::internal::CaptureStderr();
-    auto player = CreateFluidMidiPlayer(*platform_);
+    auto player = CreateFluidMidiPlayer(paths_);
     ::unsetenv("GRAVEWALTZ_SOUNDFONT");
     ::unsetenv("GRAVEWALTZ_AUDIO_FILE");
     std::string err = testing::internal::GetCapturedStderr();
@@ -656,7 +607,7 @@ TEST_F(MidiPlayerTest, LoadsTheSoundfontOnTheFirstPlay) {
     FluidPlayerOptions options = WavOptions();
     options.soundfont = damaged.string();
     testing::internal::CaptureStderr();
-    auto player = CreateFluidMidiPlayer(*platform_, options);
+    auto player = CreateFluidMidiPlayer(paths_, options);
     player->Stop();
     EXPECT_FALSE(player->IsPlaying());
     std::string err = testing::internal::GetCapturedStderr();
@@ -695,7 +646,7 @@ TEST_F(MidiPlayerTest, SoundDeviceOrSilence) {
         SCOPED_TRACE(c.driver);
         ::setenv("SDL_AUDIODRIVER", c.driver, 1);
         testing::internal::CaptureStderr();
-        auto player = CreateFluidMidiPlayer(*platform_, options);
+        auto player = CreateFluidMidiPlayer(paths_, options);
         player->Play(tune, 0, -1);
         EXPECT_TRUE(player->IsPlaying());
         auto took = TimeUntilSilent(*player, 10s);

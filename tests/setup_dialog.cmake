@@ -2,7 +2,7 @@
 # under a virtual X display.
 gw_add_test(setup_dialog_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/setup_dialog_test.cpp
-  LIBS gw_platform_test gw_core)
+  LIBS gw_platform_test gw_settings)
 
 if(TARGET gravewaltz)
   add_test(NAME setup_dialog_e2e

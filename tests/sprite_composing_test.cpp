@@ -392,6 +392,20 @@ TEST_F(ComposingSurfaceTest, RefusesAbsurdSessionSizes) {
     EXPECT_FALSE(surface->OpenSession(8192, 8192, 32, ""));  // more pixels than any picture may have
 }
 
+// Where the frame lands in a window or on a monitor of another size.
+TEST(Letterbox, KeepsTheAspectAndCentres) {
+    const struct {
+        std::int32_t w, h;
+        Box place;
+    } cases[] = {
+        {1024, 768, {0, 0, 1024, 768}},   {2048, 1536, {0, 0, 2048, 1536}}, {1920, 1080, {240, 0, 1440, 1080}},
+        {1280, 1024, {0, 32, 1280, 960}}, {1280, 720, {160, 0, 960, 720}},  {1920, 1200, {160, 0, 1600, 1200}},
+        {800, 600, {0, 0, 800, 600}},     {640, 1000, {0, 260, 640, 480}},  {1366, 768, {171, 0, 1024, 768}},
+        {0, 768, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Letterbox(c.w, c.h, 1024, 768), c.place) << c.w << "x" << c.h;
+}
+
 struct MergeCase {
     friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
     const char* name;

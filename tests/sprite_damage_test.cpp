@@ -166,7 +166,6 @@ TEST_P(DamageAgainstWholeFrames, TheRealSceneEqualsTheSceneComposedWhole) {
             platform.store["SetReg"] = "2";
             platform.store["Message"] = "Happy Halloween from the graveyard";
             module.StartUp();
-            platform.SetFrameSource(true);
         }
         HeadlessPlatform platform;
         Module1 module{platform};

@@ -1,5 +1,5 @@
-// Scaling the back buffer into a window of another size: the place of the
-// picture, the black bars, and that copying only the changed parts gives
+// Scaling the back buffer into a window of another size: where the picture
+// is written, the black bars, and that copying only the changed parts gives
 // the very pixels a full copy gives.
 #include "platform/linux/letterbox_scaler.h"
 
@@ -18,26 +18,6 @@ struct PlaceCase {
     SDL_Rect place;
     friend void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.windowW << "x" << c.windowH; }
 };
-
-class LetterboxPlace : public ::testing::TestWithParam<PlaceCase> {};
-
-TEST_P(LetterboxPlace, KeepsTheAspectAndCentres) {
-    const PlaceCase& c = GetParam();
-    const Box got = Letterbox(c.windowW, c.windowH, 1024, 768);
-    EXPECT_EQ(got.x, c.place.x);
-    EXPECT_EQ(got.y, c.place.y);
-    EXPECT_EQ(got.w, c.place.w);
-    EXPECT_EQ(got.h, c.place.h);
-}
-
-INSTANTIATE_TEST_SUITE_P(Windows, LetterboxPlace,
-                         ::testing::Values(PlaceCase{1024, 768, {0, 0, 1024, 768}},
-                                           PlaceCase{1280, 720, {160, 0, 960, 720}},
-                                           PlaceCase{1920, 1200, {160, 0, 1600, 1200}},
-                                           PlaceCase{800, 600, {0, 0, 800, 600}},
-                                           PlaceCase{640, 1000, {0, 260, 640, 480}},
-                                           PlaceCase{1366, 768, {171, 0, 1024, 768}},
-                                           PlaceCase{0, 768, {0, 0, 0, 0}}));
 
 SDL_Surface* Make(int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);

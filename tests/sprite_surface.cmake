@@ -1,6 +1,6 @@
 # The sprite surface: bookkeeping, damage tracking and the SDL compositing.
 foreach(name sprite_book_test sprite_composing_test)
-  gw_add_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS gw_core LABELS sprite_surface)
+  gw_add_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS gw_components LABELS sprite_surface)
 endforeach()
 if(TARGET gw_platform_linux)
   foreach(name sprite_headless_test sprite_scaler_test sprite_window_test)
@@ -8,6 +8,6 @@ if(TARGET gw_platform_linux)
   endforeach()
   # Also replays the real scene from the picture pack.
   gw_add_test(sprite_damage_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/sprite_damage_test.cpp
-    LIBS gw_platform_linux gw_platform_test LABELS sprite_surface)
+    LIBS gw_headless_platform gw_startup LABELS sprite_surface)
   add_dependencies(sprite_damage_test gw_assets)
 endif()

@@ -2,7 +2,7 @@
 if(TARGET gw_platform_windows)
   gw_add_test(windows_backend_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows/windows_backend_test.cpp
-    LIBS gw_platform_windows gw_platform_test
+    LIBS gw_platform_windows gw_platform_test gw_settings
     LABELS wine)
   target_compile_definitions(windows_backend_test PRIVATE GW_SCR_PATH="$<TARGET_FILE:gw_scr>")
   add_dependencies(windows_backend_test gw_scr)
@@ -23,7 +23,8 @@ if(TARGET gw_platform_windows)
   add_executable(gw_wine_probe ${CMAKE_CURRENT_LIST_DIR}/windows/wine_probe.cpp)
   target_compile_options(gw_wine_probe PRIVATE ${GW_WARNINGS} -municode)
   target_link_options(gw_wine_probe PRIVATE -municode -static)
-  target_include_directories(gw_wine_probe PRIVATE ${CMAKE_SOURCE_DIR})
+  # It includes the Win32 headers as the back end does, and nothing else of it.
+  gw_layer(gw_wine_probe platform/windows/win32.h)
   target_link_libraries(gw_wine_probe PRIVATE user32 gdi32)
   set(gw_wine_pack "${GW_NATIVE_BUILD_DIR}/drive_c")
   add_test(NAME wine_e2e

@@ -2,117 +2,25 @@
 // soundfont, SDL's audio device (or a WAV file) carries the sound out.
 //
 // Pieces, from the bottom up:
-//   FluidEngine  - synthesizer + soundfont + fluid_player, without output;
-//                  its calls must be serialized by the owner;
-//   CreateFluidMidiPlayer (linux_platform.h) - the MidiPlayer the saver uses.
+//   audio_format.h     - the rendered format: rate, channels, block size;
+//   sound_logs.h       - FluidSynth's and ALSA's logs kept off stderr;
+//   soundfont_search.h - FindSoundfont, the soundfont the player uses;
+//   fluid_engine.h     - FluidEngine: synthesizer + soundfont + fluid_player,
+//                        without output; its calls must be serialized by
+//                        the owner;
+//   wav_writer.h       - WavWriter: the real-time WAV file output;
+//   CreateFluidMidiPlayer - the MidiPlayer the saver uses.
 #pragma once
 
-#include <atomic>
-#include <cstddef>
-#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "components/midi_player.h"
-#include "components/smf_info.h"
-#include "contract/platform.h"
-
-typedef struct _fluid_hashtable_t fluid_settings_t;
-typedef struct _fluid_synth_t fluid_synth_t;
-typedef struct _fluid_player_t fluid_player_t;
-typedef struct _fluid_voice_t fluid_voice_t;
+#include "platform/linux/fluid_engine.h"
+#include "platform/linux/soundfont_search.h"
 
 namespace gw {
-
-
-
-// The soundfont the player uses: $GRAVEWALTZ_SOUNDFONT when set (even when it
-// names a missing file), else the system's default General MIDI soundfont.
-// Empty when none is installed.
-std::string FindSoundfont();
-
-// Output format of the player, for the sound device and the WAV file alike.
-inline constexpr int kSampleRate = 44100;
-inline constexpr int kChannels = 2;
-
-// Synthesizer, soundfont and file player. Not thread-safe: the owner
-// serializes every call, rendering included, except Prepare and Playing
-// (see there).
-class FluidEngine {
-public:
-    // Loads the soundfont (samples on demand). Null with `error` set when
-    // the synthesizer cannot be made or the soundfont cannot be loaded.
-    // `dynamicSamples` false reads every sample at once (for comparison).
-    // Whether the soundfont can be loaded, as far as its header tells
-    // (without reading it); `error` says why not.
-    static bool CheckSoundfont(const std::string& soundfont, std::string& error);
-    static std::unique_ptr<FluidEngine> Create(const std::string& soundfont, std::string& error,
-                                               bool dynamicSamples = true);
-    ~FluidEngine();
-    FluidEngine(const FluidEngine&) = delete;
-    FluidEngine& operator=(const FluidEngine&) = delete;
-
-    // Reads the samples of the instruments a tune uses into memory, so that
-    // its program changes find them there instead of reading them from the
-    // soundfont in the rendering thread, and notes where its last note
-    // lies. Only after Stop and before the Start of that very file;
-    // may run while another thread renders (FluidSynth's own lock covers
-    // it, and no file player runs then to contend for that lock).
-    void Prepare(const SmfInfo& info);
-    // Starts a checked MIDI file from its start, ending whatever played.
-    // Prepares it first unless Prepare was called since the last Stop.
-    bool Start(const std::vector<std::uint8_t>& smf);
-    // Ends the file at once: the player is dropped and every voice cut, and
-    // the instruments' samples are let go.
-    void Stop();
-    // True from a Start until the tune has been heard to its end: its last
-    // note has started and its sound has died away (no voice is left, or
-    // every note is released and the output has fallen below kSilence), or
-    // kTailSeconds of audio have passed since its last event (a bell rings
-    // for twenty seconds, a note without its note-off for ever). Events
-    // that follow the last sound (note-offs of notes long faded, a closing
-    // rest) are not waited for: they cannot be heard. Decided by the
-    // rendering, block by block; the one call that any thread may make at
-    // any time.
-    bool Playing() const { return playing_.load(std::memory_order_acquire); }
-    // True once the file player has passed the file's last event (its last
-    // notes may still ring).
-    bool EventsDone();
-
-    // Renders interleaved stereo frames; this is also what moves the file
-    // player on, so the sequencing runs in the rendering thread.
-    void RenderFloat(float* out, int frames);
-    void RenderS16(std::int16_t* out, int frames);
-
-    // Output level (of full scale) below which a released note is no longer
-    // heard: -60 dB.
-    static constexpr float kSilence = 0.001f;
-    // The longest a tune goes on after its last event.
-    static constexpr int kTailSeconds = 3;
-
-private:
-    FluidEngine() = default;
-    void DropPlayer();
-    void Reset();
-    float Limit(float* out, int frames);
-    void Follow(float peak, int frames);
-    bool NoteHeld();
-
-    fluid_settings_t* settings_ = nullptr;
-    fluid_synth_t* synth_ = nullptr;
-    fluid_player_t* player_ = nullptr;
-    int sfontId_ = -1;
-    bool dirty_ = false;     // a tune was started since the last reset
-    bool prepared_ = false;  // Prepare ran since the last reset
-    std::atomic<bool> playing_{false};
-    std::int64_t tailFrames_ = 0;  // rendered since the last event
-    std::uint64_t lastNoteTick_ = 0;  // of the file prepared
-    std::vector<fluid_voice_t*> voices_;
-    std::vector<float> floats_;
-    float limiterGain_ = 1.0f;
-};
 
 // Options of the player, normally taken from the environment.
 struct FluidPlayerOptions {
@@ -124,6 +32,12 @@ struct FluidPlayerOptions {
 // Options from the environment: GRAVEWALTZ_SOUNDFONT, GRAVEWALTZ_AUDIO_FILE.
 FluidPlayerOptions FluidPlayerOptionsFromEnvironment();
 
-std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(Platform& platform, const FluidPlayerOptions& options);
+// Maps a path of the saver's own form onto a file of this machine; empty
+// when the path lies outside the saver's asset folder.
+using MidiPathResolver = std::function<std::string(const std::string&)>;
+
+std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(MidiPathResolver resolve, const FluidPlayerOptions& options);
+// The player the saver uses: options from the environment.
+std::unique_ptr<MidiPlayer> CreateFluidMidiPlayer(MidiPathResolver resolve);
 
 }  // namespace gw

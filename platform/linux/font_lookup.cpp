@@ -4,9 +4,16 @@
 
 namespace gw {
 
+FontLookup::FontLookup() : setUp_([] { FcInit(); }) {}
+
+FontLookup::~FontLookup() {
+    if (setUp_.joinable()) setUp_.join();
+}
+
 std::string FontLookup::FileFor(const std::string& face) {
     auto it = files_.find(face);
     if (it != files_.end()) return it->second;
+    if (setUp_.joinable()) setUp_.join();
     std::string file;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(face.c_str()));
     if (pattern != nullptr) {

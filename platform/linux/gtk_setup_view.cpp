@@ -916,14 +916,14 @@ gboolean GtkSetupView::OnDrawBanner(GtkWidget* widget, cairo_t* cr, gpointer dat
     // No banner picture: the product name in orange on black.
     const int width = gtk_widget_get_allocated_width(widget);
     const int height = gtk_widget_get_allocated_height(widget);
-    PangoLayout* layout = gtk_widget_create_pango_layout(widget, "Gravewaltz");
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, kSetupBannerText);
     PangoFontDescription* font = pango_font_description_from_string("Liberation Sans Bold 28");
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
     int textWidth = 0;
     int textHeight = 0;
     pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
-    cairo_set_source_rgb(cr, 1.0, 128.0 / 255.0, 0.0);
+    cairo_set_source_rgb(cr, kSetupOrange.red / 255.0, kSetupOrange.green / 255.0, kSetupOrange.blue / 255.0);
     cairo_move_to(cr, (width - textWidth) / 2.0, (height - textHeight) / 2.0);
     pango_cairo_show_layout(cr, layout);
     g_object_unref(layout);

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/linux/sdl_renderer.h"
-#include "contract/platform.h"
 
 namespace gw {
 
@@ -14,7 +13,26 @@ HeadlessSurface::HeadlessSurface(std::unique_ptr<SdlRenderer> renderer, PathReso
     : ComposingSurface(std::move(renderer), std::move(resolve), std::move(ticks)),
       sdl_(static_cast<SdlRenderer*>(&GetRenderer())) {}
 
-HeadlessSurface::~HeadlessSurface() = default;
+HeadlessSurface::~HeadlessSurface() {
+    if (pacer_ != nullptr && SessionOpen()) pacer_->StopFrames(window_);
+}
+
+void HeadlessSurface::PaceFrames(Platform& platform, WindowHandle window) {
+    pacer_ = &platform;
+    window_ = window;
+}
+
+bool HeadlessSurface::OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
+                                  const std::string& options) {
+    const bool open = ComposingSurface::OpenSession(width, height, bitsPerPixel, options);
+    if (open && pacer_ != nullptr) pacer_->StartFrames(window_);
+    return open;
+}
+
+void HeadlessSurface::CloseSession() {
+    ComposingSurface::CloseSession();
+    if (pacer_ != nullptr) pacer_->StopFrames(window_);
+}
 
 std::int32_t HeadlessSurface::ReadPixel(std::int32_t x, std::int32_t y) const { return sdl_->ReadPixel(x, y); }
 
@@ -29,9 +47,11 @@ bool HeadlessSurface::SaveJpeg(const std::string& path, int quality) const {
     return back != nullptr && IMG_SaveJPG(back, path.c_str(), quality) == 0;
 }
 
-std::unique_ptr<HeadlessSurface> CreateHeadlessSurface(Platform& platform) {
-    return CreateHeadlessSurface([&platform](const std::string& path) { return platform.ResolvePath(path); },
-                                 [&platform] { return platform.GetTickCount(); });
+std::unique_ptr<HeadlessSurface> CreateHeadlessSurface(Platform& platform, WindowHandle window,
+                                                       ComposingSurface::PathResolver resolve) {
+    auto surface = CreateHeadlessSurface(std::move(resolve), [&platform] { return platform.GetTickCount(); });
+    surface->PaceFrames(platform, window);
+    return surface;
 }
 
 std::unique_ptr<HeadlessSurface> CreateHeadlessSurface(ComposingSurface::PathResolver resolve,

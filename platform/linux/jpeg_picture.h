@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "components/bmp_header.h"
+
 namespace gw {
 
 struct RgbPicture {
@@ -16,8 +18,9 @@ struct RgbPicture {
     std::vector<std::uint8_t> rgb;  // rows top down, 3 bytes a pixel: red, green, blue
 };
 
-// The largest side a picture may have; a larger one counts as damaged.
-inline constexpr int kMaxJpegSide = 8192;
+// The largest side a picture may have (as for the BMP pictures); a larger
+// one counts as damaged.
+inline constexpr int kMaxJpegSide = kMaxPictureSide;
 
 // False, with `error` set and `picture` untouched, for data that is not a
 // whole, readable JPEG.

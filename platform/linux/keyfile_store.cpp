@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "components/whole_file.h"
+
 namespace gw {
 
 namespace {
@@ -25,12 +27,11 @@ struct KeyFileDeleter {
 };
 using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileDeleter>;
 
-std::string ReadWholeFile(const std::string& path, bool& exists) {
-    gchar* contents = nullptr;
-    gsize length = 0;
-    exists = g_file_get_contents(path.c_str(), &contents, &length, nullptr);
-    std::string text = exists ? std::string(contents, length) : std::string();
-    g_free(contents);
+// The file's text; `exists` false (and the text empty) when it cannot be
+// read at all.
+std::string ReadKeyFileText(const std::string& path, bool& exists) {
+    std::string text;
+    exists = bool(ReadWholeFile(path, text));
     return text;
 }
 
@@ -175,7 +176,7 @@ std::string UnescapeValue(const std::string& raw) {
 
 KeyFilePtr Load(const std::string& path, bool& exists, bool& clean) {
     KeyFilePtr file(g_key_file_new());
-    const std::string raw = ReadWholeFile(path, exists);
+    const std::string raw = ReadKeyFileText(path, exists);
     clean = true;
     if (!exists) return file;
     const std::string text = Sanitize(raw, clean);
@@ -384,7 +385,7 @@ bool KeyFileStore::Set(const std::string& app, const std::string& section, const
     if (exists && !clean) {
         // Keep what could not be read before the file is written anew.
         bool present = false;
-        const std::string raw = ReadWholeFile(path, present);
+        const std::string raw = ReadKeyFileText(path, present);
         const std::string damaged = folder + "/" + damagedName;
         if (WriteAtomically(lock, folder, damagedName, raw.data(), raw.size(), error)) {
             std::fprintf(stderr, "gravewaltz: %s had lines that could not be read; kept as %s\n", path.c_str(),

@@ -9,7 +9,6 @@
 #include "components/bmp_header.h"
 #include "components/composing_surface.h"
 #include "components/sprite_surface.h"
-#include "platform/linux/linux_platform.h"
 #include "platform/linux/picture_drawing.h"
 #include "platform/linux/sdl_convert.h"
 #include "platform/linux/sdl_outputs.h"
@@ -74,8 +73,8 @@ struct SdlRenderer::Font {
 
 // ---- the renderer -----------------------------------------------------------------
 
-SdlRenderer::SdlRenderer(LinuxPlatform& platform, WindowHandle window, PresentMode mode)
-    : platform_(&platform), window_(window), mode_(mode) {
+SdlRenderer::SdlRenderer(Platform& platform, SdlSaverWindow window, PresentMode mode)
+    : platform_(&platform), saver_(std::move(window)), mode_(mode) {
     ttfReady_ = TTF_Init() == 0;
 }
 
@@ -111,7 +110,7 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     }
     SDL_Window* window = nullptr;
     if (mode_ != PresentMode::Headless) {
-        window = platform_ != nullptr ? platform_->SdlWindowOf(window_) : ownWindow_;
+        window = platform_ != nullptr ? saver_.sdl : ownWindow_;
         if (window == nullptr) return false;
     }
     width_ = width;
@@ -150,11 +149,11 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     }
     // A window of its own (not one the saver draws into for someone else,
     // nor the windowed mode) covers the displays, one window on each.
-    const bool fullScreen = !windowsAsTheyAre_ && (platform_ == nullptr || platform_->WantsFullScreen(window_));
+    const bool fullScreen = !windowsAsTheyAre_ && (platform_ == nullptr || saver_.fullScreen);
     outputs_ = std::make_unique<SdlOutputs>(window, callerOutputs_);
     if (fullScreen) outputs_->Cover();
     if (!MakeOutputPresenters()) return false;
-    if (platform_ != nullptr) platform_->SetOutputs(window_, outputs_.get());
+    if (platform_ != nullptr && saver_.setOutputs) saver_.setOutputs(outputs_.get());
     if (mode_ == PresentMode::Surface && SDL_GetWindowSurface(window) == nullptr) {
         std::fprintf(stderr, "gravewaltz: cannot draw into the window: %s\n", SDL_GetError());
         Close();
@@ -163,7 +162,7 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     windowId_ = SDL_GetWindowID(window);
     SDL_AddEventWatch(SdlEventWatch, this);
     watching_ = true;
-    if (platform_ != nullptr) platform_->SetFrameSource(window_, true);
+    if (platform_ != nullptr) platform_->StartFrames(saver_.handle);
     return true;
 }
 
@@ -173,8 +172,8 @@ void SdlRenderer::Close() {
         SDL_DelEventWatch(SdlEventWatch, this);
         watching_ = false;
     }
-    if (wasOpen && presenter_ != nullptr && platform_ != nullptr) platform_->SetFrameSource(window_, false);
-    if (platform_ != nullptr && outputs_ != nullptr) platform_->SetOutputs(window_, nullptr);
+    if (wasOpen && presenter_ != nullptr && platform_ != nullptr) platform_->StopFrames(saver_.handle);
+    if (platform_ != nullptr && outputs_ != nullptr && saver_.setOutputs) saver_.setOutputs(nullptr);
     outputPresenters_.clear();
     presenter_.reset();
     outputs_.reset();
@@ -217,7 +216,7 @@ bool SdlRenderer::Shows(std::uint32_t windowId) const {
 }
 
 void SdlRenderer::DisplaysChanged() {
-    if (outputs_ != nullptr && !windowsAsTheyAre_ && (platform_ == nullptr || platform_->WantsFullScreen(window_))) {
+    if (outputs_ != nullptr && !windowsAsTheyAre_ && (platform_ == nullptr || saver_.fullScreen)) {
         outputs_->DisplaysChanged();
     }
 }
@@ -276,7 +275,9 @@ void SdlRenderer::ReleaseAll() {
 
 SdlPicture* SdlRenderer::FindPicture(PictureId picture) {
     if (picture < 1 || static_cast<std::size_t>(picture) > pictures_.size()) return nullptr;
-    return pictures_[static_cast<std::size_t>(picture) - 1].get();
+    SdlPicture* p = pictures_[static_cast<std::size_t>(picture) - 1].get();
+    ReadPixels(*p);  // a picture is read when it is first needed
+    return p;
 }
 
 PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std::string& error) {
@@ -406,11 +407,11 @@ std::int32_t SdlRenderer::ReadPixel(std::int32_t x, std::int32_t y) const {
 
 // ---- the factory of the Linux back end ---------------------------------------------
 
-std::unique_ptr<SpriteSurface> CreateSdlSpriteSurface(LinuxPlatform& platform, WindowHandle window) {
-    auto renderer = std::make_unique<SdlRenderer>(platform, window, PresentModeFromEnvironment());
-    return std::make_unique<ComposingSurface>(
-        std::move(renderer), [&platform](const std::string& path) { return platform.ResolvePath(path); },
-        [&platform] { return platform.GetTickCount(); });
+std::unique_ptr<SpriteSurface> CreateSdlSpriteSurface(Platform& platform, SdlSaverWindow window,
+                                                      std::function<std::string(const std::string&)> resolve) {
+    auto renderer = std::make_unique<SdlRenderer>(platform, std::move(window), PresentModeFromEnvironment());
+    return std::make_unique<ComposingSurface>(std::move(renderer), std::move(resolve),
+                                              [&platform] { return platform.GetTickCount(); });
 }
 
 }  // namespace gw

@@ -27,6 +27,7 @@
 #include "components/renderer.h"
 #include "contract/platform.h"
 #include "platform/linux/font_lookup.h"
+#include "platform/linux/sdl_saver_window.h"
 #include "platform/linux/text_cache.h"
 
 struct SDL_Surface;
@@ -35,7 +36,6 @@ struct _TTF_Font;
 
 namespace gw {
 
-class LinuxPlatform;
 class SdlOutputs;
 class SdlPresenter;
 struct SdlPicture;
@@ -48,8 +48,9 @@ PresentMode PresentModeFromEnvironment();
 
 class SdlRenderer : public Renderer {
 public:
-    // A renderer that draws into the saver window `window` of `platform`.
-    SdlRenderer(LinuxPlatform& platform, WindowHandle window, PresentMode mode);
+    // A renderer that draws into the saver window `window`, asking
+    // `platform` for frames while it is open.
+    SdlRenderer(Platform& platform, SdlSaverWindow window, PresentMode mode);
     // A renderer that draws into an SDL window of the caller's (tests): no
     // frame source is switched.
     SdlRenderer(SDL_Window* window, PresentMode mode);
@@ -114,8 +115,8 @@ private:
     // One presenter for each window beyond the first.
     bool MakeOutputPresenters();
 
-    LinuxPlatform* platform_ = nullptr;
-    WindowHandle window_ = 0;
+    Platform* platform_ = nullptr;
+    SdlSaverWindow saver_;
     SDL_Window* ownWindow_ = nullptr;
     PresentMode mode_ = PresentMode::Headless;
     std::uint32_t windowId_ = 0;

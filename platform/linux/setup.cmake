@@ -2,20 +2,19 @@
 # that the program loads only when it shows the dialog: the saver and the
 # preview never map GTK and its many libraries. It shows the banner and the
 # icon that the artwork generator draws into the art/ folder of the
-# program's data (platform/linux/data_folder.h). Its few portable pieces
-# are compiled into it, position-independent, with every symbol but its
-# entry point hidden.
+# program's data (platform/linux/data_folder.h). It links the dialog's
+# design from the position-independent settings library, with every symbol
+# but its entry point hidden.
 add_library(gw_setup_module MODULE
   ${CMAKE_CURRENT_LIST_DIR}/gtk_setup_view.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/data_folder.cpp
-  ${CMAKE_SOURCE_DIR}/settings/setup_layout.cpp)
-target_include_directories(gw_setup_module PRIVATE ${CMAKE_SOURCE_DIR})
+  ${CMAKE_CURRENT_LIST_DIR}/data_folder.cpp)
+gw_layer(gw_setup_module platform/linux)
 target_compile_options(gw_setup_module PRIVATE ${GW_WARNINGS})
-target_link_libraries(gw_setup_module PRIVATE PkgConfig::GW_GTK)
+target_link_libraries(gw_setup_module PRIVATE gw_settings PkgConfig::GW_GTK)
 set_target_properties(gw_setup_module PROPERTIES
   OUTPUT_NAME gravewaltz-setup PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-target_link_options(gw_setup_module PRIVATE -Wl,--no-undefined)
+target_link_options(gw_setup_module PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
 
 # Where the installed program finds it: the package's own folder of
 # libraries, relative to the folder of the program (as the data folder).

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "settings/setup_view.h"
 
@@ -34,21 +35,21 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 // ---- RecordingSurface ----------------------------------------------------------
 
-RecordingSurface::RecordingSurface(TestPlatform& platform)
-    : book([&platform] { return platform.GetTickCount(); }), platform_(platform) {}
+RecordingSurface::RecordingSurface(TestPlatform& platform, WindowHandle window)
+    : book([&platform] { return platform.GetTickCount(); }), platform_(platform), window_(window) {}
 
 bool RecordingSurface::OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
                                    const std::string& options) {
     platform_.Record(Call("OpenSession", width, height, bitsPerPixel, options));
     open = platform_.sessionOpens;
-    if (open) platform_.SetFrameSource(true);
+    if (open) platform_.StartFrames(window_);
     return open;
 }
 
 void RecordingSurface::CloseSession() {
     platform_.Record(Call("CloseSession"));
     open = false;
-    platform_.SetFrameSource(false);
+    platform_.StopFrames(window_);
 }
 
 std::int32_t RecordingSurface::CreateSprite() {
@@ -162,30 +163,24 @@ bool FakePlayer::IsPlaying() {
 TestPlatform::TestPlatform() = default;
 TestPlatform::~TestPlatform() = default;
 
-void TestPlatform::SetFrameSource(bool active) {
-    if (!active) {
-        clock_.StopFrames();
-    } else if (!clock_.FramesActive()) {
-        // Frames go to the first window of the program.
-        clock_.StartFrames(framePeriodMs * 1000ull, (now + framePeriodMs) * 1000, [this] {
-            for (auto& [window, events] : events_) {
-                if (events) events->FrameDue();
-                break;
-            }
-        });
-    }
+void TestPlatform::StartFrames(WindowHandle window) {
+    frameWindow_ = window;
+    if (clock_.FramesActive()) return;
+    // The first frame is due one period from now.
+    clock_.StartFrames(framePeriodMs * 1000ull, (now + framePeriodMs) * 1000, [this] {
+        if (WindowEvents* events = EventsOf(frameWindow_)) events->FrameDue();
+    });
+}
+
+void TestPlatform::StopFrames(WindowHandle window) {
+    if (window == frameWindow_) clock_.StopFrames();
 }
 
 void TestPlatform::Advance(std::uint64_t ms) {
-    // The message loop of a product back end, with no input and no waiting:
-    // the clock jumps to whatever falls due next. Due times are whole
-    // milliseconds, since the virtual clock only ever stands on them.
-    const std::uint64_t end = now + ms;
-    for (auto due = clock_.NextDueUs(); due && *due <= end * 1000; due = clock_.NextDueUs()) {
-        now = *due / 1000;
-        clock_.RunDue();
-    }
-    now = end;
+    // The event clock's own loop without input: the virtual clock jumps to
+    // whatever falls due next. Due times are whole milliseconds, since the
+    // virtual clock only ever stands on them.
+    clock_.RunUntil((now + ms) * 1000, [this](std::uint64_t us) { now = us / 1000; });
 }
 
 WindowEvents* TestPlatform::EventsOf(WindowHandle window) {
@@ -229,6 +224,7 @@ WindowHandle TestPlatform::LoadForm(FormKind kind, WindowEvents* events) {
 
 void TestPlatform::UnloadForm(WindowHandle window) {
     Record(Call("UnloadForm", window));
+    StopFrames(window);
     events_.erase(window);
 }
 
@@ -355,8 +351,6 @@ void TestPlatform::SetTimerEnabled(TimerId timer, bool enabled) {
     clock_.SetTimerEnabled(timer, enabled);
 }
 
-bool TestPlatform::TimerEnabled(TimerId timer) { return clock_.TimerEnabled(timer); }
-
 std::uint32_t TestPlatform::GetTickCount() {
     return static_cast<std::uint32_t>(tickStart + static_cast<std::uint32_t>(now));
 }
@@ -385,8 +379,6 @@ float TestPlatform::Rnd() {
     return random_.Next();
 }
 
-std::string TestPlatform::ResolvePath(const std::string& path) { return path; }
-
 std::string TestPlatform::GetSetting(const std::string& app, const std::string& section, const std::string& key,
                                      const std::string& def) {
     Record(Call("GetSetting", app, section, key, def));
@@ -403,7 +395,7 @@ void TestPlatform::SaveSetting(const std::string& app, const std::string& sectio
 
 std::unique_ptr<SpriteSurface> TestPlatform::CreateSpriteSurface(WindowHandle window) {
     Record(Call("CreateSpriteSurface", window));
-    auto s = std::make_unique<RecordingSurface>(*this);
+    auto s = std::make_unique<RecordingSurface>(*this, window);
     surface = s.get();
     return s;
 }
@@ -417,8 +409,8 @@ std::unique_ptr<MidiPlayer> TestPlatform::CreateMidiPlayer(WindowHandle window) 
 
 std::unique_ptr<SetupView> TestPlatform::CreateSetupView() {
     Record(Call("CreateSetupView"));
-    if (setupViewFactory) return setupViewFactory();
-    return nullptr;
+    if (!setupViewFactory) throw std::runtime_error("the settings dialog cannot be shown without a display");
+    return setupViewFactory();
 }
 
 void TestPlatform::SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) {

@@ -27,7 +27,8 @@ class TestPlatform;
 // own SpriteBook and records every call on the platform's log.
 class RecordingSurface : public SpriteSurface {
 public:
-    explicit RecordingSurface(TestPlatform& platform);
+    // Frames run on `window` while a session is open.
+    RecordingSurface(TestPlatform& platform, WindowHandle window);
 
     // What was loaded into each sprite, as the calls gave it.
     struct Loaded {
@@ -65,6 +66,7 @@ public:
 
 private:
     TestPlatform& platform_;
+    WindowHandle window_;
 };
 
 // A MIDI player whose files play for a scripted time of the virtual clock.
@@ -114,6 +116,8 @@ public:
     ScreenMetrics screen{1024 * 15.0, 768 * 15.0, 15, 15};
     bool sessionOpens = true;
     std::map<std::string, std::string> store;      // key name -> text (app and section fixed)
+    // Makes the settings dialog's view; without it CreateSetupView throws,
+    // as a back end does that cannot show the dialog.
     std::function<std::unique_ptr<SetupView>()> setupViewFactory;
     std::string displayProblem;                    // what DisplayProblem answers
     // The music role: whether this instance may play, and the playlist
@@ -154,7 +158,9 @@ public:
     std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
     void ClearCalls() { calls.clear(); }
     void Record(const std::string& call) { calls.push_back(call); }
-    void SetFrameSource(bool active);
+    bool TimerEnabled(TimerId timer) const { return clock_.TimerEnabled(timer); }
+    // Paths are used as they are; a platform that reads real files maps them.
+    virtual std::string ResolvePath(const std::string& path) { return path; }
 
     // ---- Platform ---------------------------------------------------------------------
     std::string CommandLine() override;
@@ -185,14 +191,14 @@ public:
     void MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
     TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) override;
     void SetTimerEnabled(TimerId timer, bool enabled) override;
-    bool TimerEnabled(TimerId timer) override;
+    void StartFrames(WindowHandle window) override;
+    void StopFrames(WindowHandle window) override;
     std::uint32_t GetTickCount() override;
     double SecondsSinceMidnight() override;
     std::string FormatDate(const std::string& pattern) override;
     std::string FormatTime() override;
     float Rnd() override;
     std::vector<float> scriptedRandoms;            // used first, in order, when given
-    std::string ResolvePath(const std::string& path) override;
     std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                            const std::string& def) override;
     void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
@@ -207,6 +213,7 @@ private:
     bool musicRoleHeld_ = false;
     // The product's event clock, read on the virtual clock.
     EventClock clock_{[this] { return now * 1000; }};
+    WindowHandle frameWindow_ = 0;
     std::map<WindowHandle, WindowEvents*> events_;
     std::map<WindowHandle, std::int32_t> styles_;
     WindowHandle nextWindow_ = 0x100;

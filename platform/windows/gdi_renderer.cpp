@@ -8,7 +8,6 @@
 #include "components/bmp_header.h"
 #include "components/monitor_layout.h"
 #include "platform/windows/win_text.h"
-#include "platform/windows/windows_platform.h"
 
 namespace gw {
 
@@ -53,7 +52,8 @@ std::string LastErrorText() {
 
 }  // namespace
 
-GdiRenderer::GdiRenderer(WindowsPlatform& platform, WindowHandle window) : platform_(&platform), window_(window) {}
+GdiRenderer::GdiRenderer(Platform& platform, GdiSaverWindow window)
+    : platform_(&platform), saver_(std::move(window)), window_(saver_.handle) {}
 
 GdiRenderer::GdiRenderer() = default;
 
@@ -97,8 +97,8 @@ bool GdiRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     fullPresentDue_ = true;
     outputs_.clear();
     if (platform_ && window_) {
-        platform_->SetPainter(window_, [this](HWND hwnd, HDC dc) { PaintWindow(hwnd, dc); });
-        platform_->SetFrameSource(window_, true);
+        saver_.setPainter([this](HWND hwnd, HDC dc) { PaintWindow(hwnd, dc); });
+        platform_->StartFrames(window_);
     }
     return true;
 }
@@ -107,8 +107,8 @@ void GdiRenderer::Close() {
     const bool wasOpen = dc_ != nullptr;
     ReleaseAll();
     if (wasOpen && platform_ && window_) {
-        platform_->SetFrameSource(window_, false);
-        platform_->SetPainter(window_, nullptr);
+        platform_->StopFrames(window_);
+        saver_.setPainter(nullptr);
     }
 }
 
@@ -376,7 +376,7 @@ void GdiRenderer::Present(const std::vector<Box>& parts) {
     if (!dc_ || !window_) return;
     Flush();
     // The frame is composed once and shown on every window of the saver.
-    const std::vector<HWND> windows = platform_->OutputsOf(window_);
+    const std::vector<HWND> windows = saver_.outputs();
     std::vector<Output> shown;
     shown.reserve(windows.size());
     for (HWND hwnd : windows) {

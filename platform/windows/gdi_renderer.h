@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,12 +29,23 @@
 
 namespace gw {
 
-class WindowsPlatform;
+// What the Windows back end hands the GDI renderer of a saver window when it
+// makes it. The renderer asks for its frames through the platform contract.
+struct GdiSaverWindow {
+    WindowHandle handle = 0;  // the saver window
+    // The windows that show the frames: the saver window and, while it
+    // covers the desktop, one more for each monitor beyond the first.
+    std::function<std::vector<HWND>()> outputs;
+    // Sets who repaints these windows when the system asks for it (null:
+    // black). The painter is given the window painted.
+    std::function<void(std::function<void(HWND, HDC)>)> setPainter;
+};
 
 class GdiRenderer : public Renderer {
 public:
-    // A renderer that shows its frames in the saver window `window`.
-    GdiRenderer(WindowsPlatform& platform, WindowHandle window);
+    // A renderer that shows its frames in the saver window `window`, asking
+    // `platform` for frames while it is open.
+    GdiRenderer(Platform& platform, GdiSaverWindow window);
     // A renderer without any window.
     GdiRenderer();
     ~GdiRenderer() override;
@@ -79,7 +91,8 @@ private:
     void Flush();
     void ReleaseAll();
 
-    WindowsPlatform* platform_ = nullptr;
+    Platform* platform_ = nullptr;
+    GdiSaverWindow saver_;
     WindowHandle window_ = 0;
 
     std::int32_t width_ = 0;

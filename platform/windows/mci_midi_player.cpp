@@ -76,7 +76,8 @@ private:
     // ---- the player's thread ----------------------------------------------------------
 
     bool Start(const std::string& path) {
-        const std::string file = platform_.ResolvePath(path);
+        // The saver's paths are this system's own.
+        const std::string& file = path;
         if (midiOutGetNumDevs() == 0) return PlaySilently(path, file);
         // MCI parses the command: a path holding a quote cannot be named.
         if (file.find('"') != std::string::npos) return Refuse(path, "the path cannot be passed to the sequencer");

@@ -548,7 +548,7 @@ void Win32SetupView::PaintPicture(HWND hwnd, HDC dc) {
     HFONT font = CreateFontW(-Px(500), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
                              CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
     HGDIOBJ old = SelectObject(dc, font);
-    DrawTextW(dc, L"Gravewaltz", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(dc, Widen(kSetupBannerText).c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, old);
     DeleteObject(font);
 }

@@ -246,12 +246,8 @@ void WindowsPlatform::CoverMonitors(Form& form) {
     }
 }
 
-void WindowsPlatform::SetFrameSource(WindowHandle window, bool active) {
+void WindowsPlatform::StartFrames(WindowHandle window) {
     frameWindow_ = window;
-    if (!active) {
-        clock_.StopFrames();
-        return;
-    }
     if (clock_.FramesActive()) return;
     // The first frame is due at once, the next at the display's refresh rate.
     clock_.StartFrames(static_cast<std::uint64_t>(1000000.0 / RefreshRate()), NowUs(), [this] {
@@ -260,6 +256,10 @@ void WindowsPlatform::SetFrameSource(WindowHandle window, bool active) {
             Guard([events] { events->FrameDue(); });
         }
     });
+}
+
+void WindowsPlatform::StopFrames(WindowHandle window) {
+    if (window == frameWindow_) clock_.StopFrames();
 }
 
 void WindowsPlatform::SetPainter(WindowHandle window, std::function<void(HWND, HDC)> painter) {
@@ -397,7 +397,7 @@ void WindowsPlatform::UnloadForm(WindowHandle window) {
     Form* form = Find(window);
     if (!form) return;
     form->destroying = true;
-    if (frameWindow_ == window) clock_.StopFrames();
+    StopFrames(window);
     DestroyOutputs(*form);
     if (IsWindow(form->hwnd)) DestroyWindow(form->hwnd);
     // The form may be the one whose message is being handled: it is kept,
@@ -572,8 +572,6 @@ TimerId WindowsPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std
 
 void WindowsPlatform::SetTimerEnabled(TimerId timer, bool enabled) { clock_.SetTimerEnabled(timer, enabled); }
 
-bool WindowsPlatform::TimerEnabled(TimerId timer) { return clock_.TimerEnabled(timer); }
-
 std::uint32_t WindowsPlatform::GetTickCount() { return static_cast<std::uint32_t>(::GetTickCount()); }
 
 double WindowsPlatform::SecondsSinceMidnight() {
@@ -601,8 +599,6 @@ std::string WindowsPlatform::FormatTime() {
 }
 
 float WindowsPlatform::Rnd() { return random_.Next(); }
-
-std::string WindowsPlatform::ResolvePath(const std::string& path) { return path; }
 
 std::wstring SettingsKeyPath(const std::string& app, const std::string& section) {
     return L"Software\\VB and VBA Program Settings\\" + Widen(app) + L"\\" + Widen(section);
@@ -652,8 +648,13 @@ void WindowsPlatform::SaveSetting(const std::string& app, const std::string& sec
 }
 
 std::unique_ptr<SpriteSurface> WindowsPlatform::CreateSpriteSurface(WindowHandle window) {
+    GdiSaverWindow saver;
+    saver.handle = window;
+    saver.outputs = [this, window] { return OutputsOf(window); };
+    saver.setPainter = [this, window](std::function<void(HWND, HDC)> painter) { SetPainter(window, std::move(painter)); };
+    // The saver's paths are this system's own.
     return std::make_unique<ComposingSurface>(
-        std::make_unique<GdiRenderer>(*this, window), [this](const std::string& path) { return ResolvePath(path); },
+        std::make_unique<GdiRenderer>(*this, std::move(saver)), [](const std::string& path) { return path; },
         [] { return static_cast<std::uint32_t>(::GetTickCount()); });
 }
 

@@ -3,9 +3,9 @@
 // Windows are real Win32 windows whose handles are the WindowHandle values;
 // the style, parent, owner and placement calls go straight to the system.
 // The message loop delivers one message at a time and, after each, the
-// timer ticks and, while a drawing session is open, the FrameDue that the
-// event clock finds due (frames at the display's refresh rate, 60 a second
-// where the system names none), sleeping until the next is due. The settings store is the registry under
+// timer ticks and, while frames are started, the FrameDue that the event
+// clock (contract/event_clock.h) finds due, sleeping until the next is due.
+// The settings store is the registry under
 // HKEY_CURRENT_USER\Software\VB and VBA Program Settings\<app>\<section>.
 #pragma once
 
@@ -37,16 +37,6 @@ public:
     HINSTANCE Instance() const { return instance_; }
 
     // ---- what the Windows components need of the platform -----------------
-    // While active, the message loop raises FrameDue on the window once per
-    // frame.
-    void SetFrameSource(WindowHandle window, bool active);
-    // Who repaints the window, or one of its outputs, when the system asks
-    // for it (null: black). The painter is given the window painted.
-    void SetPainter(WindowHandle window, std::function<void(HWND, HDC)> painter);
-    // The windows that show a window's frames: the window itself and, while
-    // the full-screen saver covers the desktop, one more window for each
-    // monitor beyond the first (see CoverMonitors).
-    std::vector<HWND> OutputsOf(WindowHandle window);
     // Runs a handler of the core from inside a window procedure. An
     // exception cannot cross the system's frames: it is kept, no further
     // event is delivered, and the message loop throws it again.
@@ -57,6 +47,7 @@ public:
 
     // ---- Platform -------------------------------------------------------------
     std::string CommandLine() override;
+    bool PreviousInstance() override;
     WindowHandle LoadForm(FormKind kind, WindowEvents* events) override;
     void UnloadForm(WindowHandle window) override;
     void SetWindowText(WindowHandle window, const std::string& text) override;
@@ -73,7 +64,6 @@ public:
     bool GetWindowRect(WindowHandle window, Rect& rect) override;
     int ShowCursor(bool show) override;
     void SetScreenSaverRunning(bool running) override;
-    bool PreviousInstance() override;
     void ChangePassword(WindowHandle owner) override;
     std::int32_t GetBitsPerPixel(WindowHandle window) override;
     bool EnumDisplayMode(std::int32_t index, DisplayMode& mode) override;
@@ -81,13 +71,15 @@ public:
     void MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
     TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) override;
     void SetTimerEnabled(TimerId timer, bool enabled) override;
-    bool TimerEnabled(TimerId timer) override;
+    // Frames follow the display's refresh rate, 60 a second where the
+    // system names none.
+    void StartFrames(WindowHandle window) override;
+    void StopFrames(WindowHandle window) override;
     std::uint32_t GetTickCount() override;
     double SecondsSinceMidnight() override;
     std::string FormatDate(const std::string& pattern) override;
     std::string FormatTime() override;
     float Rnd() override;
-    std::string ResolvePath(const std::string& path) override;
     std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                            const std::string& def) override;
     void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
@@ -103,6 +95,13 @@ private:
     static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleFormMessage(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     Form* Find(WindowHandle window);
+    // Who repaints the window, or one of its outputs, when the system asks
+    // for it (null: black). The painter is given the window painted.
+    void SetPainter(WindowHandle window, std::function<void(HWND, HDC)> painter);
+    // The windows that show a window's frames: the window itself and, while
+    // the full-screen saver covers the desktop, one more window for each
+    // monitor beyond the first (see CoverMonitors).
+    std::vector<HWND> OutputsOf(WindowHandle window);
     // The form a window belongs to: its own window or one of its outputs.
     Form* FormOf(HWND hwnd);
     // Lays the saver window over the primary monitor and one output window

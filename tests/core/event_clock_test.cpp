@@ -29,11 +29,7 @@ struct Loop {
     }
     // Waits for whatever falls due, as a loop without input does.
     void RunUntil(std::uint64_t endMs) {
-        for (auto due = clock.NextDueUs(); due && *due <= endMs * kMs; due = clock.NextDueUs()) {
-            nowUs = *due;
-            clock.RunDue();
-        }
-        nowUs = endMs * kMs;
+        clock.RunUntil(endMs * kMs, [this](std::uint64_t us) { nowUs = us; });
     }
     // One pass of a loop that woke late, at `ms`.
     void PassAt(std::uint64_t ms) {

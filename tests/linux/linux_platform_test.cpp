@@ -180,17 +180,5 @@ TEST(CommandLine, JoinsTheArgumentsWithBlanks) {
     EXPECT_EQ(platform.CommandLine(), "/p 1234");
 }
 
-TEST(Timers, EnablingADisabledTimerStartsItsIntervalAfresh) {
-    static char name[] = "gravewaltz";
-    static char* argv[] = {name, nullptr};
-    LinuxPlatform platform(1, argv);
-    const TimerId t = platform.CreateTimer(1000, false, [] {});
-    EXPECT_FALSE(platform.TimerEnabled(t));
-    platform.SetTimerEnabled(t, true);
-    EXPECT_TRUE(platform.TimerEnabled(t));
-    platform.SetTimerEnabled(t, false);
-    EXPECT_FALSE(platform.TimerEnabled(t));
-}
-
 }  // namespace
 }  // namespace gw

@@ -57,35 +57,44 @@ Px pixelAt(const unsigned char* data, int stride, int x, int y) {
             static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)};
 }
 
-RgbImage flattenKeyed(cairo_surface_t* argb) {
+// The surface's pixels as RGB, each made by `colour` from the pixel as the
+// surface holds it and its place.
+template <class Colour>
+RgbImage toRgbWith(cairo_surface_t* surface, Colour colour) {
     RgbImage img;
-    img.width = cairo_image_surface_get_width(argb);
-    img.height = cairo_image_surface_get_height(argb);
+    img.width = cairo_image_surface_get_width(surface);
+    img.height = cairo_image_surface_get_height(surface);
     img.rgb.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3);
-    const unsigned char* data = cairo_image_surface_get_data(argb);
-    const int stride = cairo_image_surface_get_stride(argb);
-    const int inkR = static_cast<int>(kInk.r * 255 + 0.5), inkG = static_cast<int>(kInk.g * 255 + 0.5),
-              inkB = static_cast<int>(kInk.b * 255 + 0.5);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
     std::size_t o = 0;
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x, o += 3) {
-            Px p = pixelAt(data, stride, x, y);  // premultiplied
-            int r, g, b;
-            if (p.a < 128 || (x == 0 && y == 0)) {
-                r = kKeyR, g = kKeyG, b = kKeyB;
-            } else {
-                // premultiplied colour over the ink rim
-                r = p.r + (255 - p.a) * inkR / 255;
-                g = p.g + (255 - p.a) * inkG / 255;
-                b = p.b + (255 - p.a) * inkB / 255;
-                if (r == kKeyR && g == kKeyG && b == kKeyB) r = kKeyR - 1;  // never the key by chance
-            }
-            img.rgb[o] = static_cast<std::uint8_t>(r);
-            img.rgb[o + 1] = static_cast<std::uint8_t>(g);
-            img.rgb[o + 2] = static_cast<std::uint8_t>(b);
+            const Px p = colour(pixelAt(data, stride, x, y), x, y);
+            img.rgb[o] = static_cast<std::uint8_t>(p.r);
+            img.rgb[o + 1] = static_cast<std::uint8_t>(p.g);
+            img.rgb[o + 2] = static_cast<std::uint8_t>(p.b);
         }
     }
     return img;
+}
+
+RgbImage flattenKeyed(cairo_surface_t* argb) {
+    const int inkR = static_cast<int>(kInk.r * 255 + 0.5), inkG = static_cast<int>(kInk.g * 255 + 0.5),
+              inkB = static_cast<int>(kInk.b * 255 + 0.5);
+    return toRgbWith(argb, [&](Px p, int x, int y) {  // p premultiplied
+        int r, g, b;
+        if (p.a < 128 || (x == 0 && y == 0)) {
+            r = kKeyR, g = kKeyG, b = kKeyB;
+        } else {
+            // premultiplied colour over the ink rim
+            r = p.r + (255 - p.a) * inkR / 255;
+            g = p.g + (255 - p.a) * inkG / 255;
+            b = p.b + (255 - p.a) * inkB / 255;
+            if (r == kKeyR && g == kKeyG && b == kKeyB) r = kKeyR - 1;  // never the key by chance
+        }
+        return Px{r, g, b, 255};
+    });
 }
 
 // ---- 256 colours ---------------------------------------------------------------------
@@ -216,21 +225,7 @@ cairo_surface_t* renderArgb(const Picture& picture) {
 
 RgbImage toRgb(cairo_surface_t* drawn, bool keyed) {
     if (keyed) return flattenKeyed(drawn);
-    RgbImage img;
-    img.width = cairo_image_surface_get_width(drawn);
-    img.height = cairo_image_surface_get_height(drawn);
-    img.rgb.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3);
-    const unsigned char* data = cairo_image_surface_get_data(drawn);
-    const int stride = cairo_image_surface_get_stride(drawn);
-    std::size_t o = 0;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x, o += 3) {
-            Px p = pixelAt(data, stride, x, y);
-            img.rgb[o] = static_cast<std::uint8_t>(p.r);
-            img.rgb[o + 1] = static_cast<std::uint8_t>(p.g);
-            img.rgb[o + 2] = static_cast<std::uint8_t>(p.b);
-        }
-    return img;
+    return toRgbWith(drawn, [](Px p, int, int) { return p; });
 }
 
 RgbImage render(const Picture& picture) {

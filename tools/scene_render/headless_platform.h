@@ -22,8 +22,8 @@ public:
         }
         return driveC_ + "/" + rest;
     }
-    std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle) override {
-        auto s = CreateHeadlessSurface(*this);
+    std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle window) override {
+        auto s = CreateHeadlessSurface(*this, window, [this](const std::string& path) { return ResolvePath(path); });
         headless = s.get();
         return s;
     }

@@ -76,9 +76,7 @@ int main(int argc, char** argv) {
     gw::Module1 module(platform);
     try {
         module.StartUp();
-        // The headless surface has no window to pace: frames come from the
-        // virtual clock.
-        platform.SetFrameSource(true);
+        // Frames come from the virtual clock while the surface's session is open.
         platform.Advance(ms);
     } catch (const gw::ProgramExit& exit) {
         std::fprintf(stderr, "gw_scene_render: the saver ended (%d)\n", exit.status);

@@ -24,6 +24,7 @@ struct GmInstrument {
     const char* low;
     const char* high;
 };
+// clang-format off
 constexpr std::array<GmInstrument, 128> kGmInstruments = {{
     {"acoustic_grand_piano", "A0", "C8"}, {"bright_acoustic_piano", "A0", "C8"},
     {"electric_grand_piano", "A0", "C8"}, {"honky_tonk_piano", "A0", "C8"},
@@ -90,6 +91,7 @@ constexpr std::array<GmInstrument, 128> kGmInstruments = {{
     {"telephone_ring", "C-1", "G9"}, {"helicopter", "C-1", "G9"},
     {"applause", "C-1", "G9"}, {"gunshot", "C-1", "G9"},
 }};
+// clang-format on
 
 // The keys of the General MIDI drum kit (channel 10): acoustic bass drum
 // to open triangle.
@@ -101,14 +103,17 @@ struct Dynamic {
     const char* mark;
     int velocity;
 };
+// clang-format off
 constexpr std::array<Dynamic, 8> kDynamics = {{
     {"ppp", 20}, {"pp", 33}, {"p", 49}, {"mp", 64}, {"mf", 80}, {"f", 96}, {"ff", 112}, {"fff", 124},
 }};
+// clang-format on
 
 struct KeyName {
     const char* tonic;
     int sharps;
 };
+// clang-format off
 constexpr std::array<KeyName, 15> kMajorKeys = {{
     {"C", 0}, {"G", 1}, {"D", 2}, {"A", 3}, {"E", 4}, {"B", 5}, {"F#", 6}, {"C#", 7},
     {"F", -1}, {"Bb", -2}, {"Eb", -3}, {"Ab", -4}, {"Db", -5}, {"Gb", -6}, {"Cb", -7},
@@ -117,6 +122,7 @@ constexpr std::array<KeyName, 15> kMinorKeys = {{
     {"A", 0}, {"E", 1}, {"B", 2}, {"F#", 3}, {"C#", 4}, {"G#", 5}, {"D#", 6}, {"A#", 7},
     {"D", -1}, {"G", -2}, {"C", -3}, {"F", -4}, {"Bb", -5}, {"Eb", -6}, {"Ab", -7},
 }};
+// clang-format on
 
 struct Token {
     std::string text;

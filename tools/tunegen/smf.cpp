@@ -3,7 +3,6 @@
 #include "components/smf_info.h"
 
 #include <algorithm>
-#include <map>
 #include <numeric>
 
 namespace gw::tunegen {
@@ -108,30 +107,11 @@ SmfFile ReadSmf(const std::vector<std::uint8_t>& bytes) {
     file.format = static_cast<std::uint16_t>(info.format);
     file.division = static_cast<std::uint16_t>(info.division);
     file.tracks.resize(static_cast<std::size_t>(info.tracks));
+    file.tempos = info.tempos;
     return file;
 }
 
-double SecondsAt(const SmfFile& file, std::uint32_t at) {
-    std::map<std::uint32_t, std::uint32_t> tempo;  // tick -> microseconds per quarter
-    for (const SmfTrack& t : file.tracks) {
-        for (const SmfEvent& e : t.events) {
-            if (e.status == 0xFF && e.metaType == 0x51 && e.payload.size() == 3) {
-                tempo[e.tick] = (std::uint32_t{e.payload[0]} << 16) | (std::uint32_t{e.payload[1]} << 8) | e.payload[2];
-            }
-        }
-    }
-    double seconds = 0.0;
-    std::uint32_t from = 0;
-    std::uint32_t usPerQuarter = 500000;  // 120 bpm until the first tempo event
-    for (const auto& [tick, us] : tempo) {
-        if (tick >= at) break;
-        seconds += double(tick - from) * usPerQuarter / 1e6 / file.division;
-        from = tick;
-        usPerQuarter = us;
-    }
-    seconds += double(at - from) * usPerQuarter / 1e6 / file.division;
-    return seconds;
-}
+double SecondsAt(const SmfFile& file, std::uint32_t at) { return SmfSecondsAt(file.tempos, file.division, at); }
 
 double DurationSeconds(const SmfFile& file) {
     std::uint32_t last = 0;

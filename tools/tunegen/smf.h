@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "components/smf_info.h"
+
 namespace gw::tunegen {
 
 // One event of a track being written. `bytes` is the event without its
@@ -63,6 +65,7 @@ struct SmfFile {
     std::uint16_t format = 0;
     std::uint16_t division = 0;
     std::vector<SmfTrack> tracks;
+    std::vector<SmfTempo> tempos;  // every tempo event, in order of tick
 };
 
 // Parses a whole file; throws SmfError with the players' one-line reason on

@@ -1,0 +1,98 @@
+// The locks that one instance holds against the others of the same user:
+// the full-screen saver's instance lock and the music role, each an
+// advisory lock on a file in the user's runtime folder, held until the
+// process ends, however it ends.
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "platform/linux/linux_platform_impl.h"
+#include "platform/linux/runtime_folder.h"
+#include "platform/linux/x11_foreign_windows.h"
+
+namespace gw {
+
+namespace {
+
+// The display named by $DISPLAY without its screen number, as a file name:
+// all screens of one display share the music.
+std::string DisplayName() {
+    const char* env = std::getenv("DISPLAY");
+    std::string name = env ? env : "";
+    const std::size_t colon = name.rfind(':');
+    if (const std::size_t dot = name.find('.', colon == std::string::npos ? 0 : colon);
+        colon != std::string::npos && dot != std::string::npos) {
+        name.resize(dot);
+    }
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+
+// Takes an exclusive advisory lock on the file without waiting; the file
+// stays open in `fd` for another try when another process holds it.
+bool TryLock(int& fd, const std::string& name) {
+    if (fd < 0) fd = OpenRuntimeFile(name);
+    return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+}  // namespace
+
+bool LinuxPlatform::Impl::InPreviewPane() {
+    if (saverWindow != SaverWindow::Foreign || foreignWindow == 0) return false;
+    if (previewPane < 0) previewPane = SmallerThanItsScreen(foreignWindow) ? 1 : 0;
+    return previewPane == 1;
+}
+
+bool LinuxPlatform::PreviousInstance() {
+    // A lock on a file in the user's own runtime folder, held until the
+    // process ends, however it ends. Only the full-screen saver takes it,
+    // not a preview in xscreensaver's settings.
+    if (impl_->instanceLock >= 0 || impl_->InPreviewPane()) return false;
+    int fd = -1;
+    if (TryLock(fd, "gravewaltz.lock")) {
+        impl_->instanceLock = fd;
+        return false;
+    }
+    if (fd < 0) return false;  // no folder of the user's own: nothing to go by
+    close(fd);
+    return true;
+}
+
+bool LinuxPlatform::TakeMusicRole(std::int16_t& position) {
+    if (impl_->InPreviewPane()) return false;
+    if (impl_->musicRole) return true;
+    // One player per user and display: the lock is held until this process
+    // ends; whoever polls next after that takes it over.
+    if (!TryLock(impl_->musicLock, "gravewaltz-music-" + DisplayName() + ".lock")) {
+        if (impl_->musicLock < 0) return true;  // without a folder to lock in, every instance plays
+        impl_->musicWaited = true;
+        return false;
+    }
+    impl_->musicRole = true;
+    // Only an instance that waited while another played goes on where that
+    // one stopped; a saver that finds no player starts the playlist afresh,
+    // whatever an earlier run left in the file.
+    char text[8] = {};
+    if (impl_->musicWaited && pread(impl_->musicLock, text, sizeof text - 1, 0) > 0) {
+        const long recorded = std::strtol(text, nullptr, 10);
+        if (recorded >= 1 && recorded <= 7) position = static_cast<std::int16_t>(recorded);
+    }
+    return true;
+}
+
+void LinuxPlatform::RecordMusicPosition(std::int16_t position) {
+    if (!impl_->musicRole) return;
+    // A position that cannot be written only means that the next player
+    // starts the playlist from the top.
+    const std::string text = std::to_string(position) + "\n";
+    const bool written = ftruncate(impl_->musicLock, 0) == 0 &&
+                         pwrite(impl_->musicLock, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+    (void)written;
+}
+
+}  // namespace gw

@@ -1,0 +1,105 @@
+// The state of the Linux back end, shared by the files that implement its
+// concerns (linux_platform.cpp, linux_windows.cpp, linux_message_loop.cpp,
+// linux_message_boxes.cpp, instance_locks.cpp). Nothing outside the back
+// end includes it.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contract/event_clock.h"
+#include "contract/rnd.h"
+#include "platform/linux/keyfile_store.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/preview_window.h"
+
+namespace gw {
+
+class SdlOutputs;
+
+// Microseconds of the system's monotonic clock.
+inline std::uint64_t MonotonicUs() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+inline std::uint64_t MonotonicMs() { return MonotonicUs() / 1000; }
+
+struct LinuxPlatform::Impl {
+    std::vector<std::string> args;
+    // How the saver's window is had: its own, full screen (the screen-saver
+    // arguments); its own in a plain window (-window, or GRAVEWALTZ_WINDOWED);
+    // or another program's window, as xscreensaver gives its hacks (-root,
+    // -window-id ID).
+    enum class SaverWindow { FullScreen, Windowed, Foreign } saverWindow = SaverWindow::FullScreen;
+    unsigned long foreignWindow = 0;  // 0 with -root: the root window
+    int previewPane = -1;             // whether the foreign window is smaller than its screen; -1: not yet known
+    KeyFileStore store{KeyFileStore::DefaultConfigHome()};
+    UnseededRandom random;
+    // The local time of the second last asked for: the scene asks for the
+    // date and the time several times a frame.
+    std::time_t localSecond = -1;
+    std::tm local{};
+    const std::tm& LocalNow() {
+        const std::time_t t = std::time(nullptr);
+        if (t != localSecond) {
+            localtime_r(&t, &local);
+            localSecond = t;
+        }
+        return local;
+    }
+    int instanceLock = -1;
+    int musicLock = -1;
+    bool musicRole = false;
+    bool musicWaited = false;  // another instance held the music role once
+    int cursorCount = 0;
+    bool sdlVideo = false;
+    bool videoTried = false;
+
+    struct Form {
+        WindowEvents* events = nullptr;
+        SDL_Window* sdl = nullptr;
+        bool foreign = false;  // another program's window: never moved, sized or hidden
+        std::unique_ptr<PreviewWindow> preview;
+        std::int32_t style = 0;
+        SdlOutputs* outputs = nullptr;  // the sprite surface's, while its session is open
+    };
+    std::map<WindowHandle, Form> forms;
+    WindowHandle nextHandle = 1;
+
+    // The loop waits in whole milliseconds; a tick or a frame is delivered
+    // from this long before it is due.
+    static constexpr std::uint64_t kEarlyUs = 500;
+    EventClock clock{&MonotonicUs, kEarlyUs};
+    WindowHandle frameWindow = 0;
+
+    bool InitVideo() {
+        if (videoTried) return sdlVideo;
+        videoTried = true;
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        // SDL drops a click that comes within a few milliseconds of the
+        // window gaining the focus; every press over the saver must end it.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        sdlVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        return sdlVideo;
+    }
+
+    // A window of another program that is smaller than its screen, as the
+    // preview pane of xscreensaver's settings: a preview, silent and
+    // without the instance lock (instance_locks.cpp).
+    bool InPreviewPane();
+
+    Form* Find(WindowHandle window) {
+        auto it = forms.find(window);
+        return it == forms.end() ? nullptr : &it->second;
+    }
+};
+
+}  // namespace gw
