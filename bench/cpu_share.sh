@@ -56,18 +56,25 @@ run() {
     progs+=($!)
   done
   sleep 3
-  local p0=0 p1=0 x0 x1 p
-  for p in "${progs[@]}"; do p0=$((p0 + $(cpu_ticks "$p"))); done
-  x0=$(cpu_ticks "$xvfb")
-  sleep "$SECONDS_RUN"
-  for p in "${progs[@]}"; do p1=$((p1 + $(cpu_ticks "$p"))); done
-  x1=$(cpu_ticks "$xvfb")
-  local peak=0 m
-  for p in "${progs[@]}"; do
-    m=$(awk '/VmHWM/ {print $2}' "/proc/$p/status"); [ "$m" -gt "$peak" ] && peak=$m
-  done
+  measure "$xvfb" "${progs[@]}"
   kill "${progs[@]}" "$xvfb" 2>/dev/null || true
   wait "${progs[@]}" "$xvfb" 2>/dev/null || true
+}
+
+# measure XSERVER PROGRAM...: prints "share peakMB programShare xShare" over
+# SECONDS_RUN seconds (the largest peak of the programs).
+measure() {
+  local xserver=$1; shift
+  local p0=0 p1=0 x0 x1 p
+  for p in "$@"; do p0=$((p0 + $(cpu_ticks "$p"))); done
+  x0=$(cpu_ticks "$xserver")
+  sleep "$SECONDS_RUN"
+  for p in "$@"; do p1=$((p1 + $(cpu_ticks "$p"))); done
+  x1=$(cpu_ticks "$xserver")
+  local peak=0 m
+  for p in "$@"; do
+    m=$(awk '/VmHWM/ {print $2}' "/proc/$p/status"); [ "$m" -gt "$peak" ] && peak=$m
+  done
   awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t="$TICKS" -v s="$SECONDS_RUN" -v m="$peak" \
     'BEGIN { printf "%.2f %.1f %.2f %.2f\n", 100*(p+x)/t/s, m/1024, 100*p/t/s, 100*x/t/s }'
 }
@@ -89,7 +96,7 @@ run_monitors() {
     wait' _ "$what" "$GW" "$HACK" "$tmp/pids" $sizes >/dev/null 2>&1 &
   local wrapper=$!
   sleep 4
-  local xorg progs=() p
+  local xorg progs=()
   xorg=$(pgrep -P "$wrapper" -x Xorg || true)
   mapfile -t progs <"$tmp/pids"
   if [ -z "$xorg" ] || [ ${#progs[@]} -eq 0 ]; then
@@ -97,20 +104,9 @@ run_monitors() {
     kill "$wrapper" 2>/dev/null || true; wait "$wrapper" 2>/dev/null || true
     echo "0 0 0 0"; return
   fi
-  local p0=0 p1=0 x0 x1
-  for p in "${progs[@]}"; do p0=$((p0 + $(cpu_ticks "$p"))); done
-  x0=$(cpu_ticks "$xorg")
-  sleep "$SECONDS_RUN"
-  for p in "${progs[@]}"; do p1=$((p1 + $(cpu_ticks "$p"))); done
-  x1=$(cpu_ticks "$xorg")
-  local peak=0 m
-  for p in "${progs[@]}"; do
-    m=$(awk '/VmHWM/ {print $2}' "/proc/$p/status"); [ "$m" -gt "$peak" ] && peak=$m
-  done
+  measure "$xorg" "${progs[@]}"
   kill "${progs[@]}" 2>/dev/null || true
   wait "$wrapper" 2>/dev/null || true
-  awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t="$TICKS" -v s="$SECONDS_RUN" -v m="$peak" \
-    'BEGIN { printf "%.2f %.1f %.2f %.2f\n", 100*(p+x)/t/s, m/1024, 100*p/t/s, 100*x/t/s }'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
