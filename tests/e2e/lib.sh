@@ -33,8 +33,15 @@ gw_display() {
 
 gw_settings_file() { echo "$XDG_CONFIG_HOME/Spookreel/settings.ini"; }
 
-# gw_alive PID: whether the process still runs.
-gw_alive() { kill -0 "$1" 2>/dev/null; }
+# gw_alive PID: whether the process still runs. A process that has ended but
+# waits to be reaped (a zombie, as the hacks of a daemon that went before
+# them become until the system's first process reaps them) has ended.
+gw_alive() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
 
 # gw_wait_end PID SECONDS: waits up to SECONDS for the process to end; 0 if it did.
 gw_wait_end() {
