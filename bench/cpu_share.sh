@@ -9,7 +9,10 @@
 #
 # A SIZE is WxHxD for one screen, or NxWxHxD for N screens of that size with
 # one program on each (two monitors, one hack each: 2x1024x768x24). The
-# default sizes are 1024x768x24 3840x2160x24 2x1024x768x24.
+# default sizes are 1024x768x24 3840x2160x24 2x1024x768x24. A SIZE of the
+# form mWxH+WxH... is one X screen with monitors of those sizes side by side
+# (Xorg's dummy driver, tools/with-monitors.sh; needs root): one Gravewaltz
+# covers them all, and one hack runs in a window on each.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 GW=$1
@@ -33,6 +36,7 @@ settings=$XDG_CONFIG_HOME/Spookreel/settings.ini
 # screen; prints "share peakMB" (program and X server, share of one core, over
 # SECONDS_RUN seconds after a 3 s warm-up; the largest peak of the programs).
 run() {
+  if [[ $1 == m* ]]; then run_monitors "$@"; return; fi
   local size=$1 what=$2 screens=1 geometry=$1
   if [[ $size =~ ^([0-9]+)x([0-9]+x[0-9]+x[0-9]+)$ ]]; then screens=${BASH_REMATCH[1]}; geometry=${BASH_REMATCH[2]}; fi
   local args=() s
@@ -52,20 +56,57 @@ run() {
     progs+=($!)
   done
   sleep 3
-  local p0=0 p1=0 x0 x1 p
-  for p in "${progs[@]}"; do p0=$((p0 + $(cpu_ticks "$p"))); done
-  x0=$(cpu_ticks "$xvfb")
-  sleep "$SECONDS_RUN"
-  for p in "${progs[@]}"; do p1=$((p1 + $(cpu_ticks "$p"))); done
-  x1=$(cpu_ticks "$xvfb")
-  local peak=0 m
-  for p in "${progs[@]}"; do
-    m=$(awk '/VmHWM/ {print $2}' "/proc/$p/status"); [ "$m" -gt "$peak" ] && peak=$m
-  done
+  measure "$xvfb" "${progs[@]}"
   kill "${progs[@]}" "$xvfb" 2>/dev/null || true
   wait "${progs[@]}" "$xvfb" 2>/dev/null || true
+}
+
+# measure XSERVER PROGRAM...: prints "share peakMB programShare xShare" over
+# SECONDS_RUN seconds (the largest peak of the programs).
+measure() {
+  local xserver=$1; shift
+  local p0=0 p1=0 x0 x1 p
+  for p in "$@"; do p0=$((p0 + $(cpu_ticks "$p"))); done
+  x0=$(cpu_ticks "$xserver")
+  sleep "$SECONDS_RUN"
+  for p in "$@"; do p1=$((p1 + $(cpu_ticks "$p"))); done
+  x1=$(cpu_ticks "$xserver")
+  local peak=0 m
+  for p in "$@"; do
+    m=$(awk '/VmHWM/ {print $2}' "/proc/$p/status"); [ "$m" -gt "$peak" ] && peak=$m
+  done
   awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t="$TICKS" -v s="$SECONDS_RUN" -v m="$peak" \
     'BEGIN { printf "%.2f %.1f %.2f %.2f\n", 100*(p+x)/t/s, m/1024, 100*p/t/s, 100*x/t/s }'
+}
+
+# run_monitors mWxH+WxH... WHAT: the same as run on Xorg with those monitors.
+run_monitors() {
+  local sizes=${1#m} what=$2
+  sizes=${sizes//+/ }
+  : >"$tmp/pids"
+  mkdir -p "$tmp/run0" && chmod 700 "$tmp/run0"
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  XDG_RUNTIME_DIR=$tmp/run0 "$here/../tools/with-monitors.sh" "$sizes" bash -c '
+    what=$1 gw=$2 hack=$3 pids=$4; shift 4; x=0
+    if [ "$what" = hack ]; then
+      for s in "$@"; do "$hack" -window -geometry "$s+$x+0" >/dev/null 2>&1 & echo $! >>"$pids"; x=$((x + ${s%x*})); done
+    else
+      "$gw" /s >/dev/null 2>&1 & echo $! >>"$pids"
+    fi
+    wait' _ "$what" "$GW" "$HACK" "$tmp/pids" $sizes >/dev/null 2>&1 &
+  local wrapper=$!
+  sleep 4
+  local xorg progs=()
+  xorg=$(pgrep -P "$wrapper" -x Xorg || true)
+  mapfile -t progs <"$tmp/pids"
+  if [ -z "$xorg" ] || [ ${#progs[@]} -eq 0 ]; then
+    echo "cannot start Xorg with the monitors $sizes (tools/with-monitors.sh)" >&2
+    kill "$wrapper" 2>/dev/null || true; wait "$wrapper" 2>/dev/null || true
+    echo "0 0 0 0"; return
+  fi
+  measure "$xorg" "${progs[@]}"
+  kill "${progs[@]}" 2>/dev/null || true
+  wait "$wrapper" 2>/dev/null || true
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -57,6 +57,17 @@ std::string CheckBmpHeader(const std::vector<std::uint8_t>& head, std::uint64_t 
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
         return "has an unsupported depth of " + std::to_string(bpp) + " bits";
     }
+    // The codings a BMP file may have at its depth: run-length coded rows
+    // are stored bottom row first, 8-bit runs at 8 bits a pixel, 4-bit runs
+    // at 4; colour masks come with 16 or 32 bits a pixel.
+    const bool runs = compression == 1 || compression == 2;
+    const bool fits = compression == 0 || (compression == 1 && bpp == 8) || (compression == 2 && bpp == 4) ||
+                      ((compression == 3 || compression == 6) && (bpp == 16 || bpp == 32));
+    if (!fits) {
+        return "has an unsupported compression " + std::to_string(compression) + " at " + std::to_string(bpp) +
+               " bits a pixel";
+    }
+    if (runs && height < 0) return "has run-length coded rows stored top row first";
     if (dataOffset >= fileSize) return "is truncated";
     // BI_RGB and BI_BITFIELDS keep every row in full; the run-length
     // encodings are checked by the decoder as it reads.

@@ -47,6 +47,7 @@ void ComposingSurface::CloseSession() {
     textSizes_.clear();
     reportedPaths_.clear();
     opaquePictures_.clear();
+    shapes_.clear();
     loaded_.clear();
     current_.clear();
     previous_.clear();
@@ -103,6 +104,30 @@ void ComposingSurface::SetSpriteScale(std::int32_t sprite, std::int32_t scale) {
     book_.SetScale(sprite, scale);
 }
 
+ComposingSurface::Shape& ComposingSurface::ShapeOf(PictureId picture, std::int32_t scale) const {
+    // The renderer numbers its pictures from 1, one after the other; a
+    // number below names none, and all of those share slot 0.
+    const auto index = picture >= 1 ? static_cast<std::size_t>(picture) : std::size_t{0};
+    if (shapes_.size() <= index) shapes_.resize(index + 1);
+    PictureShapes& shapes = shapes_[index];
+    if (scale == kScaleUnit) {
+        if (!shapes.unitKnown) {
+            shapes.unit = Shape{renderer_->PaintedBox(picture, scale), false, false, {}};
+            shapes.unitKnown = true;
+        }
+        return shapes.unit;
+    }
+    auto it = shapes.scaled.find(scale);
+    if (it == shapes.scaled.end()) {
+        // A sprite whose scale keeps changing asks for a new shape each
+        // frame; past a few hundred scales they are asked again.
+        constexpr std::size_t kMaxScales = 512;
+        if (shapes.scaled.size() >= kMaxScales) shapes.scaled.clear();
+        it = shapes.scaled.emplace(scale, Shape{renderer_->PaintedBox(picture, scale), false, false, {}}).first;
+    }
+    return it->second;
+}
+
 void ComposingSurface::Record(DrawItem item) {
     if (item.bounds.Empty()) return;
     current_.push_back(std::move(item));
@@ -133,7 +158,7 @@ void ComposingSurface::DrawSprite(std::int32_t sprite) {
     item.opaque = opaquePictures_.count(picture) != 0;
     // Only the part the picture paints counts: a sprite's see-through
     // margins neither damage nor need recomposing.
-    Box painted = renderer_->PaintedBox(picture, item.scale);
+    Box painted = ShapeOf(picture, item.scale).painted;
     painted.x = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{painted.x} + item.x, kMinCoord, kMaxCoord));
     painted.y = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{painted.y} + item.y, kMinCoord, kMaxCoord));
     item.bounds = Intersect(painted, screen_);
@@ -239,9 +264,13 @@ void ComposingSurface::AddDamage(const DrawItem& item, std::vector<Box>& boxes) 
         boxes.push_back(item.bounds);
         return;
     }
-    thread_local std::vector<std::pair<std::int32_t, std::int32_t>> rows;
-    rows.clear();
-    if (!renderer_->PaintedRows(item.picture, item.scale, rows) || rows.empty()) {
+    Shape& shape = ShapeOf(item.picture, item.scale);
+    if (!shape.rowsAsked) {
+        shape.rowsAsked = true;
+        shape.rowsKnown = renderer_->PaintedRows(item.picture, item.scale, shape.rows);
+    }
+    const std::vector<std::pair<std::int32_t, std::int32_t>>& rows = shape.rows;
+    if (!shape.rowsKnown || rows.empty()) {
         boxes.push_back(item.bounds);
         return;
     }

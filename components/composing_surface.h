@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +91,16 @@ private:
         friend bool operator==(const DrawItem&, const DrawItem&) = default;
     };
 
+    // What the renderer tells of a picture drawn at a scale; it stays the
+    // same for the whole session, so it is asked once.
+    struct Shape {
+        Box painted;
+        bool rowsAsked = false;
+        bool rowsKnown = false;
+        std::vector<std::pair<std::int32_t, std::int32_t>> rows;
+    };
+    Shape& ShapeOf(PictureId picture, std::int32_t scale) const;
+
     void Record(DrawItem item);
     // Adds the damage of a draw: its box, or for a picture whose rows the
     // renderer knows, one box for each band of kDamageBand rows, as wide as
@@ -109,6 +120,14 @@ private:
     std::map<std::pair<FontId, std::string>, PictureSize> textSizes_;
     std::set<std::string> reportedPaths_;
     std::set<PictureId> opaquePictures_;
+    // The shapes of picture i + 1: at the picture's own size (most sprites)
+    // and at the other scales asked for.
+    struct PictureShapes {
+        bool unitKnown = false;
+        Shape unit;
+        std::unordered_map<std::int32_t, Shape> scaled;
+    };
+    mutable std::vector<PictureShapes> shapes_;
     // The picture of each file already loaded, by file and transparency.
     std::map<std::pair<std::string, bool>, PictureId> loaded_;
 

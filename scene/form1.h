@@ -2,7 +2,8 @@
 // player, the mode list and two timers, and owns all run-time state of the
 // saver: the settings record, the sprite slots, the motion fields and the
 // music fields. Its procedures are spread over the files of scene/, one
-// file for each of its jobs.
+// file for each of its jobs; its music procedures run those of music/ on
+// its music fields.
 #pragma once
 
 #include <cstdint>

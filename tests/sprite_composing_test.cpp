@@ -361,8 +361,8 @@ std::vector<std::uint8_t> BmpHead(std::int32_t width, std::int32_t height, std::
     return b;
 }
 
-TEST(CheckBmpHeader, JudgesAPictureByTheSizeItClaimsCompressedOrNot) {
-    constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2;
+TEST(CheckBmpHeader, JudgesAPictureByTheSizeItClaimsAndItsCoding) {
+    constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
     struct Case { const char* name; std::int32_t w, h; std::uint16_t bpp; std::uint32_t compression;
                   std::uint64_t fileSize; std::int64_t pixelsLeft; bool taken; };
     const std::uint64_t kHuge = std::uint64_t{1} << 40;  // a file large enough for any rows
@@ -378,6 +378,12 @@ TEST(CheckBmpHeader, JudgesAPictureByTheSizeItClaimsCompressedOrNot) {
         {"fills what is left of the pack", 1024, 768, 8, kRle8, 1080, 1024 * 768, true},
         {"one pixel more than is left", 1024, 768, 8, kRle8, 1080, 1024 * 768 - 1, false},
         {"nothing left", 1, 1, 8, kRle8, 1080, 0, false},
+        {"colour masks at 32 bits", 4, 2, 32, kBitfields, kHuge, kMaxPackPixels, true},
+        {"colour masks at 24 bits", 4, 2, 24, kBitfields, kHuge, kMaxPackPixels, false},
+        {"8-bit runs at 4 bits", 4, 2, 4, kRle8, 1080, kMaxPackPixels, false},
+        {"4-bit runs at 8 bits", 4, 2, 8, kRle4, 1080, kMaxPackPixels, false},
+        {"runs stored top row first", 4, -2, 8, kRle8, 1080, kMaxPackPixels, false},
+        {"a compression no BMP file has", 4, 2, 24, 9, kHuge, kMaxPackPixels, false},
     };
     for (const auto& c : cases) {
         const std::string why = CheckBmpHeader(BmpHead(c.w, c.h, c.bpp, c.compression), c.fileSize, c.pixelsLeft);

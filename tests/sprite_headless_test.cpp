@@ -1,8 +1,8 @@
 // The SDL compositing without a window, in what only the Linux back end
-// does: pictures stored top row first, 24-bit pictures read without SDL's
-// decoder and only when first drawn, pictures named by something other
-// than a file, and the frame saved as a picture file. What every back end
-// draws is checked by the contract suite (tests/contract/).
+// does: 24-bit pictures read without SDL's decoder and only when first
+// drawn, pictures named by something other than a file, and the frame saved
+// as a picture file. What every back end draws is checked by the contract
+// suite (tests/contract/).
 #include "platform/linux/headless_surface.h"
 #include "tests/contract/bmp_files.h"
 #include "tests/files.h"
@@ -49,31 +49,6 @@ protected:
     const std::filesystem::path& dir_ = folder_.path();
     std::unique_ptr<HeadlessSurface> surface;
 };
-
-// A picture file stored top row first (a negative height), opaque and keyed.
-TEST_F(HeadlessTest, TopDownPicturesAreDrawnUpright) {
-    for (int bpp : {8, 24}) {
-        SCOPED_TRACE(bpp);
-        const std::string file = (dir_ / ("top_down" + std::to_string(bpp) + ".bmp")).string();
-        WriteBytes(file, MakeBmp(kColours, bpp, Coding::Rgb, true));
-        const std::int32_t opaque = surface->CreateSprite();
-        surface->LoadSpriteFrame(opaque, 1, file, kOpaque);
-        const std::int32_t keyed = surface->CreateSprite();
-        surface->LoadSpriteFrame(keyed, 1, file, kTransparentKey);
-        surface->SetSpriteX(keyed, 20);
-        surface->ClearScreen(kGrey);
-        surface->DrawSprite(opaque);
-        surface->DrawSprite(keyed);
-        surface->Flip();
-        for (int r = 0; r < 2; ++r) {
-            for (int c = 0; c < 4; ++c) {
-                const std::int32_t want = kColours[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-                EXPECT_EQ(surface->ReadPixel(c, r), want) << c << "," << r;
-                EXPECT_EQ(surface->ReadPixel(20 + c, r), want == kMagenta ? kGrey : want) << c << "," << r;
-            }
-        }
-    }
-}
 
 TEST_F(HeadlessTest, APipeNamedLikeAPictureIsNotAFile) {
     const std::string pipe = (dir_ / "pipe.bmp").string();

@@ -150,9 +150,7 @@ double LinuxPlatform::SecondsSinceMidnight() {
 }
 
 std::string LinuxPlatform::FormatDate(const std::string& pattern) {
-    const std::time_t t = std::time(nullptr);
-    std::tm local;
-    localtime_r(&t, &local);
+    const std::tm& local = impl_->LocalNow();
     if (pattern == "d") return std::to_string(local.tm_mday);
     const char* format = pattern == "dddd" ? "%A" : pattern == "mmm" ? "%b" : nullptr;
     if (!format) return pattern;
@@ -162,9 +160,7 @@ std::string LinuxPlatform::FormatDate(const std::string& pattern) {
 }
 
 std::string LinuxPlatform::FormatTime() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local;
-    localtime_r(&t, &local);
+    const std::tm& local = impl_->LocalNow();
     char text[128];
     const std::size_t n = std::strftime(text, sizeof text, "%X", &local);
     return std::string(text, n);

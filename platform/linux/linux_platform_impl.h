@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,18 @@ struct LinuxPlatform::Impl {
     int previewPane = -1;             // whether the foreign window is smaller than its screen; -1: not yet known
     KeyFileStore store{KeyFileStore::DefaultConfigHome()};
     UnseededRandom random;
+    // The local time of the second last asked for: the scene asks for the
+    // date and the time several times a frame.
+    std::time_t localSecond = -1;
+    std::tm local{};
+    const std::tm& LocalNow() {
+        const std::time_t t = std::time(nullptr);
+        if (t != localSecond) {
+            localtime_r(&t, &local);
+            localSecond = t;
+        }
+        return local;
+    }
     int instanceLock = -1;
     int musicLock = -1;
     bool musicRole = false;

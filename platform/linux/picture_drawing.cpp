@@ -42,14 +42,12 @@ private:
 };
 
 // Draws the columns [x0, x1) of target row ty of the picture drawn at
-// x, y stretched to dw x dh (x0, x1 inside the target, ty inside the
-// drawn rows).
+// x, y stretched by `across` and `down` (oneToOne: at its own size; x0, x1
+// inside the target, ty inside the drawn rows).
 template <typename Pixel>
-void DrawRow(const SdlPicture& p, SDL_Surface* target, std::int64_t x, std::int64_t y, std::int64_t dw, std::int64_t dh,
-             std::int64_t ty, std::int64_t x0, std::int64_t x1) {
-    const bool oneToOne = dw == p.w && dh == p.h;
-    const std::int64_t sy = oneToOne ? ty - y : StretchAxis(p.h, dh).Source(ty - y);
-    const StretchAxis across(p.w, dw);
+void DrawRow(const SdlPicture& p, SDL_Surface* target, std::int64_t x, std::int64_t y, bool oneToOne,
+             const StretchAxis& across, const StretchAxis& down, std::int64_t ty, std::int64_t x0, std::int64_t x1) {
+    const std::int64_t sy = oneToOne ? ty - y : down.Source(ty - y);
     auto* dst = reinterpret_cast<Pixel*>(static_cast<std::uint8_t*>(target->pixels) +
                                          static_cast<std::ptrdiff_t>(ty) * target->pitch);
     const auto* src = reinterpret_cast<const Pixel*>(p.pixels.data());
@@ -78,8 +76,12 @@ void DrawRows(const SdlPicture& p, SDL_Surface* target, std::int64_t x, std::int
             static_cast<std::int32_t>(std::min<std::int64_t>(dw, INT32_MAX)),
             static_cast<std::int32_t>(std::min<std::int64_t>(dh, INT32_MAX))},
         inside);
+    // The maps of both sides are made once for all rows.
+    const bool oneToOne = dw == p.w && dh == p.h;
+    const StretchAxis across(p.w, dw);
+    const StretchAxis down(p.h, dh);
     for (std::int64_t ty = visible.y; ty < visible.Bottom(); ++ty) {
-        DrawRow<Pixel>(p, target, x, y, dw, dh, ty, visible.x, visible.Right());
+        DrawRow<Pixel>(p, target, x, y, oneToOne, across, down, ty, visible.x, visible.Right());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "components/bmp_header.h"
 #include "components/monitor_layout.h"
+#include "components/whole_file.h"
 #include "platform/windows/win_text.h"
 
 namespace gw {
@@ -36,6 +37,52 @@ HBITMAP CreateTopDownDib(HDC dc, std::int32_t width, std::int32_t height, std::i
 }
 
 std::int32_t StrideOf(std::int32_t width, std::int32_t bits) { return ((width * bits + 31) / 32) * 4; }
+
+// The largest picture file read, as on the other back ends: far more than
+// the largest picture takes.
+constexpr std::uintmax_t kMaxPictureFileBytes = 256u * 1024 * 1024;
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
+           (std::uint32_t{b[at + 3]} << 24);
+}
+
+// The DIB header of a BMP file whose headers passed CheckBmpHeader, copied
+// into `info` with room for the largest colour table or set of masks GDI
+// reads after it (zeros where the file ends first), where its pixels start
+// and the picture's size. A run-length picture's claimed data size is cut
+// to what the file holds, so that no decoder reads past it. False when the
+// header or the pixels lie past the end of the file (or the size is one no
+// picture may have).
+bool TakeDibInfo(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& info, std::size_t& dataOffset,
+                 std::int32_t& w, std::int32_t& h) {
+    constexpr std::size_t kFileHeader = 14;
+    if (file.size() < kFileHeader + 12) return false;
+    const std::size_t infoSize = Le32(file, 14);
+    dataOffset = Le32(file, 10);
+    if (infoSize > file.size() - kFileHeader || dataOffset >= file.size()) return false;
+    info.assign(infoSize + 3 * sizeof(DWORD) + 256 * sizeof(RGBQUAD), 0);
+    const std::size_t copied = std::min(info.size(), file.size() - kFileHeader);
+    std::memcpy(info.data(), file.data() + kFileHeader, copied);
+    if (infoSize == sizeof(BITMAPCOREHEADER)) {
+        BITMAPCOREHEADER core{};
+        std::memcpy(&core, info.data(), sizeof core);
+        w = core.bcWidth;
+        h = static_cast<std::int16_t>(core.bcHeight);
+    } else {
+        BITMAPINFOHEADER header{};
+        std::memcpy(&header, info.data(), sizeof header);
+        w = header.biWidth;
+        h = header.biHeight;
+        if (header.biCompression == BI_RLE8 || header.biCompression == BI_RLE4) {
+            const auto held = static_cast<DWORD>(file.size() - dataOffset);
+            if (header.biSizeImage == 0 || header.biSizeImage > held) header.biSizeImage = held;
+            std::memcpy(info.data(), &header, sizeof header);
+        }
+    }
+    if (h < 0) h = -h;
+    return PictureSizeFits(w, h);
+}
 
 std::string LastErrorText() {
     const DWORD code = GetLastError();
@@ -177,11 +224,11 @@ PictureId GdiRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         error = "is not a file";
         return kNoPicture;
     }
-    // What the headers claim is checked before the system decodes the file.
+    // What the headers claim is checked before the file is read whole.
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(wide), sizeError);
     {
         std::ifstream in(std::filesystem::path(wide), std::ios::binary);
-        std::error_code sizeError;
-        const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(wide), sizeError);
         std::vector<std::uint8_t> head(kBmpHeaderBytes);
         in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
         head.resize(in ? head.size() : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
@@ -192,57 +239,50 @@ PictureId GdiRenderer::LoadPicture(const std::string& path, bool colourKey, std:
         error = CheckBmpHeader(head, size, kMaxPackPixels - picturePixels_);
         if (!error.empty()) return kNoPicture;
     }
-    auto* loaded = static_cast<HBITMAP>(
-        LoadImageW(nullptr, wide.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-    if (!loaded) {
-        error = "not a readable BMP file (" + LastErrorText() + ")";
+    // GDI converts the file's own DIB, rows stored bottom row first or top
+    // row first, straight into the session's pixel format (LoadImage draws
+    // the latter black under Wine).
+    std::vector<std::uint8_t> file;
+    const FileRead read = ReadWholeFile(std::filesystem::path(wide), file, kMaxPictureFileBytes);
+    if (!read || file.size() != size) {
+        error = read ? "cannot be read" : read.Reason();
         return kNoPicture;
     }
-    BITMAP info{};
-    GetObjectW(loaded, sizeof info, &info);
-    const std::int32_t w = info.bmWidth;
-    const std::int32_t h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-    if (!PictureSizeFits(w, h)) {
-        DeleteObject(loaded);
-        error = "the picture's size is out of range";
+    std::vector<std::uint8_t> info;
+    std::size_t dataOffset = 0;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    if (!TakeDibInfo(file, info, dataOffset, w, h)) {
+        error = "is truncated";
         return kNoPicture;
     }
-    // Convert into the session's pixel format through GDI.
-    HDC src = CreateCompatibleDC(dc_);
-    HDC dst = CreateCompatibleDC(dc_);
     void* pixels = nullptr;
     HBITMAP converted = CreateTopDownDib(dc_, w, h, bits_, &pixels);
-    bool ok = src && dst && converted && pixels;
-    if (ok) {
-        HGDIOBJ oldSrc = SelectObject(src, loaded);
-        HGDIOBJ oldDst = SelectObject(dst, converted);
-        ok = BitBlt(dst, 0, 0, w, h, src, 0, 0, SRCCOPY) != 0;
-        GdiFlush();
-        SelectObject(src, oldSrc);
-        SelectObject(dst, oldDst);
-    }
-    auto picture = std::make_unique<Picture>();
-    if (ok) {
-        picture->w = w;
-        picture->h = h;
-        const std::int32_t stride = StrideOf(w, bits_);
-        picture->pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(bytes_));
-        for (std::int32_t y = 0; y < h; ++y) {
-            std::memcpy(picture->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w * bytes_),
-                        static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * stride,
-                        static_cast<std::size_t>(w * bytes_));
-        }
-        picture->keyed = colourKey;
-        picture->key = PixelAt(picture->pixels.data());
-    }
-    if (converted) DeleteObject(converted);
-    if (src) DeleteDC(src);
-    if (dst) DeleteDC(dst);
-    DeleteObject(loaded);
-    if (!ok) {
+    if (!converted || !pixels) {
+        if (converted) DeleteObject(converted);
         error = "the picture cannot be converted to the session's depth";
         return kNoPicture;
     }
+    if (SetDIBits(dc_, converted, 0, static_cast<UINT>(h), file.data() + dataOffset,
+                  reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS) == 0) {
+        error = "not a readable BMP file (" + LastErrorText() + ")";
+        DeleteObject(converted);
+        return kNoPicture;
+    }
+    GdiFlush();
+    auto picture = std::make_unique<Picture>();
+    picture->w = w;
+    picture->h = h;
+    const std::int32_t stride = StrideOf(w, bits_);
+    const auto rowBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(bytes_);
+    picture->pixels.resize(rowBytes * static_cast<std::size_t>(h));
+    for (std::int32_t y = 0; y < h; ++y) {
+        std::memcpy(picture->pixels.data() + static_cast<std::size_t>(y) * rowBytes,
+                    static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
+    }
+    picture->keyed = colourKey;
+    picture->key = PixelAt(picture->pixels.data());
+    DeleteObject(converted);
     picturePixels_ += std::int64_t{w} * h;
     pictures_.push_back(std::move(picture));
     return static_cast<PictureId>(pictures_.size());

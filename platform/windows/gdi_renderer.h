@@ -1,8 +1,9 @@
 // The GDI drawing back end of the sprite surface.
 //
 // The back buffer is a DIB section of the session's depth (16, 24 or 32 bits
-// per pixel); no session opens on a palette display. Pictures are BMP files that the system decodes
-// (LoadImage with LR_LOADFROMFILE); each is converted once into the back
+// per pixel); no session opens on a palette display. Pictures are BMP files,
+// stored bottom row first or top row first, whose DIB the system decodes
+// (SetDIBits); each is converted once into the back
 // buffer's pixel format, so that drawing it is a plain copy of pixels, with
 // the colour of its top-left pixel left out where it is colour-keyed and
 // with nearest-neighbour scaling where it is drawn larger or smaller. Texts

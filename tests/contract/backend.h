@@ -34,6 +34,13 @@ public:
         (void)renderer, (void)x, (void)y;
         return -1;
     }
+    // How far each channel of a pixel read back may lie from the colour
+    // drawn, at `depth` bits a pixel, besides showing it exactly as the
+    // depth keeps it (see Shows).
+    virtual int Tolerance(int depth) const {
+        (void)depth;
+        return 0;
+    }
 
     // ---- the platform -------------------------------------------------------
     // A platform whose settings store lies in `scratch` (or is cleaned by
@@ -56,12 +63,26 @@ inline std::vector<const Backend*> DrawingBackends() { return {&SystemBackend()}
 // The depths, in bits a pixel, of the sessions the saver opens.
 inline constexpr int kDepths[] = {16, 24, 32};
 
-// Whether a pixel read back shows the colour drawn: each channel within
-// what a session of `depth` bits a pixel keeps (16 bits keep only 5 or 6
-// of each colour's 8 bits; the back ends widen them each their own way).
-inline bool Shows(std::int32_t got, std::int32_t want, int depth) {
-    const int tolerance = depth == 16 ? 8 : 0;
+// A colour as a session of `depth` bits a pixel keeps it: at 16 bits the
+// top 5 bits of red and blue and 6 of green, each widened back to 8 bits by
+// repeating its top bits (pure colours and black keep every bit).
+inline std::int32_t Kept(std::int32_t colour, int depth) {
+    if (depth != 16) return colour;
+    const auto widen = [](int value, int bits) {
+        const int top = value >> (8 - bits);
+        return (top << (8 - bits)) | (top >> (2 * bits - 8));
+    };
+    const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    return widen(r, 5) | (widen(g, 6) << 8) | (widen(b, 5) << 16);
+}
+
+// Whether a pixel read back shows the colour drawn: exactly as a session
+// of `depth` bits a pixel keeps it, or each channel within `tolerance` of
+// it (a back end's Tolerance: 16 bits keep only 5 or 6 of each colour's 8
+// bits, and a back end may widen them its own way).
+inline bool Shows(std::int32_t got, std::int32_t want, int depth, int tolerance) {
     if (got < 0) return false;
+    if (got == Kept(want, depth)) return true;
     for (int shift = 0; shift < 24; shift += 8) {
         const int diff = ((got >> shift) & 0xFF) - ((want >> shift) & 0xFF);
         if (diff > tolerance || -diff > tolerance) return false;

@@ -69,6 +69,20 @@ inline std::vector<std::uint8_t> HugeHeaderOnly() {
     header[26] = 1, header[28] = 24;
     return header;
 }
+// Sound headers over pixels that no decoder takes: a compression no BMP
+// file has, runs of 8-bit indices at 24 bits a pixel, and runs stored top
+// row first.
+inline std::vector<std::uint8_t> UnknownCompression() {
+    auto b = MakeBmp(kColours, 24);
+    b[30] = 9;
+    return b;
+}
+inline std::vector<std::uint8_t> RunsAt24Bits() {
+    auto b = MakeBmp(kColours, 8, Coding::Rle8);
+    b[28] = 24;
+    return b;
+}
+inline std::vector<std::uint8_t> RunsTopDown() { return MakeBmp(kColours, 8, Coding::Rle8, true); }
 inline std::vector<std::uint8_t> Text(const std::string& text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
@@ -99,6 +113,9 @@ inline const BadFile kBadFiles[] = {
     {"not_a_bmp", NotABmp, ""},
     {"damaged", Damaged, ""},
     {"empty", Empty, ""},
+    {"unknown_compression", UnknownCompression, "has an unsupported compression 9 at 24 bits a pixel"},
+    {"runs_at_24_bits", RunsAt24Bits, "has an unsupported compression 1 at 24 bits a pixel"},
+    {"runs_top_down", RunsTopDown, "has run-length coded rows stored top row first"},
     {"rle8_claiming_8192_by_8192", Rle8Claiming8192Squared,
      "claims 8192 x 8192 pixels, more than the 4194304 a picture may have"},
     {"rle4_claiming_8192_by_8192", Rle4Claiming8192Squared,

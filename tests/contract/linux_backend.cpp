@@ -19,6 +19,8 @@ public:
     std::int32_t ReadPixel(Renderer& renderer, std::int32_t x, std::int32_t y) const override {
         return static_cast<SdlRenderer&>(renderer).ReadPixel(x, y);
     }
+    // SDL widens the channels of a 16-bit pixel by its own rounding.
+    int Tolerance(int depth) const override { return depth == 16 ? 8 : 0; }
     // The settings store lies in the configuration folder named when the
     // platform is made.
     std::unique_ptr<Platform> MakePlatform(const std::filesystem::path& scratch) const override {

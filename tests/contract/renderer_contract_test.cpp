@@ -26,6 +26,7 @@ protected:
     void Open(const Backend& backend, int depth) {
         backend_ = &backend;
         depth_ = depth;
+        tolerance_ = backend.Tolerance(depth);
         renderer = backend.MakeRenderer();
         ASSERT_TRUE(renderer->Open(64, 48, depth));
     }
@@ -34,13 +35,15 @@ protected:
     }
     std::int32_t Pixel(int x, int y) const { return backend_->ReadPixel(*renderer, x, y); }
     void ExpectPixel(int x, int y, std::int32_t colour) const {
-        EXPECT_TRUE(Shows(Pixel(x, y), colour, depth_)) << x << "," << y << ": " << Pixel(x, y) << ", not " << colour;
+        EXPECT_TRUE(Shows(Pixel(x, y), colour, depth_, tolerance_))
+            << x << "," << y << ": " << Pixel(x, y) << ", not " << colour;
     }
 
     TempFolder temp{"gw_contract"};
     const fs::path& folder = temp.path();
     const Backend* backend_ = nullptr;
     int depth_ = 32;
+    int tolerance_ = 0;
     std::unique_ptr<Renderer> renderer;
 };
 

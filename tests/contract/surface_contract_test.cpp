@@ -38,6 +38,7 @@ protected:
     void Open(const Backend& backend, int depth) {
         backend_ = &backend;
         depth_ = depth;
+        tolerance_ = backend.Tolerance(depth);
         surface = std::make_unique<ComposingSurface>(
             backend.MakeRenderer(),
             [this](const std::string& path) {
@@ -70,7 +71,9 @@ protected:
     }
 
     std::int32_t Pixel(int x, int y) const { return backend_->ReadPixel(surface->GetRenderer(), x, y); }
-    bool PixelShows(int x, int y, std::int32_t colour) const { return contract::Shows(Pixel(x, y), colour, depth_); }
+    bool PixelShows(int x, int y, std::int32_t colour) const {
+        return contract::Shows(Pixel(x, y), colour, depth_, tolerance_);
+    }
 
     // The grid as drawn at x, y, each picture pixel `scale` pixels wide and
     // high; `hidden` marks the see-through colour.
@@ -79,8 +82,8 @@ protected:
             for (std::size_t c = 0; c < grid[0].size() * static_cast<std::size_t>(scale); ++c) {
                 const std::int32_t want =
                     grid[r / static_cast<std::size_t>(scale)][c / static_cast<std::size_t>(scale)];
-                EXPECT_PRED3(contract::Shows, Pixel(x + static_cast<int>(c), y + static_cast<int>(r)),
-                             want == hidden ? kGrey : want, depth_)
+                EXPECT_PRED4(contract::Shows, Pixel(x + static_cast<int>(c), y + static_cast<int>(r)),
+                             want == hidden ? kGrey : want, depth_, tolerance_)
                     << "at column " << c << ", row " << r;
             }
         }
@@ -89,7 +92,9 @@ protected:
     // The whole frame shows the backdrop only (every third pixel).
     void ExpectOnlyBackdrop() {
         for (int y = 0; y < 48; y += 3) {
-            for (int x = 0; x < 64; x += 3) ASSERT_PRED3(contract::Shows, Pixel(x, y), kGrey, depth_) << x << "," << y;
+            for (int x = 0; x < 64; x += 3) {
+                ASSERT_PRED4(contract::Shows, Pixel(x, y), kGrey, depth_, tolerance_) << x << "," << y;
+            }
         }
     }
 
@@ -97,6 +102,7 @@ protected:
     const std::filesystem::path& dir_ = folder_.path();
     const Backend* backend_ = nullptr;
     int depth_ = 32;
+    int tolerance_ = 0;
     std::uint32_t now = 0;
     std::unique_ptr<ComposingSurface> surface;
     std::int32_t back = 0;
@@ -179,21 +185,32 @@ INSTANTIATE_TEST_SUITE_P(Backends, SurfaceAtDepth,
 
 // ---- every kind of BMP file -------------------------------------------------------
 
-// Files stored bottom row first, as BMP files mostly are (the Linux back
-// end's own tests add files stored top row first).
+// Files stored bottom row first, as BMP files mostly are, and the kinds
+// that may be stored top row first (a negative height) stored that way too.
 struct BmpKind {
     const char* name;
     const Grid* grid;
     int bpp;
     Coding coding;
+    bool topDown;
     friend void PrintTo(const BmpKind& c, std::ostream* os) { *os << c.name; }
 };
 
 const BmpKind kKinds[] = {
-    {"bpp1", &kTwoColours, 1, Coding::Rgb}, {"bpp4", &kColours, 4, Coding::Rgb},
-    {"bpp8", &kColours, 8, Coding::Rgb},    {"rle8", &kColours, 8, Coding::Rle8},
-    {"rle4", &kColours, 4, Coding::Rle4},   {"bpp16", &kColours, 16, Coding::Rgb},
-    {"bpp24", &kColours, 24, Coding::Rgb},  {"bpp32", &kColours, 32, Coding::Rgb},
+    {"bpp1", &kTwoColours, 1, Coding::Rgb, false},
+    {"bpp4", &kColours, 4, Coding::Rgb, false},
+    {"bpp8", &kColours, 8, Coding::Rgb, false},
+    {"rle8", &kColours, 8, Coding::Rle8, false},
+    {"rle4", &kColours, 4, Coding::Rle4, false},
+    {"bpp16", &kColours, 16, Coding::Rgb, false},
+    {"bpp24", &kColours, 24, Coding::Rgb, false},
+    {"bpp32", &kColours, 32, Coding::Rgb, false},
+    {"bpp1_top_down", &kTwoColours, 1, Coding::Rgb, true},
+    {"bpp4_top_down", &kColours, 4, Coding::Rgb, true},
+    {"bpp8_top_down", &kColours, 8, Coding::Rgb, true},
+    {"bpp16_top_down", &kColours, 16, Coding::Rgb, true},
+    {"bpp24_top_down", &kColours, 24, Coding::Rgb, true},
+    {"bpp32_top_down", &kColours, 32, Coding::Rgb, true},
 };
 
 class SurfaceBmpKinds : public SurfaceTest,
@@ -205,7 +222,7 @@ protected:
 TEST_P(SurfaceBmpKinds, DrawOpaqueAndKeyed) {
     const BmpKind& c = std::get<1>(GetParam());
     const int width = static_cast<int>((*c.grid)[0].size());
-    WriteFile("pic.bmp", MakeBmp(*c.grid, c.bpp, c.coding));
+    WriteFile("pic.bmp", MakeBmp(*c.grid, c.bpp, c.coding, c.topDown));
     const std::int32_t opaque = Load("pic.bmp", kOpaque, 3, 4);
     const std::int32_t keyed = Load("pic.bmp", kTransparentKey, 20, 30);
     Show({opaque, keyed});
@@ -236,6 +253,10 @@ TEST_P(SurfaceBadFiles, GiveAnEmptyFrameAndOneLine) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     Show({s});
     ExpectOnlyBackdrop();
+    // Where a small picture would show.
+    for (int y = 4; y < 6; ++y) {
+        for (int x = 3; x < 8; ++x) EXPECT_TRUE(PixelShows(x, y, kGrey)) << x << "," << y << ": " << Pixel(x, y);
+    }
     EXPECT_THAT(err, HasSubstr("bad.bmp: " + std::string(c.reason)));
     EXPECT_EQ(Lines(err), 1) << err;
 }

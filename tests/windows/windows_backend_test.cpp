@@ -236,6 +236,13 @@ TEST_F(SilentPlayer, StopAndBadFilesLeaveItSilent) {
     player->Stop();
     EXPECT_FALSE(player->IsPlaying());
     player->Stop();  // harmless when repeated
+    // Calls are carried out in order on the player's thread: once a later
+    // Play has been tried, the first Play has said all it has to say (under
+    // Wine, that there is no MIDI device) before the bad files' lines below.
+    player->Play(good, 0, -1);
+    player->IsPlaying();
+    player->Stop();
+    EXPECT_FALSE(player->IsPlaying());
     // Each bad file: silence at once, and one line naming it, not one a round.
     const struct {
         const char* what;
