@@ -3,6 +3,9 @@
 // timers, input and frames are delivered one at a time and an idle saver
 // sleeps.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +14,45 @@
 #include "platform/linux/sdl_key_codes.h"
 
 namespace gw {
+
+namespace {
+
+// The connection to the X server that SDL reads the window's events from;
+// none when SDL runs on another video driver.
+Display* SdlX11Display(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+
+bool TakeEvent(SDL_Event& event) { return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; }
+
+// The next event, waiting for one at most `timeoutMs`. On X11 the wait
+// reads the server's connection once per wake-up: SDL's own wait pumps its
+// queue twice and reads the connection again before it sleeps, each read
+// but the last finding nothing. Here SDL pumps once, then the loop sleeps
+// on the connection until it has something to read, and SDL pumps again
+// only then.
+bool NextEvent(Display* x, SDL_Event& event, int timeoutMs) {
+    if (x == nullptr) return SDL_WaitEventTimeout(&event, timeoutMs) != 0;
+    if (TakeEvent(event)) return true;
+    SDL_PumpEvents();
+    if (TakeEvent(event)) return true;
+    if (timeoutMs <= 0) return false;
+    // Whatever the frame asked of the server goes out before the sleep;
+    // events that came with a reply wait in Xlib's queue and are not
+    // slept over.
+    XFlush(x);
+    if (XEventsQueued(x, QueuedAlready) == 0) {
+        pollfd connection{ConnectionNumber(x), POLLIN, 0};
+        if (poll(&connection, 1, timeoutMs) == 0) return false;
+    }
+    SDL_PumpEvents();
+    return TakeEvent(event);
+}
+
+}  // namespace
 
 TimerId LinuxPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
     return impl_->clock.CreateTimer(intervalMs, enabled, std::move(onTick));
@@ -48,6 +90,8 @@ int LinuxPlatform::RunMessageLoop() {
         if (form.preview) return form.preview->RunUntilHostGone();
     }
     if (!m.sdlVideo) return 0;
+    Display* x = nullptr;
+    bool xKnown = false;
     for (;;) {
         const std::uint64_t nowMs = MonotonicMs();
         // The first whole millisecond at which a tick or a frame counts as
@@ -58,11 +102,15 @@ int LinuxPlatform::RunMessageLoop() {
         WindowEvents* events = nullptr;
         for (auto& [handle, f] : m.forms) {
             if (f.sdl && f.events) events = f.events;
+            if (f.sdl && !xKnown) {
+                x = SdlX11Display(f.sdl);
+                xKnown = true;
+            }
         }
 
         SDL_Event event;
         const int timeout = wake > nowMs ? static_cast<int>(wake - nowMs) : 0;
-        if (SDL_WaitEventTimeout(&event, timeout) && events != nullptr) {
+        if (NextEvent(x, event, timeout) && events != nullptr) {
             switch (event.type) {
                 case SDL_KEYDOWN:
                     events->KeyDown(VirtualKey(event.key.keysym), ShiftState(event.key.keysym.mod));
