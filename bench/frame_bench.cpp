@@ -75,7 +75,8 @@ std::string WritePicture(const fs::path& dir, const SpriteShape& s, int frame) {
     // A figure that changes a little from frame to frame.
     for (int band = 0; band < 8; ++band) {
         SDL_Rect r{s.w / 8 + (band * 7 + frame * 3) % (s.w / 4), band * s.h / 8, s.w / 2, s.h / 9};
-        SDL_FillRect(pic, &r, SDL_MapRGB(pic->format, static_cast<Uint8>(40 * band), 200, static_cast<Uint8>(frame * 9)));
+        SDL_FillRect(pic, &r,
+                     SDL_MapRGB(pic->format, static_cast<Uint8>(40 * band), 200, static_cast<Uint8>(frame * 9)));
     }
     const fs::path file = dir / (std::string(s.name) + "-" + std::to_string(frame) + ".bmp");
     SDL_SaveBMP(pic, file.string().c_str());
@@ -205,8 +206,8 @@ void BM_SteadyScene(benchmark::State& state) {
         scene.Frame(true);
         for (const gw::Box& b : scene.surface().LastPresented()) pixels += b.Area();
     }
-    state.counters["px_per_frame"] =
-        benchmark::Counter(static_cast<double>(pixels) / static_cast<double>(state.iterations()));
+    state.counters["px_per_frame"] = benchmark::Counter(static_cast<double>(pixels) /
+                                                        static_cast<double>(state.iterations()));
 }
 
 void BM_StillScene(benchmark::State& state) {
@@ -254,10 +255,12 @@ std::int64_t ChangedPixels(const SDL_Surface* before, const SDL_Surface* now) {
     std::int64_t changed = 0;
     const int bytes = now->format->BytesPerPixel;
     for (int y = 0; y < now->h; ++y) {
-        const auto* a = static_cast<const std::uint8_t*>(before->pixels) + static_cast<std::ptrdiff_t>(y) * before->pitch;
+        const auto* a = static_cast<const std::uint8_t*>(before->pixels) +
+                        static_cast<std::ptrdiff_t>(y) * before->pitch;
         const auto* b = static_cast<const std::uint8_t*>(now->pixels) + static_cast<std::ptrdiff_t>(y) * now->pitch;
         if (std::memcmp(a, b, static_cast<std::size_t>(now->w * bytes)) == 0) continue;
-        for (int x = 0; x < now->w; ++x) changed += std::memcmp(a + x * bytes, b + x * bytes, static_cast<std::size_t>(bytes)) != 0;
+        for (int x = 0; x < now->w; ++x)
+            changed += std::memcmp(a + x * bytes, b + x * bytes, static_cast<std::size_t>(bytes)) != 0;
     }
     return changed;
 }
@@ -316,7 +319,9 @@ public:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     bool ok() const { return ok_; }
-    std::vector<SDL_Window*> First(std::size_t n) const { return {windows_.begin(), windows_.begin() + static_cast<std::ptrdiff_t>(n)}; }
+    std::vector<SDL_Window*> First(std::size_t n) const {
+        return {windows_.begin(), windows_.begin() + static_cast<std::ptrdiff_t>(n)};
+    }
 
 private:
     std::vector<SDL_Window*> windows_;
@@ -340,8 +345,12 @@ BENCHMARK(BM_WindowScene)->ArgName("renderer")->Arg(0)->Arg(1)->Arg(2)->Unit(ben
 // Arguments: depth, count the pixels (not timed), paced.
 BENCHMARK(BM_RealScene)
     ->ArgNames({"bits", "count", "paced"})
-    ->Args({32, 0, 0})->Args({16, 0, 0})->Args({32, 0, 1})->Args({32, 1, 0})
-    ->UseManualTime()->Unit(benchmark::kMicrosecond);
+    ->Args({32, 0, 0})
+    ->Args({16, 0, 0})
+    ->Args({32, 0, 1})
+    ->Args({32, 1, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Outputs)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

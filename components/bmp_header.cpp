@@ -20,8 +20,7 @@ bool PictureSizeFits(std::int64_t width, std::int64_t height) {
            width * height <= kMaxPicturePixels;
 }
 
-std::string CheckBmpHeader(const std::vector<std::uint8_t>& head, std::uint64_t fileSize,
-                           std::int64_t pixelsLeft) {
+std::string CheckBmpHeader(const std::vector<std::uint8_t>& head, std::uint64_t fileSize, std::int64_t pixelsLeft) {
     if (head.size() < 26) return "too short to be a BMP picture";
     if (head[0] != 'B' || head[1] != 'M') return "not a BMP picture";
     const std::uint32_t dataOffset = ReadLe32(head, 10);

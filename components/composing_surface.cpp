@@ -24,8 +24,8 @@ ComposingSurface::~ComposingSurface() {
     if (open_) CloseSession();
 }
 
-bool ComposingSurface::OpenSession(std::int32_t width, std::int32_t height,
-                                   std::int32_t bitsPerPixel, const std::string& /*options*/) {
+bool ComposingSurface::OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
+                                   const std::string& /*options*/) {
     if (open_) CloseSession();
     if (!PictureSizeFits(width, height)) return false;
     if (!renderer_->Open(width, height, bitsPerPixel)) return false;
@@ -57,8 +57,8 @@ void ComposingSurface::CloseSession() {
 
 std::int32_t ComposingSurface::CreateSprite() { return book_.CreateSprite(); }
 
-void ComposingSurface::LoadSpriteFrame(std::int32_t sprite, std::int32_t frame,
-                                       const std::string& path, std::int32_t transparency) {
+void ComposingSurface::LoadSpriteFrame(std::int32_t sprite, std::int32_t frame, const std::string& path,
+                                       std::int32_t transparency) {
     if (!book_.Exists(sprite) || frame < 1) return;
     std::string error;
     PictureId picture = kNoPicture;
@@ -92,17 +92,13 @@ std::int32_t ComposingSurface::GetSpriteY(std::int32_t sprite) { return book_.Y(
 void ComposingSurface::MoveSpriteX(std::int32_t sprite, std::int32_t dx) { book_.MoveX(sprite, dx); }
 void ComposingSurface::MoveSpriteY(std::int32_t sprite, std::int32_t dy) { book_.MoveY(sprite, dy); }
 
-void ComposingSurface::SetAnimation(std::int32_t sprite, std::int32_t on) {
-    book_.SetAnimation(sprite, on != 0);
-}
+void ComposingSurface::SetAnimation(std::int32_t sprite, std::int32_t on) { book_.SetAnimation(sprite, on != 0); }
 void ComposingSurface::SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds) {
     book_.SetFrameDelay(sprite, milliseconds);
 }
 bool ComposingSurface::FrameDelayElapsed(std::int32_t sprite) { return book_.FrameDelayElapsed(sprite); }
 void ComposingSurface::NextFrame(std::int32_t sprite) { book_.NextFrame(sprite); }
-void ComposingSurface::SetSpriteScale(std::int32_t sprite, std::int32_t scale) {
-    book_.SetScale(sprite, scale);
-}
+void ComposingSurface::SetSpriteScale(std::int32_t sprite, std::int32_t scale) { book_.SetScale(sprite, scale); }
 
 ComposingSurface::Shape& ComposingSurface::ShapeOf(PictureId picture, std::int32_t scale) const {
     // The renderer numbers its pictures from 1, one after the other; a
@@ -159,14 +155,16 @@ void ComposingSurface::DrawSprite(std::int32_t sprite) {
     // Only the part the picture paints counts: a sprite's see-through
     // margins neither damage nor need recomposing.
     Box painted = ShapeOf(picture, item.scale).painted;
-    painted.x = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{painted.x} + item.x, kMinCoord, kMaxCoord));
-    painted.y = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{painted.y} + item.y, kMinCoord, kMaxCoord));
+    painted.x = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{painted.x} + item.x, kMinCoord, kMaxCoord));
+    painted.y = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{painted.y} + item.y, kMinCoord, kMaxCoord));
     item.bounds = Intersect(painted, screen_);
     Record(std::move(item));
 }
 
-void ComposingSurface::SetFont(const std::string& face, std::int32_t size, std::int32_t weight,
-                               bool italic, bool underline, bool strikeout) {
+void ComposingSurface::SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic,
+                               bool underline, bool strikeout) {
     FontSpec wanted;
     wanted.face = face;
     // A negative height means the same as a positive one; 0 asks for the
@@ -181,8 +179,7 @@ void ComposingSurface::SetFont(const std::string& face, std::int32_t size, std::
     font_ = renderer_->SelectFont(wanted);
 }
 
-void ComposingSurface::DrawText(const std::string& text, std::int32_t x, std::int32_t y,
-                                std::int32_t colour) {
+void ComposingSurface::DrawText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t colour) {
     if (!open_ || font_ == kNoFont) return;
     // Nothing beyond a few thousand characters can be seen on the screen.
     constexpr std::size_t kMaxCodePoints = 2048;
@@ -216,8 +213,7 @@ std::vector<Box> ComposingSurface::Damage() const {
     const std::size_t shorter = std::min(current_.size(), previous_.size());
     while (front < shorter && previous_[front] == current_[front]) ++front;
     std::size_t back = 0;
-    while (back < shorter - front &&
-           previous_[previous_.size() - 1 - back] == current_[current_.size() - 1 - back]) {
+    while (back < shorter - front && previous_[previous_.size() - 1 - back] == current_[current_.size() - 1 - back]) {
         ++back;
     }
     const std::size_t n = previous_.size() - front - back;
@@ -233,9 +229,9 @@ std::vector<Box> ComposingSurface::Damage() const {
         std::vector<std::uint16_t> paired((n + 1) * stride, 0);
         for (std::size_t i = n; i-- > 0;) {
             for (std::size_t j = m; j-- > 0;) {
-                paired[i * stride + j] =
-                    old(i) == now(j) ? static_cast<std::uint16_t>(paired[(i + 1) * stride + j + 1] + 1)
-                                     : std::max(paired[(i + 1) * stride + j], paired[i * stride + j + 1]);
+                paired[i * stride + j] = old(i) == now(j)
+                                             ? static_cast<std::uint16_t>(paired[(i + 1) * stride + j + 1] + 1)
+                                             : std::max(paired[(i + 1) * stride + j], paired[i * stride + j + 1]);
             }
         }
         std::size_t i = 0;
@@ -280,7 +276,8 @@ void ComposingSurface::AddDamage(const DrawItem& item, std::vector<Box>& boxes) 
     const std::int64_t top = item.bounds.y;
     const std::int64_t bottom = item.bounds.Bottom();
     Box open;  // the box grown from the bands above, not yet added
-    for (std::int64_t band = top - (top % kDamageBand + kDamageBand) % kDamageBand; band < bottom; band += kDamageBand) {
+    for (std::int64_t band = top - (top % kDamageBand + kDamageBand) % kDamageBand; band < bottom;
+         band += kDamageBand) {
         const std::int64_t from = std::max(band, top);
         const std::int64_t to = std::min(band + kDamageBand, bottom);
         std::int64_t left = std::numeric_limits<std::int64_t>::max();
@@ -295,8 +292,9 @@ void ComposingSurface::AddDamage(const DrawItem& item, std::vector<Box>& boxes) 
         }
         if (left >= right) continue;
         const Box piece = Intersect(
-            Box{static_cast<std::int32_t>(std::clamp(left + item.x, kMinCoord, kMaxCoord)), static_cast<std::int32_t>(from),
-                static_cast<std::int32_t>(std::min(right - left, kMaxCoord)), static_cast<std::int32_t>(to - from)},
+            Box{static_cast<std::int32_t>(std::clamp(left + item.x, kMinCoord, kMaxCoord)),
+                static_cast<std::int32_t>(from), static_cast<std::int32_t>(std::min(right - left, kMaxCoord)),
+                static_cast<std::int32_t>(to - from)},
             item.bounds);
         if (piece.Empty()) continue;
         if (!open.Empty() && open.Bottom() == piece.y &&
@@ -312,15 +310,9 @@ void ComposingSurface::AddDamage(const DrawItem& item, std::vector<Box>& boxes) 
 
 void ComposingSurface::Replay(const DrawItem& item) {
     switch (item.kind) {
-    case DrawItem::Kind::Fill:
-        renderer_->FillRect(screen_, item.colour);
-        break;
-    case DrawItem::Kind::Picture:
-        renderer_->DrawPicture(item.picture, item.x, item.y, item.scale);
-        break;
-    case DrawItem::Kind::Text:
-        renderer_->DrawText(item.font, item.text, item.x, item.y, item.colour);
-        break;
+    case DrawItem::Kind::Fill: renderer_->FillRect(screen_, item.colour); break;
+    case DrawItem::Kind::Picture: renderer_->DrawPicture(item.picture, item.x, item.y, item.scale); break;
+    case DrawItem::Kind::Text: renderer_->DrawText(item.font, item.text, item.x, item.y, item.colour); break;
     }
 }
 

@@ -33,8 +33,7 @@ public:
     // empty result means the file cannot be had.
     using PathResolver = std::function<std::string(const std::string&)>;
 
-    ComposingSurface(std::unique_ptr<Renderer> renderer, PathResolver resolve,
-                     SpriteBook::TickSource ticks);
+    ComposingSurface(std::unique_ptr<Renderer> renderer, PathResolver resolve, SpriteBook::TickSource ticks);
     ~ComposingSurface() override;
 
     bool OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
@@ -60,10 +59,9 @@ public:
 
     void ClearScreen(std::int32_t colour) override;
     void DrawSprite(std::int32_t sprite) override;
-    void SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic,
-                 bool underline, bool strikeout) override;
-    void DrawText(const std::string& text, std::int32_t x, std::int32_t y,
-                  std::int32_t colour) override;
+    void SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic, bool underline,
+                 bool strikeout) override;
+    void DrawText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t colour) override;
     void Flip() override;
 
     // ---- for tests, benchmarks and the preview picture ---------------------

@@ -14,8 +14,8 @@ Box Intersect(const Box& a, const Box& b) {
     const std::int64_t right = std::min(a.Right(), b.Right());
     const std::int64_t bottom = std::min(a.Bottom(), b.Bottom());
     if (right <= left || bottom <= top) return {};
-    return Box{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-               static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)};
+    return Box{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(right - left),
+               static_cast<std::int32_t>(bottom - top)};
 }
 
 Box Union(const Box& a, const Box& b) {
@@ -48,8 +48,7 @@ Box Letterbox(std::int32_t outerW, std::int32_t outerH, std::int32_t innerW, std
 std::int32_t ScaledSide(std::int32_t side, std::int32_t scale) {
     if (side <= 0 || scale <= 0) return 0;
     const std::int64_t scaled = std::int64_t{side} * scale / kScaleUnit;
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(scaled, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(scaled, std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace gw

@@ -19,8 +19,7 @@ struct Box {
     std::int64_t Bottom() const { return std::int64_t{y} + h; }
     std::int64_t Area() const { return Empty() ? 0 : std::int64_t{w} * h; }
     bool Intersects(const Box& o) const {
-        return !Empty() && !o.Empty() && x < o.Right() && o.x < Right() && y < o.Bottom() &&
-               o.y < Bottom();
+        return !Empty() && !o.Empty() && x < o.Right() && o.x < Right() && y < o.Bottom() && o.y < Bottom();
     }
     friend bool operator==(const Box&, const Box&) = default;
 };

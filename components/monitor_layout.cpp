@@ -13,8 +13,7 @@ bool Inside(const Box& inner, const Box& outer) {
 
 }  // namespace
 
-std::vector<OutputPlace> PlaceOutputs(std::vector<Monitor> monitors, std::int32_t frameW,
-                                      std::int32_t frameH) {
+std::vector<OutputPlace> PlaceOutputs(std::vector<Monitor> monitors, std::int32_t frameW, std::int32_t frameH) {
     monitors.erase(std::remove_if(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.bounds.Empty(); }),
                    monitors.end());
     if (monitors.empty()) return {};

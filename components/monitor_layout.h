@@ -32,8 +32,7 @@ struct OutputPlace {
 // bottom. A monitor with no area is left out, and so is one that lies wholly
 // inside another (a mirrored or cloned monitor): the larger output covers
 // it. No monitor at all gives no output.
-std::vector<OutputPlace> PlaceOutputs(std::vector<Monitor> monitors, std::int32_t frameW,
-                                      std::int32_t frameH);
+std::vector<OutputPlace> PlaceOutputs(std::vector<Monitor> monitors, std::int32_t frameW, std::int32_t frameH);
 
 // The rectangle of an output's window that shows `part` of a frame of
 // frameW x frameH letterboxed into `frame`. Each edge is mapped on its own,

@@ -53,8 +53,7 @@ public:
     virtual FontId SelectFont(const FontSpec& wanted) = 0;
     // The box the text covers when drawn at 0, 0 (already clean UTF-8).
     virtual PictureSize MeasureText(FontId font, std::string_view text) = 0;
-    virtual void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y,
-                          std::uint32_t colour) = 0;
+    virtual void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y, std::uint32_t colour) = 0;
 
     // For each row of the picture drawn at 0, 0 with `scale`, the columns
     // [first, second) from its first to its last painted pixel (first >=

@@ -60,10 +60,9 @@ public:
     virtual void ClearScreen(std::int32_t colour) = 0;
     virtual void DrawSprite(std::int32_t sprite) = 0;
     // size: the character height in pixels.
-    virtual void SetFont(const std::string& face, std::int32_t size, std::int32_t weight,
-                         bool italic, bool underline, bool strikeout) = 0;
-    virtual void DrawText(const std::string& text, std::int32_t x, std::int32_t y,
-                          std::int32_t colour) = 0;
+    virtual void SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic, bool underline,
+                         bool strikeout) = 0;
+    virtual void DrawText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t colour) = 0;
     // Shows the frame built since ClearScreen.
     virtual void Flip() = 0;
 };

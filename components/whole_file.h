@@ -32,11 +32,11 @@ struct FileRead {
     // (No such file or directory)", "is too large", "cannot be read".
     std::string Reason() const {
         switch (status) {
-            case Status::Read: return "was read";
-            case Status::NotOpened:
-                return std::string("cannot be opened (") + std::strerror(error != 0 ? error : ENOENT) + ")";
-            case Status::TooLarge: return "is too large";
-            case Status::NotRead: return "cannot be read";
+        case Status::Read: return "was read";
+        case Status::NotOpened:
+            return std::string("cannot be opened (") + std::strerror(error != 0 ? error : ENOENT) + ")";
+        case Status::TooLarge: return "is too large";
+        case Status::NotRead: return "cannot be read";
         }
         return {};
     }

@@ -92,7 +92,10 @@ public:
     virtual void MouseButton() {}
     // keyCode: Windows virtual-key code (letters and digits as upper-case
     // ASCII); shift: the shift state (bit 0 shift, bit 1 control, bit 2 alt).
-    virtual void KeyDown(std::int16_t keyCode, std::int16_t shift) { (void)keyCode; (void)shift; }
+    virtual void KeyDown(std::int16_t keyCode, std::int16_t shift) {
+        (void)keyCode;
+        (void)shift;
+    }
     virtual void LostFocus() {}
     virtual void Unload() {}
 };
@@ -116,7 +119,10 @@ public:
         std::vector<std::string> words;
         std::string word;
         for (char c : CommandLine() + ' ') {
-            if (c != ' ') { word += c; continue; }
+            if (c != ' ') {
+                word += c;
+                continue;
+            }
             if (!word.empty()) words.push_back(word);
             word.clear();
         }
@@ -124,12 +130,18 @@ public:
     }
     // Run as an xscreensaver hack: where the saver window goes. Called by
     // start-up before any window is loaded. Default: ignored (no hacks).
-    virtual void UseHackWindow(HackWindow how, unsigned long windowId) { (void)how; (void)windowId; }
+    virtual void UseHackWindow(HackWindow how, unsigned long windowId) {
+        (void)how;
+        (void)windowId;
+    }
     // Empty when the program can reach its display; otherwise what stands
     // in the way, for the line "cannot open display ...". `saver`: the
     // full-screen saver's drawing is needed too, not only a dialog.
     // Default: the display can always be reached.
-    virtual std::string DisplayProblem(bool saver) { (void)saver; return ""; }
+    virtual std::string DisplayProblem(bool saver) {
+        (void)saver;
+        return "";
+    }
     // True when another full-screen saver of this user runs already; the
     // first call of an instance that finds none claims the place until the
     // process ends. Default: false (every instance runs).
@@ -159,14 +171,20 @@ public:
     virtual void SetParent(WindowHandle child, WindowHandle parent) = 0;
     // Places and sizes the window; `insertAfter` a placement::k* stacking
     // place, `flags` placement::k* bits (kShowWindow also shows it).
-    virtual void SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y,
-                              int cx, int cy, std::uint32_t flags) = 0;
+    virtual void SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
+                              std::uint32_t flags) = 0;
     // The window that owns a top-level window: it stays above its owner and
     // goes with it. Default: ignored (no owner windows beyond the parent).
-    virtual void SetOwner(WindowHandle window, WindowHandle owner) { (void)window; (void)owner; }
+    virtual void SetOwner(WindowHandle window, WindowHandle owner) {
+        (void)window;
+        (void)owner;
+    }
     // A top-level window of any program with exactly this title, else 0.
     // Default: 0 (no title search).
-    virtual WindowHandle FindWindowByTitle(const std::string& title) { (void)title; return 0; }
+    virtual WindowHandle FindWindowByTitle(const std::string& title) {
+        (void)title;
+        return 0;
+    }
     // Moves the cursor's display count by one (shown while it is 0 or more);
     // returns the new count.
     virtual int ShowCursor(bool show) = 0;
@@ -183,8 +201,7 @@ public:
     // ---- the system around the saver ------------------------------------------------
     // Shows a modal message box (msgbox::k* flags) and returns when the user
     // has closed it.
-    virtual void MessageBox(const std::string& text, const std::string& title,
-                            std::uint32_t flags) = 0;
+    virtual void MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) = 0;
     // Tells the system that a saver covers the screen (so that it starts no
     // other and keeps its own shortcuts away), or no longer does. Default:
     // ignored (the system keeps no such state).
@@ -196,8 +213,7 @@ public:
     // ---- timers, frames and the message loop -------------------------------------------
     // A timer that, while enabled, calls onTick every interval from the
     // message loop; enabling a disabled timer starts its interval afresh.
-    virtual TimerId CreateTimer(std::uint32_t intervalMs, bool enabled,
-                                std::function<void()> onTick) = 0;
+    virtual TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) = 0;
     virtual void SetTimerEnabled(TimerId timer, bool enabled) = 0;
     // Frame pacing: from StartFrames until StopFrames (or UnloadForm) the
     // message loop raises FrameDue on the window's events once per frame
@@ -229,16 +245,19 @@ public:
     // ---- settings store and music role ------------------------------------------------
     // A value of the user's settings (`def` when none is stored), kept per
     // application and section.
-    virtual std::string GetSetting(const std::string& app, const std::string& section,
-                                   const std::string& key, const std::string& def) = 0;
-    virtual void SaveSetting(const std::string& app, const std::string& section,
-                             const std::string& key, const std::string& value) = 0;
+    virtual std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                                   const std::string& def) = 0;
+    virtual void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                             const std::string& value) = 0;
     // Whether this instance may play music now: of all instances of the
     // same user on the same display only one plays at a time. Once the
     // role comes to this instance, `position` becomes the playlist position
     // that the previous player recorded, when there is one. Default: true
     // (every instance plays).
-    virtual bool TakeMusicRole(std::int16_t& position) { (void)position; return true; }
+    virtual bool TakeMusicRole(std::int16_t& position) {
+        (void)position;
+        return true;
+    }
     // The player notes its playlist position for whoever plays after it.
     // Default: ignored.
     virtual void RecordMusicPosition(std::int16_t position) { (void)position; }

@@ -16,11 +16,16 @@ struct SlotField {
 
 // The window's field for each slot of the cast, in cast order.
 constexpr SlotField kSlotFields[] = {
-    {"SprBackground", &Form1::SprBackground}, {"SprCalendar", &Form1::SprCalendar},
-    {"SprHalloween", &Form1::SprHalloween},   {"SprSkel1", &Form1::SprSkel1},
-    {"SprSkel2", &Form1::SprSkel2},           {"SprSkel3", &Form1::SprSkel3},
-    {"SprGhost1", &Form1::SprGhost1},         {"SprWitchDance", &Form1::SprWitchDance},
-    {"SprCrow", &Form1::SprCrow},             {"SprGhost2", &Form1::SprGhost2},
+    {"SprBackground", &Form1::SprBackground},
+    {"SprCalendar", &Form1::SprCalendar},
+    {"SprHalloween", &Form1::SprHalloween},
+    {"SprSkel1", &Form1::SprSkel1},
+    {"SprSkel2", &Form1::SprSkel2},
+    {"SprSkel3", &Form1::SprSkel3},
+    {"SprGhost1", &Form1::SprGhost1},
+    {"SprWitchDance", &Form1::SprWitchDance},
+    {"SprCrow", &Form1::SprCrow},
+    {"SprGhost2", &Form1::SprGhost2},
     {"SprWitchFly", &Form1::SprWitchFly},
 };
 

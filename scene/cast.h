@@ -36,9 +36,7 @@ inline constexpr CastMember kCast[] = {
 inline constexpr int kCastSize = static_cast<int>(sizeof kCast / sizeof kCast[0]);
 
 // Frames of a member: a set of n pictures plays 1 ... n ... 2, so 2n − 2.
-constexpr int FrameCount(const CastMember& member) {
-    return member.pictures == 1 ? 1 : 2 * member.pictures - 2;
-}
+constexpr int FrameCount(const CastMember& member) { return member.pictures == 1 ? 1 : 2 * member.pictures - 2; }
 
 // The file of picture `picture` (from 1) of a member.
 inline std::string PictureFile(const CastMember& member, int picture) {

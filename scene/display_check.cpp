@@ -14,8 +14,7 @@ const char* const kRefusalTitle = "Error opening Direct Draw!";
 std::string DepthMessage(int bits) {
     const std::string n = std::to_string(bits);
     return "The screensaver stated you were using " + n + "-bit color\r\n\r\n" +
-           "However when it attempted to activate, you do not seem to be using " + n +
-           "-bit color\r\n\r\n" +
+           "However when it attempted to activate, you do not seem to be using " + n + "-bit color\r\n\r\n" +
            "We have added a button SET COLOR HERE on the WATER tab in the screensavers control box\r\n" +
            "Please go to that now and change your color setting";
 }
@@ -44,10 +43,10 @@ std::string ModeText(const DisplayMode& mode) {
 void Form1::OpenDirectDrawSession() {
     const std::int32_t depth = platform_.GetBitsPerPixel(window_);
     const ScreenMetrics screen = platform_.Screen();
-    const auto desktopWidth = static_cast<std::int32_t>(
-        std::nearbyint(screen.widthTwips) / std::nearbyint(screen.twipsPerPixelX));
-    const auto desktopHeight = static_cast<std::int32_t>(
-        std::nearbyint(screen.heightTwips) / std::nearbyint(screen.twipsPerPixelY));
+    const auto desktopWidth = static_cast<std::int32_t>(std::nearbyint(screen.widthTwips) /
+                                                        std::nearbyint(screen.twipsPerPixelX));
+    const auto desktopHeight = static_cast<std::int32_t>(std::nearbyint(screen.heightTwips) /
+                                                         std::nearbyint(screen.twipsPerPixelY));
 
     DisplayModes.assign(9, DisplayMode{});
     std::int32_t capacity = 8;

@@ -12,9 +12,7 @@ constexpr std::int16_t kKeyQ = 81;
 constexpr std::int16_t kKeyS = 83;
 }  // namespace
 
-std::int32_t RoundHalfEven(double value) {
-    return static_cast<std::int32_t>(std::nearbyint(value));
-}
+std::int32_t RoundHalfEven(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
 
 Form1::Form1(Platform& platform, OtherForms& others) : platform_(platform), others_(others) {}
 
@@ -39,7 +37,8 @@ void Form1::Load() {
 void Form1::LoadSteps() {
     // 1. First run and settings.
     if (FirstRunPending(platform_)) SetRegistry(platform_);
-    Settings = GetSettings(platform_, [this] { platform_.SetTimerEnabled(TimerMidi, false); }, Overrides);
+    Settings = GetSettings(
+        platform_, [this] { platform_.SetTimerEnabled(TimerMidi, false); }, Overrides);
     // 2. The cursor hides for the whole run.
     platform_.ShowCursor(false);
     cursorHidden_ = true;

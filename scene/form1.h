@@ -92,8 +92,8 @@ public:
     ListBox List1;
 
     // Sprite slots: each holds its sprite's number as decimal text.
-    std::string SprBackground, SprCalendar, SprHalloween, SprSkel1, SprSkel2, SprSkel3, SprGhost1,
-        SprWitchDance, SprCrow, SprGhost2, SprWitchFly;
+    std::string SprBackground, SprCalendar, SprHalloween, SprSkel1, SprSkel2, SprSkel3, SprGhost1, SprWitchDance,
+        SprCrow, SprGhost2, SprWitchFly;
 
     // Frame composition.
     std::uint32_t HallowTick = 0;
@@ -129,8 +129,7 @@ private:
     // Second half of OpenDirectDrawSession: creates and loads every sprite.
     void LoadSprites();
     void FrameStep(const std::string& slot);
-    void MoveGhost(const std::string& slot, std::int16_t& x, std::int16_t& y, std::int16_t& dirX,
-                   std::int16_t& dirY);
+    void MoveGhost(const std::string& slot, std::int16_t& x, std::int16_t& y, std::int16_t& dirX, std::int16_t& dirY);
     [[noreturn]] void RefuseDisplay(const std::string& message);
     std::int32_t Spr(const std::string& slot) const;
     MusicContext Music() { return {*this, Settings, AssetFolder, *player_, platform_}; }

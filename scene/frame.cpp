@@ -71,9 +71,8 @@ void Form1::FrameDue() {
     }
 
     const std::pair<std::int16_t, const std::string*> dancers[] = {
-        {Settings.ShowSkel1, &SprSkel1},           {Settings.ShowSkel2, &SprSkel2},
-        {Settings.ShowSkel3, &SprSkel3},           {Settings.ShowWitchDance, &SprWitchDance},
-        {Settings.ShowCrow, &SprCrow},
+        {Settings.ShowSkel1, &SprSkel1},           {Settings.ShowSkel2, &SprSkel2}, {Settings.ShowSkel3, &SprSkel3},
+        {Settings.ShowWitchDance, &SprWitchDance}, {Settings.ShowCrow, &SprCrow},
     };
     for (const auto& [show, slot] : dancers) {
         if (!On(show)) continue;

@@ -27,17 +27,26 @@ bool IsDecimalNumber(const std::string& s) {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        ++i;
+        ++digits;
+    }
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            ++i;
+            ++digits;
+        }
     }
     if (digits == 0) return false;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t expDigits = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++expDigits; }
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            ++i;
+            ++expDigits;
+        }
         if (expDigits == 0) return false;
     }
     return i == s.size();
@@ -102,8 +111,7 @@ bool ReadNumber(const std::string& text, double& value) {
 std::int16_t ToInteger(const std::string& text, const std::string& what) {
     double value = 0;
     if (!ReadNumber(text, value)) {
-        throw ConversionError("The stored value of " + what + " (\"" + text +
-                              "\") is not a number.");
+        throw ConversionError("The stored value of " + what + " (\"" + text + "\") is not a number.");
     }
     const double rounded = std::nearbyint(value);  // the default mode rounds a half to even
     if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
@@ -121,9 +129,7 @@ void WriteSetting(Platform& platform, const std::string& key, const std::string&
     platform.SaveSetting(kSettingsApp, kSettingsSection, key, value);
 }
 
-bool FirstRunPending(Platform& platform) {
-    return ReadInteger(platform, keys::SetReg, kReadDefault) != 2;
-}
+bool FirstRunPending(Platform& platform) { return ReadInteger(platform, keys::SetReg, kReadDefault) != 2; }
 
 void SetRegistry(Platform& platform) {
     for (const auto& entry : kFirstRun) WriteSetting(platform, entry.key, entry.value);
@@ -144,10 +150,10 @@ SettingsRecord GetSettings(Platform& platform, const std::function<void()>& soun
     r.SoundOff = integer(keys::SoundOff, kReadDefault);
     for (std::size_t i = 1; i <= 7; ++i) r.MIDI[i] = integer(keys::MIDI[i], kReadDefault);
     std::pair<std::int16_t*, const char*> rest[] = {
-        {&r.Calendar, keys::Calendar},     {&r.MouseSen, keys::MouseSen},
-        {&r.ShowText, keys::ShowText},     {&r.ShowSkel1, keys::ShowSkel1},
-        {&r.ShowSkel2, keys::ShowSkel2},   {&r.ShowSkel3, keys::ShowSkel3},
-        {&r.ShowGhost1, keys::ShowGhost1}, {&r.ShowWitchDance, keys::ShowWitchDance},
+        {&r.Calendar, keys::Calendar},         {&r.MouseSen, keys::MouseSen},
+        {&r.ShowText, keys::ShowText},         {&r.ShowSkel1, keys::ShowSkel1},
+        {&r.ShowSkel2, keys::ShowSkel2},       {&r.ShowSkel3, keys::ShowSkel3},
+        {&r.ShowGhost1, keys::ShowGhost1},     {&r.ShowWitchDance, keys::ShowWitchDance},
         {&r.ShowWitchFly, keys::ShowWitchFly}, {&r.ShowCrow, keys::ShowCrow},
     };
     for (auto& [field, key] : rest) *field = integer(key, kReadDefault);

@@ -16,20 +16,20 @@ namespace {
 // that is not a check box.
 std::string CheckKey(SetupControl control, int index) {
     switch (control) {
-        case SetupControl::chkShowMessage: return keys::ShowMsg;
-        case SetupControl::chkSound: return keys::Sound;
-        case SetupControl::chkMidi:
-            return index >= 0 && index < kMidiBoxes ? keys::MIDI[static_cast<std::size_t>(index + 1)] : "";
-        case SetupControl::chkCalendar: return keys::Calendar;
-        case SetupControl::ChkText: return keys::ShowText;
-        case SetupControl::ChkSkel1: return keys::ShowSkel1;
-        case SetupControl::ChkSkel2: return keys::ShowSkel2;
-        case SetupControl::ChkSkel3: return keys::ShowSkel3;
-        case SetupControl::ChkGhost1: return keys::ShowGhost1;
-        case SetupControl::ChkWitchDance: return keys::ShowWitchDance;
-        case SetupControl::ChkWitchFly: return keys::ShowWitchFly;
-        case SetupControl::chkCrow: return keys::ShowCrow;
-        default: return {};
+    case SetupControl::chkShowMessage: return keys::ShowMsg;
+    case SetupControl::chkSound: return keys::Sound;
+    case SetupControl::chkMidi:
+        return index >= 0 && index < kMidiBoxes ? keys::MIDI[static_cast<std::size_t>(index + 1)] : "";
+    case SetupControl::chkCalendar: return keys::Calendar;
+    case SetupControl::ChkText: return keys::ShowText;
+    case SetupControl::ChkSkel1: return keys::ShowSkel1;
+    case SetupControl::ChkSkel2: return keys::ShowSkel2;
+    case SetupControl::ChkSkel3: return keys::ShowSkel3;
+    case SetupControl::ChkGhost1: return keys::ShowGhost1;
+    case SetupControl::ChkWitchDance: return keys::ShowWitchDance;
+    case SetupControl::ChkWitchFly: return keys::ShowWitchFly;
+    case SetupControl::chkCrow: return keys::ShowCrow;
+    default: return {};
     }
 }
 
@@ -56,8 +56,8 @@ std::vector<Step> LoadSteps() {
     for (int i = 0; i < kMidiBoxes; ++i) steps.push_back(check(C::chkMidi, i));
     steps.push_back(check(C::chkCalendar));
     steps.push_back({StepKind::MouseSen, C::hsbMouseS, 0, keys::MouseSen});
-    for (C c : {C::ChkText, C::ChkSkel1, C::ChkSkel2, C::ChkSkel3, C::ChkGhost1,
-                C::ChkWitchDance, C::ChkWitchFly, C::chkCrow}) {
+    for (C c : {C::ChkText, C::ChkSkel1, C::ChkSkel2, C::ChkSkel3, C::ChkGhost1, C::ChkWitchDance, C::ChkWitchFly,
+                C::chkCrow}) {
         steps.push_back(check(c));
     }
     return steps;
@@ -89,8 +89,7 @@ bool Setup::Show() {
     // scroll bar at its start, the sound-off choice "Never".
     view_.SetItems(SetupControl::cboSoundOff, SoundOffChoices());
     view_.SetText(SetupControl::cboSoundOff, kSoundOffNever);
-    view_.SetScrollRange(SetupControl::hsbMouseS, kMouseSenMin, kMouseSenMax, kMouseSenSmallStep,
-                         kMouseSenLargeStep);
+    view_.SetScrollRange(SetupControl::hsbMouseS, kMouseSenMin, kMouseSenMax, kMouseSenSmallStep, kMouseSenLargeStep);
     view_.SetScrollPosition(SetupControl::hsbMouseS, kMouseSenStart);
     view_.SetText(SetupControl::txtMouseS, "");
     view_.SetText(SetupControl::txtMessage, "");
@@ -105,8 +104,8 @@ bool Setup::Show() {
     try {
         loaded = Read();
     } catch (const ConversionError& error) {
-        platform_.MessageBox(std::string(error.what()) + " The settings dialog cannot open.",
-                             kSetupTitle, msgbox::kOk | msgbox::kIconCritical);
+        platform_.MessageBox(std::string(error.what()) + " The settings dialog cannot open.", kSetupTitle,
+                             msgbox::kOk | msgbox::kIconCritical);
         return false;
     }
 
@@ -122,21 +121,17 @@ Setup::Loaded Setup::Read() {
     for (const Step& step : LoadSteps()) {
         Loaded::Value value{step, ReadSetting(platform_, step.key, kReadDefault), 0};
         switch (step.kind) {
-            case StepKind::Check:
-            case StepKind::MouseSen:
-                value.number = ToInteger(value.text, step.key);
-                break;
-            case StepKind::SoundOff: {
-                double minutes = 0;
-                if (!ReadNumber(value.text, minutes)) {
-                    throw ConversionError("The stored value of " + step.key + " (\"" + value.text +
-                                          "\") is not a number.");
-                }
-                if (minutes == 0) value.text = kSoundOffNever;
-                break;
+        case StepKind::Check:
+        case StepKind::MouseSen: value.number = ToInteger(value.text, step.key); break;
+        case StepKind::SoundOff: {
+            double minutes = 0;
+            if (!ReadNumber(value.text, minutes)) {
+                throw ConversionError("The stored value of " + step.key + " (\"" + value.text + "\") is not a number.");
             }
-            case StepKind::Text:
-                break;
+            if (minutes == 0) value.text = kSoundOffNever;
+            break;
+        }
+        case StepKind::Text: break;
         }
         loaded.values.push_back(std::move(value));
     }
@@ -147,55 +142,49 @@ void Setup::Apply(const Loaded& loaded) {
     for (const Loaded::Value& value : loaded.values) {
         const Step& step = value.step;
         switch (step.kind) {
-            case StepKind::Check:
+        case StepKind::Check:
                 // A box is ticked by 1 alone, the value every switch of the
                 // saver is on for. Any other number (a hand-edited "2", say)
                 // shows a cleared box, which equals the state before loading,
                 // so the stored text is kept until the user clicks the box.
-                if (value.number == 1) {
-                    view_.SetChecked(step.control, step.index, true);
-                    Clicked(step.control, step.index);
-                }
-                break;
-            case StepKind::Text:
-                if (!value.text.empty()) {
-                    view_.SetText(step.control, value.text);
-                    TextChanged(step.control);
-                }
-                break;
-            case StepKind::SoundOff:
+            if (value.number == 1) {
+                view_.SetChecked(step.control, step.index, true);
+                Clicked(step.control, step.index);
+            }
+            break;
+        case StepKind::Text:
+            if (!value.text.empty()) {
+                view_.SetText(step.control, value.text);
+                TextChanged(step.control);
+            }
+            break;
+        case StepKind::SoundOff:
                 // Choosing an item is what stores SoundOff; filling the text
                 // does not.
-                view_.SetText(step.control, value.text);
-                break;
-            case StepKind::MouseSen: {
+            view_.SetText(step.control, value.text);
+            break;
+        case StepKind::MouseSen: {
                 // A value outside the bar's range is shown at the nearer end
                 // but not written back: the user has not chosen that position,
                 // and the saver goes on using the stored number until they do.
-                const int position = std::clamp<int>(value.number, kMouseSenMin, kMouseSenMax);
-                view_.SetScrollPosition(step.control, position);
-                if (position == value.number && position != kMouseSenStart) {
-                    ScrollChanged(step.control);
-                } else {
-                    view_.SetText(SetupControl::txtMouseS, std::to_string(position));
-                }
-                break;
+            const int position = std::clamp<int>(value.number, kMouseSenMin, kMouseSenMax);
+            view_.SetScrollPosition(step.control, position);
+            if (position == value.number && position != kMouseSenStart) {
+                ScrollChanged(step.control);
+            } else {
+                view_.SetText(SetupControl::txtMouseS, std::to_string(position));
             }
+            break;
+        }
         }
     }
 }
 
 void Setup::Clicked(SetupControl control, int index) {
     switch (control) {
-        case SetupControl::cmdOK:
-            view_.Close();
-            return;
-        case SetupControl::cmdAbout:
-            view_.MessageBox(kAboutText, kSetupTitle);
-            return;
-        default:
-            StoreCheck(control, index);
-            return;
+    case SetupControl::cmdOK: view_.Close(); return;
+    case SetupControl::cmdAbout: view_.MessageBox(kAboutText, kSetupTitle); return;
+    default: StoreCheck(control, index); return;
     }
 }
 

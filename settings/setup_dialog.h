@@ -29,8 +29,7 @@ inline constexpr int kMouseSenStart = 2;
 
 // The title of the dialog's message boxes, and the About box's text.
 inline constexpr const char* kSetupTitle = "Gravewaltz";
-inline constexpr const char* kAboutText =
-    "Gravewaltz v 1.1\nMade by the Gravewaltz developers";
+inline constexpr const char* kAboutText = "Gravewaltz v 1.1\nMade by the Gravewaltz developers";
 
 // The choices of the sound-off list: "Never" (stored as "0"), then the
 // minutes of kSoundOffMinutes (settings/settings_keys.h) in decimal.

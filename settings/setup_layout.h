@@ -12,8 +12,7 @@
 
 namespace gw {
 
-inline constexpr const char* kSetupWindowTitle =
-    "Gravewaltz - a Halloween screen saver by the Gravewaltz developers";
+inline constexpr const char* kSetupWindowTitle = "Gravewaltz - a Halloween screen saver by the Gravewaltz developers";
 
 // The client area, in twips; 15 twips make a pixel at 96 pixels per inch.
 inline constexpr int kSetupClientWidthTwips = 9300;

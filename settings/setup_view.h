@@ -80,8 +80,7 @@ public:
 
     // Scroll bars: the range min ... max (both reachable), the small step of
     // the arrows and the large step of the track, and the position.
-    virtual void SetScrollRange(SetupControl control, int min, int max, int smallStep,
-                                int largeStep) = 0;
+    virtual void SetScrollRange(SetupControl control, int min, int max, int smallStep, int largeStep) = 0;
     virtual void SetScrollPosition(SetupControl control, int position) = 0;
     virtual int ScrollPosition(SetupControl control) = 0;
 

@@ -162,8 +162,7 @@ void Module1::StartUp() {
 
         platform_.GetWindowRect(platform_.GetDesktopWindow(), rect);
         form1_->Load();
-        platform_.SetWindowPos(window, placement::kTopmost, 0, 0, rect.right, rect.bottom,
-                               placement::kShowWindow);
+        platform_.SetWindowPos(window, placement::kTopmost, 0, 0, rect.right, rect.bottom, placement::kShowWindow);
         platform_.SetScreenSaverRunning(true);
         form1_->NoteScreenSaverRunning();
     } else if (key == "/c") {

@@ -130,37 +130,33 @@ CommandOptions ParseOptions(const std::vector<std::string>& arguments) {
         }
         int number = 0;
         switch (row->kind) {
-            case Kind::Help: options.help = true; break;
-            case Kind::Version: options.version = true; break;
-            case Kind::Root: options.hackWindow = HackWindow::Root; break;
-            case Kind::Window: options.hackWindow = HackWindow::Window; break;
-            case Kind::WindowId:
-                if (!WindowNumber(value, options.windowId)) {
-                    options.error = "option '" + shown + "' takes an X11 window id, not '" + value + "'";
-                }
-                options.hackWindow = HackWindow::WindowId;
-                break;
-            case Kind::Switch:
-                options.overrides[row->key] = negated ? "0" : "1";
-                break;
-            case Kind::Off:
-                options.overrides[row->key] = "0";
-                break;
-            case Kind::Text:
-                options.overrides[row->key] = value;
-                if (row->also) options.overrides[row->also] = "1";
-                break;
-            case Kind::Number:
-            case Kind::MessageSize:
-                if (!WholeNumber(value, row->low, row->high, number)) {
-                    options.error = "option '" + shown + "' takes a whole number from " + std::to_string(row->low) +
-                                    " to " + std::to_string(row->high) + ", not '" + value + "'";
-                } else if (row->kind == Kind::Number) {
-                    options.overrides[row->key] = std::to_string(number);
-                } else {
-                    options.messageSize = static_cast<std::int16_t>(number);
-                }
-                break;
+        case Kind::Help: options.help = true; break;
+        case Kind::Version: options.version = true; break;
+        case Kind::Root: options.hackWindow = HackWindow::Root; break;
+        case Kind::Window: options.hackWindow = HackWindow::Window; break;
+        case Kind::WindowId:
+            if (!WindowNumber(value, options.windowId)) {
+                options.error = "option '" + shown + "' takes an X11 window id, not '" + value + "'";
+            }
+            options.hackWindow = HackWindow::WindowId;
+            break;
+        case Kind::Switch: options.overrides[row->key] = negated ? "0" : "1"; break;
+        case Kind::Off: options.overrides[row->key] = "0"; break;
+        case Kind::Text:
+            options.overrides[row->key] = value;
+            if (row->also) options.overrides[row->also] = "1";
+            break;
+        case Kind::Number:
+        case Kind::MessageSize:
+            if (!WholeNumber(value, row->low, row->high, number)) {
+                options.error = "option '" + shown + "' takes a whole number from " + std::to_string(row->low) +
+                                " to " + std::to_string(row->high) + ", not '" + value + "'";
+            } else if (row->kind == Kind::Number) {
+                options.overrides[row->key] = std::to_string(number);
+            } else {
+                options.messageSize = static_cast<std::int16_t>(number);
+            }
+            break;
         }
     }
     return options;

@@ -70,9 +70,7 @@ std::vector<std::string> allNames() {
 
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
-Surface load(const fs::path& file) {
-    return Surface(SDL_LoadBMP(file.string().c_str()), &SDL_FreeSurface);
-}
+Surface load(const fs::path& file) { return Surface(SDL_LoadBMP(file.string().c_str()), &SDL_FreeSurface); }
 
 struct Rgb {
     int r, g, b;

@@ -40,8 +40,8 @@ public:
         return *this;
     }
     Track& Tempo(std::uint32_t delta, std::uint32_t microsPerQuarter) {
-        return Ev(delta, {0xFF, 0x51, 0x03, std::uint8_t(microsPerQuarter >> 16),
-                          std::uint8_t(microsPerQuarter >> 8), std::uint8_t(microsPerQuarter)});
+        return Ev(delta, {0xFF, 0x51, 0x03, std::uint8_t(microsPerQuarter >> 16), std::uint8_t(microsPerQuarter >> 8),
+                          std::uint8_t(microsPerQuarter)});
     }
     Track& End(std::uint32_t delta = 0) { return Ev(delta, {0xFF, 0x2F, 0x00}); }
     const Bytes& data() const { return data_; }
@@ -267,8 +267,8 @@ Wav ReadWav(const fs::path& path, bool growing = false) {
         return wav;
     }
     std::uint32_t data = Le32(b, 40);
-    if (Le32(b, 4) != 36 + data || Le16(b, 20) != 1 || Le16(b, 22) != 2 || Le32(b, 24) != 44100 ||
-        Le16(b, 34) != 16 || 44 + std::size_t(data) > b.size() || (!growing && b.size() != 44 + data)) {
+    if (Le32(b, 4) != 36 + data || Le16(b, 20) != 1 || Le16(b, 22) != 2 || Le32(b, 24) != 44100 || Le16(b, 34) != 16 ||
+        44 + std::size_t(data) > b.size() || (!growing && b.size() != 44 + data)) {
         return wav;
     }
     wav.samples.resize(data / 2);

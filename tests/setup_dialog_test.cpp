@@ -45,9 +45,7 @@ public:
         if (user) user(*this);
     }
     void Close() override { closed = true; }
-    void MessageBox(const std::string& text, const std::string& title) override {
-        messages.emplace_back(text, title);
-    }
+    void MessageBox(const std::string& text, const std::string& title) override { messages.emplace_back(text, title); }
 
     // ---- the user's actions, as the toolkit reports them ------------------------
     void Click(C control, int index = 0) {
@@ -84,15 +82,24 @@ private:
 
 // Every check box with its key, in the order the dialog loads them.
 const std::vector<std::tuple<C, int, std::string>> kCheckBoxes = {
-    {C::chkShowMessage, 0, "ShowMsg"}, {C::chkSound, 0, "Sound"},
-    {C::chkMidi, 0, "MIDI1"},          {C::chkMidi, 1, "MIDI2"},
-    {C::chkMidi, 2, "MIDI3"},          {C::chkMidi, 3, "MIDI4"},
-    {C::chkMidi, 4, "MIDI5"},          {C::chkMidi, 5, "MIDI6"},
-    {C::chkMidi, 6, "MIDI7"},          {C::chkCalendar, 0, "Calendar"},
-    {C::ChkText, 0, "ShowText"},       {C::ChkSkel1, 0, "ShowSkel1"},
-    {C::ChkSkel2, 0, "ShowSkel2"},     {C::ChkSkel3, 0, "ShowSkel3"},
-    {C::ChkGhost1, 0, "ShowGhost1"},   {C::ChkWitchDance, 0, "ShowWitchDance"},
-    {C::ChkWitchFly, 0, "ShowWitchFly"}, {C::chkCrow, 0, "ShowCrow"},
+    {C::chkShowMessage, 0, "ShowMsg"},
+    {C::chkSound, 0, "Sound"},
+    {C::chkMidi, 0, "MIDI1"},
+    {C::chkMidi, 1, "MIDI2"},
+    {C::chkMidi, 2, "MIDI3"},
+    {C::chkMidi, 3, "MIDI4"},
+    {C::chkMidi, 4, "MIDI5"},
+    {C::chkMidi, 5, "MIDI6"},
+    {C::chkMidi, 6, "MIDI7"},
+    {C::chkCalendar, 0, "Calendar"},
+    {C::ChkText, 0, "ShowText"},
+    {C::ChkSkel1, 0, "ShowSkel1"},
+    {C::ChkSkel2, 0, "ShowSkel2"},
+    {C::ChkSkel3, 0, "ShowSkel3"},
+    {C::ChkGhost1, 0, "ShowGhost1"},
+    {C::ChkWitchDance, 0, "ShowWitchDance"},
+    {C::ChkWitchFly, 0, "ShowWitchFly"},
+    {C::chkCrow, 0, "ShowCrow"},
 };
 
 // A store as the saver's first run leaves it, but with every box cleared,
@@ -133,11 +140,9 @@ TEST(SetupDialogLoad, EmptyStoreTicksEveryBoxAndWritesTheShownValuesInLoadOrder)
 
     // SoundOff is stored only when an item is chosen, never by loading.
     const std::vector<std::string> expected = {
-        "ShowMsg=1",  "Message=1",   "FontSize=1",  "Sound=1",     "MIDI1=1",
-        "MIDI2=1",    "MIDI3=1",     "MIDI4=1",     "MIDI5=1",     "MIDI6=1",
-        "MIDI7=1",    "Calendar=1",  "MouseSen=1",  "ShowText=1",  "ShowSkel1=1",
-        "ShowSkel2=1", "ShowSkel3=1", "ShowGhost1=1", "ShowWitchDance=1",
-        "ShowWitchFly=1", "ShowCrow=1",
+        "ShowMsg=1",   "Message=1",   "FontSize=1",  "Sound=1",      "MIDI1=1",          "MIDI2=1",        "MIDI3=1",
+        "MIDI4=1",     "MIDI5=1",     "MIDI6=1",     "MIDI7=1",      "Calendar=1",       "MouseSen=1",     "ShowText=1",
+        "ShowSkel1=1", "ShowSkel2=1", "ShowSkel3=1", "ShowGhost1=1", "ShowWitchDance=1", "ShowWitchFly=1", "ShowCrow=1",
     };
     EXPECT_EQ(d.platform.storeWrites, expected);
     for (const std::string& call : d.platform.CallsStartingWith("SaveSetting")) {
@@ -150,12 +155,11 @@ TEST(SetupDialogLoad, ReadsEveryKeyOnceInLoadOrderWithTheDefaultOne) {
     Dialog d;
     d.Show();
     std::vector<std::string> expected;
-    for (const char* key : {"ShowMsg", "Message", "FontSize", "Sound", "SoundOff", "MIDI1", "MIDI2",
-                            "MIDI3", "MIDI4", "MIDI5", "MIDI6", "MIDI7", "Calendar", "MouseSen",
-                            "ShowText", "ShowSkel1", "ShowSkel2", "ShowSkel3", "ShowGhost1",
-                            "ShowWitchDance", "ShowWitchFly", "ShowCrow"}) {
-        expected.push_back(std::string("GetSetting(\"Spookreel\", \"Settings\", \"") + key +
-                           "\", \"1\")");
+    for (const char* key :
+         {"ShowMsg",   "Message",   "FontSize",   "Sound",          "SoundOff",     "MIDI1",    "MIDI2",    "MIDI3",
+          "MIDI4",     "MIDI5",     "MIDI6",      "MIDI7",          "Calendar",     "MouseSen", "ShowText", "ShowSkel1",
+          "ShowSkel2", "ShowSkel3", "ShowGhost1", "ShowWitchDance", "ShowWitchFly", "ShowCrow"}) {
+        expected.push_back(std::string("GetSetting(\"Spookreel\", \"Settings\", \"") + key + "\", \"1\")");
     }
     EXPECT_EQ(d.platform.CallsStartingWith("GetSetting"), expected);
 }
@@ -268,20 +272,19 @@ TEST_P(SetupDialogConversionError, ReportsTheKeyAndWritesNothing) {
     EXPECT_EQ(box.flags, msgbox::kOk | msgbox::kIconCritical);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SetupDialogConversionError,
-    ::testing::Values(BadValue{"ShowMsg", "yes"}, BadValue{"Sound", ""},
-                      BadValue{"SoundOff", "Never"}, BadValue{"SoundOff", ""},
-                      BadValue{"MIDI7", "x1"}, BadValue{"Calendar", "40000"},
-                      BadValue{"MouseSen", "-32769"}, BadValue{"MouseSen", "ten"},
-                      BadValue{"ShowCrow", "1,5"}),
-    [](const auto& p) {
-        std::string name = std::string(p.param.key) + "_";
-        for (char ch : std::string(p.param.stored)) {
-            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        }
-        return name + std::to_string(p.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Values, SetupDialogConversionError,
+                         ::testing::Values(BadValue{"ShowMsg", "yes"}, BadValue{"Sound", ""},
+                                           BadValue{"SoundOff", "Never"}, BadValue{"SoundOff", ""},
+                                           BadValue{"MIDI7", "x1"}, BadValue{"Calendar", "40000"},
+                                           BadValue{"MouseSen", "-32769"}, BadValue{"MouseSen", "ten"},
+                                           BadValue{"ShowCrow", "1,5"}),
+                         [](const auto& p) {
+                             std::string name = std::string(p.param.key) + "_";
+                             for (char ch : std::string(p.param.stored)) {
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             }
+                             return name + std::to_string(p.index);
+                         });
 
 TEST(SetupDialogConversionError, TextKeysNeverFail) {
     Dialog d;
@@ -315,16 +318,31 @@ INSTANTIATE_TEST_SUITE_P(
     Actions, SetupDialogUser,
     ::testing::Values(
         UserCase{"BoxClickedTwice",
-                 [](FakeView& v) { v.Click(C::chkCalendar); v.Click(C::chkCalendar); },
+                 [](FakeView& v) {
+                     v.Click(C::chkCalendar);
+                     v.Click(C::chkCalendar);
+                 },
                  {"Calendar=1", "Calendar=0"}},
         UserCase{"MidiBoxesByIndex",
-                 [](FakeView& v) { v.Click(C::chkMidi, 0); v.Click(C::chkMidi, 6); v.Click(C::chkMidi, 3); },
+                 [](FakeView& v) {
+                     v.Click(C::chkMidi, 0);
+                     v.Click(C::chkMidi, 6);
+                     v.Click(C::chkMidi, 3);
+                 },
                  {"MIDI1=1", "MIDI7=1", "MIDI4=1"}},
         UserCase{"ChoosingNeverStoresZero", [](FakeView& v) { v.Choose(0); }, {"SoundOff=0"}},
         UserCase{"ChoosingAnItemStoresItsText",
-                 [](FakeView& v) { v.Choose(6); v.Choose(19); }, {"SoundOff=10", "SoundOff=480"}},
+                 [](FakeView& v) {
+                     v.Choose(6);
+                     v.Choose(19);
+                 },
+                 {"SoundOff=10", "SoundOff=480"}},
         UserCase{"TypedComboTextIsNotStored",
-                 [](FakeView& v) { v.Type(C::cboSoundOff, "7"); v.Type(C::cboSoundOff, "77"); }, {}},
+                 [](FakeView& v) {
+                     v.Type(C::cboSoundOff, "7");
+                     v.Type(C::cboSoundOff, "77");
+                 },
+                 {}},
         UserCase{"ThumbDraggedStoresEveryStepAndTheRelease",
                  [](FakeView& v) {
                      for (int p : {3, 4, 5, 7}) v.Scroll(p);
@@ -332,15 +350,23 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"MouseSen=3", "MouseSen=4", "MouseSen=5", "MouseSen=7", "MouseSen=7"}},
         UserCase{"FontSizeCleared",
-                 [](FakeView& v) { v.Type(C::txtFontSizeMsg, "1"); v.Type(C::txtFontSizeMsg, ""); },
+                 [](FakeView& v) {
+                     v.Type(C::txtFontSizeMsg, "1");
+                     v.Type(C::txtFontSizeMsg, "");
+                 },
                  {"FontSize=1", "FontSize="}},
         UserCase{"MessageAtEveryKeystroke",
-                 [](FakeView& v) { for (const char* typed : {"B", "Bo", "Boo", "Bo"}) v.Type(C::txtMessage, typed); },
+                 [](FakeView& v) {
+                     for (const char* typed : {"B", "Bo", "Boo", "Bo"}) v.Type(C::txtMessage, typed);
+                 },
                  {"Message=B", "Message=Bo", "Message=Boo", "Message=Bo"}},
-        UserCase{"TypingTheSensitivityNumberStoresNothing",
-                 [](FakeView& v) { v.Type(C::txtMouseS, "15"); }, {}},
+        UserCase{"TypingTheSensitivityNumberStoresNothing", [](FakeView& v) { v.Type(C::txtMouseS, "15"); }, {}},
         UserCase{"OkAndAboutStoreNothing",
-                 [](FakeView& v) { v.Click(C::cmdAbout); v.Click(C::cmdOK); }, {}}),
+                 [](FakeView& v) {
+                     v.Click(C::cmdAbout);
+                     v.Click(C::cmdOK);
+                 },
+                 {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SetupDialogUser, EveryCheckBoxStoresUnderItsKey) {
@@ -420,11 +446,10 @@ TEST(SetupDesign, TheLogicFindsEachOfItsControlsOnce) {
         if (item.binding) ++bound[{item.binding->control, item.binding->index}];
     }
     std::vector<std::pair<C, int>> wanted = {
-        {C::chkShowMessage, 0}, {C::txtMessage, 0}, {C::txtFontSizeMsg, 0}, {C::chkSound, 0},
-        {C::cboSoundOff, 0},    {C::chkCalendar, 0}, {C::hsbMouseS, 0},     {C::txtMouseS, 0},
-        {C::ChkText, 0},        {C::ChkSkel1, 0},    {C::ChkSkel2, 0},      {C::ChkSkel3, 0},
-        {C::ChkGhost1, 0},      {C::ChkWitchDance, 0}, {C::ChkWitchFly, 0}, {C::chkCrow, 0},
-        {C::cmdOK, 0},          {C::cmdAbout, 0}};
+        {C::chkShowMessage, 0}, {C::txtMessage, 0}, {C::txtFontSizeMsg, 0}, {C::chkSound, 0},      {C::cboSoundOff, 0},
+        {C::chkCalendar, 0},    {C::hsbMouseS, 0},  {C::txtMouseS, 0},      {C::ChkText, 0},       {C::ChkSkel1, 0},
+        {C::ChkSkel2, 0},       {C::ChkSkel3, 0},   {C::ChkGhost1, 0},      {C::ChkWitchDance, 0}, {C::ChkWitchFly, 0},
+        {C::chkCrow, 0},        {C::cmdOK, 0},      {C::cmdAbout, 0}};
     for (int i = 0; i < kMidiBoxes; ++i) wanted.push_back({C::chkMidi, i});
     EXPECT_EQ(bound.size(), wanted.size());
     for (const auto& control : wanted) EXPECT_EQ(bound[control], 1) << static_cast<int>(control.first);

@@ -93,13 +93,12 @@ TEST_P(SpriteBookDelay, ElapsesOnceTheDelayHasPassedSinceTheLastStep) {
     EXPECT_TRUE(book.FrameDelayElapsed(s));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SpriteBookDelay,
-    ::testing::Values(DelayCase{"plain", 1000, 70, 1069, 1070},
-                      DelayCase{"tick_wraps_in_between", 0xFFFFFFF0u, 70, 0x35u, 0x36u},
-                      DelayCase{"starts_right_at_the_top", 0xFFFFFFFFu, 70, 0x44u, 0x45u},
-                      DelayCase{"long_after", 5, 70, 74, 0x7FFFFFFFu}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SpriteBookDelay,
+                         ::testing::Values(DelayCase{"plain", 1000, 70, 1069, 1070},
+                                           DelayCase{"tick_wraps_in_between", 0xFFFFFFF0u, 70, 0x35u, 0x36u},
+                                           DelayCase{"starts_right_at_the_top", 0xFFFFFFFFu, 70, 0x44u, 0x45u},
+                                           DelayCase{"long_after", 5, 70, 74, 0x7FFFFFFFu}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(SpriteBook, NoTimedStepsWhileAnimationIsOff) {
     FakeClock clock;

@@ -24,8 +24,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 std::string Describe(const Box& b) {
-    return std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.w) + "x" +
-           std::to_string(b.h);
+    return std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.w) + "x" + std::to_string(b.h);
 }
 
 }  // namespace
@@ -78,8 +77,8 @@ public:
     void SetClip(const Box& clip) override { log.push_back("clip " + Describe(clip)); }
     void FillRect(const Box&, std::uint32_t colour) override { log.push_back("fill " + std::to_string(colour)); }
     void DrawPicture(PictureId p, std::int32_t x, std::int32_t y, std::int32_t scale) override {
-        log.push_back("picture " + pictureNames[static_cast<std::size_t>(p) - 1] + " at " + std::to_string(x) +
-                      "," + std::to_string(y) + " scale " + std::to_string(scale));
+        log.push_back("picture " + pictureNames[static_cast<std::size_t>(p) - 1] + " at " + std::to_string(x) + "," +
+                      std::to_string(y) + " scale " + std::to_string(scale));
     }
     FontId SelectFont(const FontSpec& wanted) override { return wanted.pixelHeight; }
     // Every character is 10 pixels wide; the line is as high as the font.
@@ -103,11 +102,13 @@ protected:
     void SetUp() override {
         auto renderer = std::make_unique<RecordingRenderer>();
         r = renderer.get();
-        r->files = {{"bg", {1024, 768}}, {"ghost", {100, 80}}, {"skel1", {60, 120}},
-                    {"skel2", {60, 120}}, {"title", {200, 50}}};
-        surface = std::make_unique<ComposingSurface>(std::move(renderer),
-                                                     [](const std::string& p) { return p; },
-                                                     [this] { return now; });
+        r->files = {{"bg", {1024, 768}},
+                    {"ghost", {100, 80}},
+                    {"skel1", {60, 120}},
+                    {"skel2", {60, 120}},
+                    {"title", {200, 50}}};
+        surface = std::make_unique<ComposingSurface>(
+            std::move(renderer), [](const std::string& p) { return p; }, [this] { return now; });
         ASSERT_TRUE(surface->OpenSession(1024, 768, 32, ""));
         bg = Make("bg", 0, 0);
         ghost = Make("ghost", 475, 300);
@@ -225,8 +226,7 @@ TEST_F(ComposingSurfaceTest, DamageFollowsThePaintedRowsBandByBand) {
     frame();
     surface->MoveSpriteX(s, 1);
     frame();
-    EXPECT_THAT(r->presents.back(),
-                ::testing::UnorderedElementsAre(Box{200, 160, 11, 32}, Box{290, 192, 11, 32}));
+    EXPECT_THAT(r->presents.back(), ::testing::UnorderedElementsAre(Box{200, 160, 11, 32}, Box{290, 192, 11, 32}));
 }
 
 TEST_F(ComposingSurfaceTest, LostBackBufferIsComposedWholeAgain) {
@@ -309,8 +309,9 @@ TEST_F(ComposingSurfaceTest, FramesNamingTheSameFileShareOnePicture) {
     const char* files[] = {"skel1", "skel2", "title", "skel2"};
     for (int f = 1; f <= 4; ++f) surface->LoadSpriteFrame(s, f, files[f - 1], kTransparentKey);
     surface->LoadSpriteFrame(s, 5, "skel1", kOpaque);
-    EXPECT_THAT(std::vector<std::string>(r->pictureNames.begin() + static_cast<std::ptrdiff_t>(before), r->pictureNames.end()),
-                ElementsAre("skel2", "title", "skel1"));  // skel1 keyed was loaded by SetUp
+    EXPECT_THAT(
+        std::vector<std::string>(r->pictureNames.begin() + static_cast<std::ptrdiff_t>(before), r->pictureNames.end()),
+        ElementsAre("skel2", "title", "skel1"));  // skel1 keyed was loaded by SetUp
     EXPECT_EQ(surface->Book().FrameCount(s), 5);
     surface->NextFrame(s);
     const PictureId second = surface->Book().CurrentPicture(s);
@@ -363,8 +364,15 @@ std::vector<std::uint8_t> BmpHead(std::int32_t width, std::int32_t height, std::
 
 TEST(CheckBmpHeader, JudgesAPictureByTheSizeItClaimsAndItsCoding) {
     constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
-    struct Case { const char* name; std::int32_t w, h; std::uint16_t bpp; std::uint32_t compression;
-                  std::uint64_t fileSize; std::int64_t pixelsLeft; bool taken; };
+    struct Case {
+        const char* name;
+        std::int32_t w, h;
+        std::uint16_t bpp;
+        std::uint32_t compression;
+        std::uint64_t fileSize;
+        std::int64_t pixelsLeft;
+        bool taken;
+    };
     const std::uint64_t kHuge = std::uint64_t{1} << 40;  // a file large enough for any rows
     const Case cases[] = {
         {"the background", 1024, 768, 24, kRgb, kHuge, kMaxPackPixels, true},
@@ -421,19 +429,16 @@ struct MergeCase {
 
 class MergeDamageTest : public ::testing::TestWithParam<MergeCase> {};
 
-TEST_P(MergeDamageTest, Merges) {
-    EXPECT_EQ(MergeDamage(GetParam().in, Box{0, 0, 1024, 768}), GetParam().out);
-}
+TEST_P(MergeDamageTest, Merges) { EXPECT_EQ(MergeDamage(GetParam().in, Box{0, 0, 1024, 768}), GetParam().out); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeDamageTest,
     ::testing::Values(
         MergeCase{"overlapping_become_one", {{0, 0, 10, 10}, {5, 5, 10, 10}}, {{0, 0, 15, 15}}},
-        MergeCase{"far_apart_stay_apart", {{0, 0, 10, 10}, {500, 500, 10, 10}},
-                  {{0, 0, 10, 10}, {500, 500, 10, 10}}},
+        MergeCase{"far_apart_stay_apart", {{0, 0, 10, 10}, {500, 500, 10, 10}}, {{0, 0, 10, 10}, {500, 500, 10, 10}}},
         MergeCase{"touching_neighbours_join", {{0, 0, 100, 100}, {100, 0, 100, 100}}, {{0, 0, 200, 100}}},
-        MergeCase{"clipped_to_the_screen", {{-10, -10, 20, 20}, {1020, 760, 50, 50}},
-                  {{0, 0, 10, 10}, {1020, 760, 4, 8}}},
+        MergeCase{
+            "clipped_to_the_screen", {{-10, -10, 20, 20}, {1020, 760, 50, 50}}, {{0, 0, 10, 10}, {1020, 760, 4, 8}}},
         MergeCase{"empty_and_outside_dropped", {{5, 5, 0, 10}, {2000, 0, 10, 10}}, {}},
         // Two sprites each a step from where they were, at opposite ends of
         // the screen: each keeps a box of its own, no strip across.
@@ -446,11 +451,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{50, 450, 170, 300}, {250, 315, 210, 450}},
                   {{50, 450, 170, 300}, {250, 315, 210, 450}}},
         // A small box next to a big one is cheaper joined than apart.
-        MergeCase{"small_box_near_a_big_one_joins",
-                  {{100, 100, 200, 200}, {300, 110, 2, 10}}, {{100, 100, 202, 200}}},
+        MergeCase{"small_box_near_a_big_one_joins", {{100, 100, 200, 200}, {300, 110, 2, 10}}, {{100, 100, 202, 200}}},
         // A box that grows by joining one box may then pay to join another.
-        MergeCase{"joining_cascades", {{0, 0, 100, 10}, {0, 20, 100, 10}, {0, 10, 100, 10}},
-                  {{0, 0, 100, 30}}}),
+        MergeCase{"joining_cascades", {{0, 0, 100, 10}, {0, 20, 100, 10}, {0, 10, 100, 10}}, {{0, 0, 100, 30}}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(MergeDamage, ManyScatteredBoxesAreCutDownToAFewThatCoverThemAll) {
@@ -485,19 +488,28 @@ TEST_P(SanitizeTextTest, Cleans) { EXPECT_EQ(SanitizeText(GetParam().in, 8), Get
 
 const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SanitizeTextTest,
-    ::testing::Values(SanitizeCase{"plain", "Friday", "Friday"},
-                      SanitizeCase{"accents_kept", "f\xC3\xA9vr.", "f\xC3\xA9vr."},
-                      SanitizeCase{"four_byte_kept", "\xF0\x9F\x8E\x83", "\xF0\x9F\x8E\x83"},
-                      SanitizeCase{"stray_bytes", "a\xFF\xFE" "b", "a" + kBad + kBad + "b"},
-                      SanitizeCase{"cut_sequence_at_end", "a\xE2\x82", "a" + kBad + kBad},
-                      SanitizeCase{"overlong_slash", "\xC0\xAF", kBad + kBad},
-                      SanitizeCase{"surrogate", "\xED\xA0\x80", kBad + kBad + kBad},
-                      SanitizeCase{"controls_dropped", std::string("a\n\t\r\x01\x7F" "b\0c", 9), "abc"},
-                      SanitizeCase{"c1_control_dropped", "a\xC2\x85" "b", "ab"},
-                      SanitizeCase{"capped", "0123456789", "01234567"}),
-    [](const auto& tc) { return std::string(tc.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SanitizeTextTest,
+                         ::testing::Values(SanitizeCase{"plain", "Friday", "Friday"},
+                                           SanitizeCase{"accents_kept", "f\xC3\xA9vr.", "f\xC3\xA9vr."},
+                                           SanitizeCase{"four_byte_kept", "\xF0\x9F\x8E\x83", "\xF0\x9F\x8E\x83"},
+                                           SanitizeCase{"stray_bytes",
+                                                        "a\xFF\xFE"
+                                                        "b",
+                                                        "a" + kBad + kBad + "b"},
+                                           SanitizeCase{"cut_sequence_at_end", "a\xE2\x82", "a" + kBad + kBad},
+                                           SanitizeCase{"overlong_slash", "\xC0\xAF", kBad + kBad},
+                                           SanitizeCase{"surrogate", "\xED\xA0\x80", kBad + kBad + kBad},
+                                           SanitizeCase{"controls_dropped",
+                                                        std::string("a\n\t\r\x01\x7F"
+                                                                    "b\0c",
+                                                                    9),
+                                                        "abc"},
+                                           SanitizeCase{"c1_control_dropped",
+                                                        "a\xC2\x85"
+                                                        "b",
+                                                        "ab"},
+                                           SanitizeCase{"capped", "0123456789", "01234567"}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace
 }  // namespace gw

@@ -83,7 +83,7 @@ TEST_P(DamageAgainstWholeFrames, EveryFrameEqualsTheFrameComposedWhole) {
     struct Shape {
         int w, h, x, y, frames;
     };
-    const std::vector<Shape> shapes = {{kW, kH, 0, 0, 1},   {90, 40, 200, 0, 1}, {70, 45, 300, 120, 2},
+    const std::vector<Shape> shapes = {{kW, kH, 0, 0, 1},    {90, 40, 200, 0, 1},   {70, 45, 300, 120, 2},
                                        {40, 80, 20, 150, 3}, {50, 90, 120, 140, 3}, {40, 35, 150, 60, 2},
                                        {40, 35, 10, 60, 2}};
     std::vector<std::int32_t> sprites;
@@ -93,8 +93,8 @@ TEST_P(DamageAgainstWholeFrames, EveryFrameEqualsTheFrameComposedWhole) {
         std::int32_t b = whole->CreateSprite();
         ASSERT_EQ(a, b);
         for (int f = 1; f <= s.frames; ++f) {
-            const std::string file =
-                WriteFigure(dir_, "s" + std::to_string(i) + "-" + std::to_string(f), s.w, s.h, static_cast<int>(i * 5 + f));
+            const std::string file = WriteFigure(dir_, "s" + std::to_string(i) + "-" + std::to_string(f), s.w, s.h,
+                                                 static_cast<int>(i * 5 + f));
             const std::int32_t transparency = i == 0 ? kOpaque : kTransparentKey;
             tracked->LoadSpriteFrame(a, f, file, transparency);
             whole->LoadSpriteFrame(b, f, file, transparency);
@@ -181,7 +181,8 @@ TEST_P(DamageAgainstWholeFrames, TheRealSceneEqualsTheSceneComposedWhole) {
         whole.platform.headless->InvalidateAll();
         whole.platform.Advance(whole.platform.framePeriodMs);
         tracked.platform.Advance(tracked.platform.framePeriodMs);
-        ASSERT_EQ(FirstDifferingRow(BackBufferOf(*tracked.platform.headless), BackBufferOf(*whole.platform.headless)), -1)
+        ASSERT_EQ(FirstDifferingRow(BackBufferOf(*tracked.platform.headless), BackBufferOf(*whole.platform.headless)),
+                  -1)
             << "frame " << frame;
     }
 }
@@ -222,7 +223,8 @@ TEST_P(ScaledAgainstSdlStretch, ScaledPictureHasSdlsPixels) {
             for (int x = 0; x < w; ++x) {
                 Uint32 expected = 0;
                 Uint32 got = 0;
-                std::memcpy(&expected, static_cast<const std::uint8_t*>(want->pixels) + y * want->pitch + x * bytes, bytes);
+                std::memcpy(&expected, static_cast<const std::uint8_t*>(want->pixels) + y * want->pitch + x * bytes,
+                            bytes);
                 std::memcpy(&got,
                             static_cast<const std::uint8_t*>(back->pixels) + (y + 5) * back->pitch + (x + 7) * bytes,
                             bytes);

@@ -81,7 +81,8 @@ TEST_F(HeadlessTest, TwentyFourBitPicturesDrawAsSdlDecodesThem) {
             const int shade = 1 + static_cast<int>((seed >> 4) % 7);
             for (int i = 0; i < length && x < kWidth; ++i, ++x) {
                 if (kind == 1) row[static_cast<std::size_t>(x)] = Rgb(255 - shade, shade, 255 - i % 8);
-                if (kind == 2) row[static_cast<std::size_t>(x)] = static_cast<std::int32_t>((seed * (x + 1)) & 0xFFFFFF);
+                if (kind == 2)
+                    row[static_cast<std::size_t>(x)] = static_cast<std::int32_t>((seed * (x + 1)) & 0xFFFFFF);
             }
         }
     }

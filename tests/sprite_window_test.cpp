@@ -118,7 +118,8 @@ TEST_F(WindowSurfaceTest, EveryWindowShowsTheFrameLetterboxedToItsSize) {
         ASSERT_TRUE(surface.OpenSession(1024, 768, 32, ""));
         const auto pixel = [](SDL_Window* window, int x, int y) {
             SDL_Surface* s = SDL_GetWindowSurface(window);
-            const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch)[x];
+            const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                             y * s->pitch)[x];
             Uint8 r = 0, g = 0, b = 0;
             SDL_GetRGB(p, s->format, &r, &g, &b);
             return r | (g << 8) | (b << 16);
@@ -147,8 +148,8 @@ TEST_F(WindowSurfaceTest, EveryWindowShowsTheFrameLetterboxedToItsSize) {
 }
 
 TEST_F(WindowSurfaceTest, NoWindowNoSession) {
-    surface_ = std::make_unique<ComposingSurface>(std::make_unique<SdlRenderer>(nullptr, PresentMode::Surface),
-                                                  nullptr, nullptr);
+    surface_ = std::make_unique<ComposingSurface>(std::make_unique<SdlRenderer>(nullptr, PresentMode::Surface), nullptr,
+                                                  nullptr);
     EXPECT_FALSE(surface_->OpenSession(1024, 768, 24, ""));
 }
 

@@ -73,7 +73,8 @@ NoteCheck CheckNotes(const SmfFile& f) {
             if (e.kind() == 0xB0 && e.data1 == 7 && e.data2 >= 60) c.channelsWithVolume.insert(e.channel());
             if (e.isNoteOn()) {
                 auto key = std::make_pair(e.channel(), int(e.data1));
-                if (open.count(key)) c.faults.push_back(where + ": key " + std::to_string(e.data1) + " struck again while sounding");
+                if (open.count(key))
+                    c.faults.push_back(where + ": key " + std::to_string(e.data1) + " struck again while sounding");
                 open[key] = e.tick;
                 ++c.notes;
                 c.velocitySum += e.data2;
@@ -221,7 +222,8 @@ TEST(TuneGenerator, FailsOnABadScoreNamingFileAndLineAndWritesNothing) {
 TEST(TuneGenerator, ReportsAMissingScore) {
     TempFolder dir{"gw_tunes"};
     std::string err;
-    int rc = RunGenerator("--out " + Quoted(dir.path()) + " " + Quoted(dir.path() / "none.txt"), dir.path() / "err.txt", err);
+    int rc = RunGenerator("--out " + Quoted(dir.path()) + " " + Quoted(dir.path() / "none.txt"), dir.path() / "err.txt",
+                          err);
     EXPECT_EQ(rc, 1);
     EXPECT_NE(err.find("cannot read the score"), std::string::npos) << err;
 }
@@ -238,18 +240,33 @@ TEST(ScoreNotation, PitchesDurationsTiesAndRepeats) {
         std::vector<Note> notes;  // start, length, key, velocity
     };
     const std::vector<Case> cases = {
-        {"C4/4 C#4 Db4 Bb3 B#3 Cb4", {{0, 480, 60, 80}, {480, 480, 61, 80}, {960, 480, 61, 80},
-                                      {1440, 480, 58, 80}, {1920, 480, 60, 80}, {2400, 480, 59, 80}}},
+        {"C4/4 C#4 Db4 Bb3 B#3 Cb4",
+         {{0, 480, 60, 80},
+          {480, 480, 61, 80},
+          {960, 480, 61, 80},
+          {1440, 480, 58, 80},
+          {1920, 480, 60, 80},
+          {2400, 480, 59, 80}}},
         {"A4/8. G3/16 A7/4t Ab3/1", {{0, 360, 69, 80}, {360, 120, 55, 80}, {480, 320, 105, 80}, {800, 1920, 56, 80}}},
         {"E4/2~ E4/8 F4/8 r/4", {{0, 1200, 64, 80}, {1200, 240, 65, 80}}},
         {"[C4 E4]/2~ [C4 E4 G4]/2", {{0, 1920, 60, 80}, {0, 1920, 64, 80}, {960, 960, 67, 80}}},
         {"[C4~ E4]/2 [C4 G4]/2", {{0, 1920, 60, 80}, {0, 960, 64, 80}, {960, 960, 67, 80}}},
-        {"{ C4/8 D4 }x3 r/4 |", {{0, 240, 60, 80}, {240, 240, 62, 80}, {480, 240, 60, 80},
-                                 {720, 240, 62, 80}, {960, 240, 60, 80}, {1200, 240, 62, 80}}},
-        {"{ { C4/8 } D4/4 } |", {{0, 240, 60, 80}, {240, 240, 60, 80}, {480, 480, 62, 80},
-                                 {960, 240, 60, 80}, {1200, 240, 60, 80}, {1440, 480, 62, 80}}},
-        {"pp C4/2 ff D4> v=10 E4/4 gate=50 F4", {{0, 960, 60, 33}, {960, 960, 62, 127},
-                                                 {1920, 480, 64, 10}, {2400, 240, 65, 10}}},
+        {"{ C4/8 D4 }x3 r/4 |",
+         {{0, 240, 60, 80},
+          {240, 240, 62, 80},
+          {480, 240, 60, 80},
+          {720, 240, 62, 80},
+          {960, 240, 60, 80},
+          {1200, 240, 62, 80}}},
+        {"{ { C4/8 } D4/4 } |",
+         {{0, 240, 60, 80},
+          {240, 240, 60, 80},
+          {480, 480, 62, 80},
+          {960, 240, 60, 80},
+          {1200, 240, 60, 80},
+          {1440, 480, 62, 80}}},
+        {"pp C4/2 ff D4> v=10 E4/4 gate=50 F4",
+         {{0, 960, 60, 33}, {960, 960, 62, 127}, {1920, 480, 64, 10}, {2400, 240, 65, 10}}},
         {"C4/4' D4/4_ gate=50 E4/1_", {{0, 240, 60, 80}, {480, 480, 62, 80}, {960, 1920, 64, 80}}},
     };
     for (const Case& c : cases) {
@@ -334,7 +351,8 @@ TEST(ScoreNotation, BadInputGivesTheLineAndReason) {
         {"title T\nvoice v program=1 channel=1\n  T=120 C4 T=90\n", 3, "after the end"},
         {"title T\nvoice v program=1 channel=1\n  T=120 C4\nvoice w program=1 channel=2\n  T=90 C4\n", 5, "clashes"},
         {"title T\nvoice v program=1 channel=1\n  C4\nvoice w program=2 channel=1\n  D4\n", 4, "another program"},
-        {"title T\nvoice v program=1 channel=1\n  C4/2\nvoice w program=1 channel=1\n  r/4 C4\n", 4, "at the same time"},
+        {"title T\nvoice v program=1 channel=1\n  C4/2\nvoice w program=1 channel=1\n  r/4 C4\n", 4,
+         "at the same time"},
         {"title T\nvoice v program=1 channel=1\n  r/1\n", 2, "has no notes"},
         {"title T\nvoice v program=1 channel=1\n  C4/1\nvoice w program=1 channel=2\n  C4/2\n", 4,
          "voice 'w' ends 0.5 bars before the end of the score"},
@@ -405,15 +423,17 @@ TEST(ScoreNotation, RefusesANoteOutsideItsInstrumentNamingVoiceBarAndNote) {
 // ---- reading damaged files ---------------------------------------------------------
 
 TEST(SmfReader, RejectsDamagedFilesWithAReason) {
-    const std::vector<std::uint8_t> good =
-        CompileScore(ParseScore("title T\nvoice v program=1 channel=1\n  C4/4 E4 G4\n"));
+    const std::vector<std::uint8_t> good = CompileScore(
+        ParseScore("title T\nvoice v program=1 channel=1\n  C4/4 E4 G4\n"));
     ASSERT_NO_THROW(ReadSmf(good));
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
         const char* reason;
     };
-    auto cut = [&](std::size_t n) { return std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(n)); };
+    auto cut = [&](std::size_t n) {
+        return std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(n));
+    };
     auto patched = [&](std::size_t at, std::uint8_t value) {
         auto b = good;
         b[at] = value;

@@ -24,7 +24,8 @@ std::string DriveC() {
 std::string FindIgnoringCase(const fs::path& folder, const std::string& name) {
     std::error_code ec;
     auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return s;
     };
     const std::string wanted = lower(name);
@@ -39,7 +40,8 @@ std::string FindIgnoringCase(const fs::path& folder, const std::string& name) {
 
 std::string ResolveDriveCPath(const std::string& path) {
     std::string rest;
-    if (path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) {
+    if (path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' &&
+        (path[2] == '\\' || path[2] == '/')) {
         rest = path.substr(3);
     } else {
         return path;

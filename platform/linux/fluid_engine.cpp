@@ -142,8 +142,7 @@ bool FluidEngine::Start(const std::vector<std::uint8_t>& smf) {
     dirty_ = true;
     player_ = new_fluid_player(synth_);
     if (!player_) return false;
-    if (fluid_player_add_mem(player_, smf.data(), smf.size()) != FLUID_OK ||
-        fluid_player_play(player_) != FLUID_OK) {
+    if (fluid_player_add_mem(player_, smf.data(), smf.size()) != FLUID_OK || fluid_player_play(player_) != FLUID_OK) {
         DropPlayer();
         return false;
     }

@@ -270,8 +270,7 @@ private:
             std::memset(stream, 0, std::size_t(len));
             return;
         }
-        self->engine_->RenderFloat(reinterpret_cast<float*>(stream),
-                                   len / int(sizeof(float) * kChannels));
+        self->engine_->RenderFloat(reinterpret_cast<float*>(stream), len / int(sizeof(float) * kChannels));
     }
 
     void RenderS16(std::int16_t* out, int frames) {

@@ -170,8 +170,14 @@ GdkPixbuf* DrawFallbackIcon() {
     cairo_arc(cr, 32, 34, 26, 0, 2 * G_PI);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 0.1, 0.05, 0.0);
-    cairo_move_to(cr, 20, 28); cairo_line_to(cr, 27, 20); cairo_line_to(cr, 30, 30); cairo_close_path(cr);
-    cairo_move_to(cr, 44, 28); cairo_line_to(cr, 37, 20); cairo_line_to(cr, 34, 30); cairo_close_path(cr);
+    cairo_move_to(cr, 20, 28);
+    cairo_line_to(cr, 27, 20);
+    cairo_line_to(cr, 30, 30);
+    cairo_close_path(cr);
+    cairo_move_to(cr, 44, 28);
+    cairo_line_to(cr, 37, 20);
+    cairo_line_to(cr, 34, 30);
+    cairo_close_path(cr);
     cairo_fill(cr);
     cairo_arc(cr, 32, 38, 14, 0.15 * G_PI, 0.85 * G_PI);
     cairo_set_line_width(cr, 4);
@@ -215,8 +221,7 @@ guint TextBufferLength(GtkEntryBuffer* buffer) { return TextBufferOf(buffer)->ch
 guint TextBufferInsert(GtkEntryBuffer* buffer, guint position, const gchar* chars, guint count) {
     GwTextBuffer* self = TextBufferOf(buffer);
     const auto bytes = static_cast<gssize>(g_utf8_offset_to_pointer(chars, count) - chars);
-    g_string_insert_len(self->text, static_cast<gssize>(ByteOffset(self->text, position)), chars,
-                        bytes);
+    g_string_insert_len(self->text, static_cast<gssize>(ByteOffset(self->text, position)), chars, bytes);
     self->chars += count;
     gtk_entry_buffer_emit_inserted_text(buffer, position, chars, count);
     return count;
@@ -292,8 +297,7 @@ public:
     void SetText(SetupControl control, const std::string& text) override;
     std::string Text(SetupControl control) override;
     void SetItems(SetupControl control, const std::vector<std::string>& items) override;
-    void SetScrollRange(SetupControl control, int min, int max, int smallStep,
-                        int largeStep) override;
+    void SetScrollRange(SetupControl control, int min, int max, int smallStep, int largeStep) override;
     void SetScrollPosition(SetupControl control, int position) override;
     int ScrollPosition(SetupControl control) override;
     void RunModal() override;
@@ -316,6 +320,7 @@ private:
         ~Quiet() { --view_.quiet_; }
         Quiet(const Quiet&) = delete;
         Quiet& operator=(const Quiet&) = delete;
+
     private:
         GtkSetupView& view_;
     };
@@ -416,8 +421,7 @@ GtkSetupView::~GtkSetupView() {
     if (window_ != nullptr) gtk_widget_destroy(window_);
     if (banner_ != nullptr) g_object_unref(banner_);
     if (icon_ != nullptr) g_object_unref(icon_);
-    gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(),
-                                                 GTK_STYLE_PROVIDER(css_));
+    gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css_));
     g_object_unref(css_);
     g_main_loop_unref(loop_);
     // Let the window go from the display before the caller goes on.
@@ -438,8 +442,7 @@ GtkWidget* GtkSetupView::Place(GtkWidget* container, GtkWidget* widget, const Se
 // The font classes of the style sheet.
 void AddFontClass(GtkWidget* widget, SetupFont font) {
     if (font == SetupFont::Default) return;
-    gtk_style_context_add_class(gtk_widget_get_style_context(widget),
-                                font == SetupFont::Bold ? "gw-bold" : "gw-small");
+    gtk_style_context_add_class(gtk_widget_get_style_context(widget), font == SetupFont::Bold ? "gw-bold" : "gw-small");
 }
 
 GtkWidget* GtkSetupView::AddPicture(GtkWidget* container, const SetupItem& item) {
@@ -511,9 +514,7 @@ GtkWidget* GtkSetupView::AddEntry(GtkWidget* container, const SetupItem& item) {
     g_signal_connect(entry, "changed", G_CALLBACK(OnEntryChanged), Bind(item.binding->control, 0));
     g_signal_connect_after(entry, "realize", G_CALLBACK(TakeClicksOverTheWholeBox), nullptr);
     g_signal_connect_after(entry, "size-allocate",
-                           G_CALLBACK(+[](GtkWidget* box, GdkRectangle*, gpointer) {
-                               TakeClicksOverTheWholeBox(box);
-                           }),
+                           G_CALLBACK(+[](GtkWidget* box, GdkRectangle*, gpointer) { TakeClicksOverTheWholeBox(box); }),
                            nullptr);
     entries_[item.binding->control] = entry;
     return Place(container, entry, item);
@@ -526,8 +527,7 @@ GtkWidget* GtkSetupView::AddCombo(GtkWidget* container, const SetupItem& item) {
     UseUnlimitedBuffer(comboEntry);
     gtk_entry_set_width_chars(GTK_ENTRY(comboEntry), 1);
     AddFontClass(comboEntry, item.font);
-    g_signal_connect(cboSoundOff_, "changed", G_CALLBACK(OnComboChanged),
-                     Bind(item.binding->control, 0));
+    g_signal_connect(cboSoundOff_, "changed", G_CALLBACK(OnComboChanged), Bind(item.binding->control, 0));
     entries_[item.binding->control] = comboEntry;
     return Place(container, cboSoundOff_, item);
 }
@@ -543,16 +543,14 @@ GtkWidget* GtkSetupView::AddMultiLineText(GtkWidget* container, const SetupItem&
     // A box of fixed size without scroll bars: lines that do not fit scroll
     // out of view, as the caret moves, instead of growing the box.
     GtkWidget* box = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(box), GTK_POLICY_EXTERNAL,
-                                   GTK_POLICY_EXTERNAL);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(box), GTK_POLICY_EXTERNAL, GTK_POLICY_EXTERNAL);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(box), GTK_SHADOW_IN);
     gtk_container_add(GTK_CONTAINER(box), text1_);
     return Place(container, box, item);
 }
 
 GtkWidget* GtkSetupView::AddScrollBar(GtkWidget* container, const SetupItem& item) {
-    mouseS_ = gtk_adjustment_new(kMouseSenStart, kMouseSenMin, kMouseSenMax, kMouseSenSmallStep,
-                                 kMouseSenLargeStep, 0);
+    mouseS_ = gtk_adjustment_new(kMouseSenStart, kMouseSenMin, kMouseSenMax, kMouseSenSmallStep, kMouseSenLargeStep, 0);
     hsbMouseS_ = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, mouseS_);
     gtk_widget_set_can_focus(hsbMouseS_, TRUE);
     // Whole positions only, also while the thumb is dragged.
@@ -613,15 +611,15 @@ void GtkSetupView::Build() {
         GtkWidget* container = containers_.at(item.container != nullptr ? item.container : "");
         GtkWidget* widget = nullptr;
         switch (item.kind) {
-            case SetupKind::Picture: widget = AddPicture(container, item); break;
-            case SetupKind::Frame: widget = AddFrame(container, item); break;
-            case SetupKind::CheckBox: widget = AddCheck(container, item); break;
-            case SetupKind::Label: widget = AddLabel(container, item); break;
-            case SetupKind::TextBox: widget = AddEntry(container, item); break;
-            case SetupKind::MultiLineText: widget = AddMultiLineText(container, item); break;
-            case SetupKind::ComboBox: widget = AddCombo(container, item); break;
-            case SetupKind::ScrollBar: widget = AddScrollBar(container, item); break;
-            case SetupKind::Button: widget = AddButton(container, item); break;
+        case SetupKind::Picture: widget = AddPicture(container, item); break;
+        case SetupKind::Frame: widget = AddFrame(container, item); break;
+        case SetupKind::CheckBox: widget = AddCheck(container, item); break;
+        case SetupKind::Label: widget = AddLabel(container, item); break;
+        case SetupKind::TextBox: widget = AddEntry(container, item); break;
+        case SetupKind::MultiLineText: widget = AddMultiLineText(container, item); break;
+        case SetupKind::ComboBox: widget = AddCombo(container, item); break;
+        case SetupKind::ScrollBar: widget = AddScrollBar(container, item); break;
+        case SetupKind::Button: widget = AddButton(container, item); break;
         }
         if (item.kind != SetupKind::MultiLineText) gtk_widget_set_name(widget, item.name);
         if (GTK_IS_FIXED(widget)) containers_[item.name] = widget;  // a frame, or the button bar
@@ -644,9 +642,7 @@ void GtkSetupView::ChainFocus() {
         if (std::find(onDialog.begin(), onDialog.end(), top) == onDialog.end()) onDialog.push_back(top);
         // A container that takes the focus itself (the button bar's face)
         // comes first in its own chain.
-        const std::string in = item->container != nullptr ? item->container
-                               : containers_.count(name) != 0 ? name
-                                                              : "";
+        const std::string in = item->container != nullptr ? item->container : containers_.count(name) != 0 ? name : "";
         if (!in.empty()) chains[in].push_back(stops_.at(name));
     }
     auto chain = [](GtkWidget* container, const std::vector<GtkWidget*>& widgets) {
@@ -710,12 +706,10 @@ void GtkSetupView::SetItems(SetupControl control, const std::vector<std::string>
     gtk_entry_set_text(Entry(control), text.c_str());
 }
 
-void GtkSetupView::SetScrollRange(SetupControl control, int min, int max, int smallStep,
-                                  int largeStep) {
+void GtkSetupView::SetScrollRange(SetupControl control, int min, int max, int smallStep, int largeStep) {
     if (control != SetupControl::hsbMouseS) return;
     Quiet quiet(*this);
-    gtk_adjustment_configure(mouseS_, gtk_adjustment_get_value(mouseS_), min, max, smallStep,
-                             largeStep, 0);
+    gtk_adjustment_configure(mouseS_, gtk_adjustment_get_value(mouseS_), min, max, smallStep, largeStep, 0);
 }
 
 void GtkSetupView::SetScrollPosition(SetupControl control, int position) {
@@ -820,12 +814,15 @@ gboolean GtkSetupView::OnScrollPressed(GtkWidget* widget, GdkEvent* event, gpoin
         if (view->scrollRepeat_ != 0) g_source_remove(view->scrollRepeat_);
         view->scrollRepeatStep_ = step;
         OnScrollRepeat(view);
-        view->scrollRepeat_ = g_timeout_add(400, [](gpointer p) -> gboolean {
-            auto* v = static_cast<GtkSetupView*>(p);
-            v->scrollRepeat_ = g_timeout_add(50, OnScrollRepeat, v);
-            OnScrollRepeat(v);
-            return G_SOURCE_REMOVE;
-        }, view);
+        view->scrollRepeat_ = g_timeout_add(
+            400,
+            [](gpointer p) -> gboolean {
+                auto* v = static_cast<GtkSetupView*>(p);
+                v->scrollRepeat_ = g_timeout_add(50, OnScrollRepeat, v);
+                OnScrollRepeat(v);
+                return G_SOURCE_REMOVE;
+            },
+            view);
         return TRUE;
     }
     // A press on the thumb starts a drag; one on the track pages.
@@ -877,15 +874,23 @@ gboolean GtkSetupView::OnScrollKey(GtkWidget*, GdkEventKey* event, gpointer data
     const double value = gtk_adjustment_get_value(bar);
     double target = value;
     switch (event->keyval) {
-        case GDK_KEY_Left: case GDK_KEY_KP_Left: case GDK_KEY_Up: case GDK_KEY_KP_Up:
-            target = value - small; break;
-        case GDK_KEY_Right: case GDK_KEY_KP_Right: case GDK_KEY_Down: case GDK_KEY_KP_Down:
-            target = value + small; break;
-        case GDK_KEY_Page_Up: case GDK_KEY_KP_Page_Up: target = value - large; break;
-        case GDK_KEY_Page_Down: case GDK_KEY_KP_Page_Down: target = value + large; break;
-        case GDK_KEY_Home: case GDK_KEY_KP_Home: target = gtk_adjustment_get_lower(bar); break;
-        case GDK_KEY_End: case GDK_KEY_KP_End: target = gtk_adjustment_get_upper(bar); break;
-        default: return FALSE;  // Tab and the rest move on as usual
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up: target = value - small; break;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down: target = value + small; break;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up: target = value - large; break;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down: target = value + large; break;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home: target = gtk_adjustment_get_lower(bar); break;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End: target = gtk_adjustment_get_upper(bar); break;
+    default: return FALSE;  // Tab and the rest move on as usual
     }
     gtk_adjustment_set_value(bar, target);  // kept within the range
     return TRUE;

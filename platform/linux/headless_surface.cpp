@@ -57,8 +57,7 @@ std::unique_ptr<HeadlessSurface> CreateHeadlessSurface(Platform& platform, Windo
 std::unique_ptr<HeadlessSurface> CreateHeadlessSurface(ComposingSurface::PathResolver resolve,
                                                        SpriteBook::TickSource ticks) {
     if (!resolve) resolve = [](const std::string& path) { return path; };
-    return std::make_unique<HeadlessSurface>(std::make_unique<SdlRenderer>(), std::move(resolve),
-                                             std::move(ticks));
+    return std::make_unique<HeadlessSurface>(std::make_unique<SdlRenderer>(), std::move(resolve), std::move(ticks));
 }
 
 }  // namespace gw

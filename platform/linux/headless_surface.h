@@ -18,8 +18,7 @@ class SdlRenderer;
 
 class HeadlessSurface : public ComposingSurface {
 public:
-    HeadlessSurface(std::unique_ptr<SdlRenderer> renderer, PathResolver resolve,
-                    SpriteBook::TickSource ticks);
+    HeadlessSurface(std::unique_ptr<SdlRenderer> renderer, PathResolver resolve, SpriteBook::TickSource ticks);
     ~HeadlessSurface() override;
 
     // While a session is open, `platform` raises FrameDue on `window`: its

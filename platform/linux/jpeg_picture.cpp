@@ -37,8 +37,8 @@ bool Decode(const std::vector<std::uint8_t>& bytes, jpeg_decompress_struct* info
     jpeg_read_header(info, TRUE);
     if (info->image_width == 0 || info->image_height == 0 || info->image_width > kMaxJpegSide ||
         info->image_height > kMaxJpegSide) {
-        std::snprintf(manager->message, sizeof manager->message, "its size %ux%u is out of range",
-                      info->image_width, info->image_height);
+        std::snprintf(manager->message, sizeof manager->message, "its size %ux%u is out of range", info->image_width,
+                      info->image_height);
         return false;
     }
     info->out_color_space = JCS_RGB;

@@ -159,8 +159,12 @@ std::string UnescapeValue(const std::string& raw) {
             continue;
         }
         const char next = raw[i + 1];
-        const char* simple = next == 's' ? " " : next == 'n' ? "\n" : next == 'r' ? "\r" : next == 't' ? "\t"
-                             : next == '\\' ? "\\" : nullptr;
+        const char* simple = next == 's'    ? " "
+                             : next == 'n'  ? "\n"
+                             : next == 'r'  ? "\r"
+                             : next == 't'  ? "\t"
+                             : next == '\\' ? "\\"
+                                            : nullptr;
         if (simple) {
             out += *simple;
             ++i;
@@ -230,8 +234,7 @@ bool IsOurTempName(const std::string& entry, const std::string& name) {
 // seconds is stuck (stopped, say), and the write goes ahead unlocked.
 class FolderLock {
 public:
-    explicit FolderLock(const std::string& folder)
-        : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    explicit FolderLock(const std::string& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (fd_ < 0) return;
         for (int attempt = 0; attempt < 200 && !locked_; ++attempt) {
             locked_ = flock(fd_, LOCK_EX | LOCK_NB) == 0;
@@ -330,9 +333,7 @@ std::string KeyFileStore::DefaultConfigHome() {
     return std::string(g_get_home_dir()) + "/.config";
 }
 
-std::string KeyFileStore::FileOf(const std::string& app) const {
-    return configHome_ + "/" + app + "/settings.ini";
-}
+std::string KeyFileStore::FileOf(const std::string& app) const { return configHome_ + "/" + app + "/settings.ini"; }
 
 std::string KeyFileStore::Get(const std::string& app, const std::string& section, const std::string& key,
                               const std::string& def) const {

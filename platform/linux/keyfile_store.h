@@ -18,8 +18,7 @@ public:
                     const std::string& def) const;
     // Replaces the file atomically. A file that could not be read cleanly is
     // kept beside it (settings.ini.damaged) before it is first rewritten.
-    bool Set(const std::string& app, const std::string& section, const std::string& key,
-             const std::string& value);
+    bool Set(const std::string& app, const std::string& section, const std::string& key, const std::string& value);
 
     std::string FileOf(const std::string& app) const;
 

@@ -13,12 +13,12 @@ SDL_Rect LetterboxScaler::Resize(int windowW, int windowH, int bufferW, int buff
     yMap_.resize(static_cast<std::size_t>(place_.h));
     // The buffer pixel under the centre of each window pixel.
     for (int i = 0; i < place_.w; ++i) {
-        xMap_[static_cast<std::size_t>(i)] =
-            static_cast<int>((std::int64_t{2 * i + 1} * bufferW) / (2 * std::int64_t{place_.w}));
+        xMap_[static_cast<std::size_t>(i)] = static_cast<int>((std::int64_t{2 * i + 1} * bufferW) /
+                                                              (2 * std::int64_t{place_.w}));
     }
     for (int i = 0; i < place_.h; ++i) {
-        yMap_[static_cast<std::size_t>(i)] =
-            static_cast<int>((std::int64_t{2 * i + 1} * bufferH) / (2 * std::int64_t{place_.h}));
+        yMap_[static_cast<std::size_t>(i)] = static_cast<int>((std::int64_t{2 * i + 1} * bufferH) /
+                                                              (2 * std::int64_t{place_.h}));
     }
     return place_;
 }
@@ -40,15 +40,16 @@ SDL_Rect LetterboxScaler::Copy(const SDL_Surface* source, SDL_Surface* target, c
     int lastRow = -1;
     const std::uint32_t* previous = nullptr;
     for (int y = y0; y < y1; ++y) {
-        auto* dst = reinterpret_cast<std::uint32_t*>(dstBase + static_cast<std::ptrdiff_t>(y + place_.y) * target->pitch) +
+        auto* dst = reinterpret_cast<std::uint32_t*>(dstBase +
+                                                     static_cast<std::ptrdiff_t>(y + place_.y) * target->pitch) +
                     place_.x;
         const int sy = yMap_[static_cast<std::size_t>(y)];
         if (sy == lastRow && previous != nullptr) {
             // A buffer row shown twice: copy the window row just made.
             std::memcpy(dst + x0, previous + x0, static_cast<std::size_t>(x1 - x0) * 4);
         } else {
-            const auto* src =
-                reinterpret_cast<const std::uint32_t*>(srcBase + static_cast<std::ptrdiff_t>(sy) * source->pitch);
+            const auto* src = reinterpret_cast<const std::uint32_t*>(srcBase +
+                                                                     static_cast<std::ptrdiff_t>(sy) * source->pitch);
             for (int x = x0; x < x1; ++x) dst[x] = src[xMap_[static_cast<std::size_t>(x)]];
         }
         lastRow = sy;

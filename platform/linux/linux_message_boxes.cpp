@@ -26,9 +26,10 @@ bool HasDisplay() {
 }  // namespace
 
 void LinuxPlatform::ChangePassword(WindowHandle) {
-    MessageBox("The screen is locked with your account's own password, which the system manages.\r\n"
-               "Gravewaltz keeps no password of its own.",
-               "Gravewaltz", msgbox::kOk | msgbox::kIconInformation);
+    MessageBox(
+        "The screen is locked with your account's own password, which the system manages.\r\n"
+        "Gravewaltz keeps no password of its own.",
+        "Gravewaltz", msgbox::kOk | msgbox::kIconInformation);
 }
 
 void LinuxPlatform::MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) {

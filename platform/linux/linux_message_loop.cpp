@@ -112,33 +112,26 @@ int LinuxPlatform::RunMessageLoop() {
         const int timeout = wake > nowMs ? static_cast<int>(wake - nowMs) : 0;
         if (NextEvent(x, event, timeout) && events != nullptr) {
             switch (event.type) {
-                case SDL_KEYDOWN:
-                    events->KeyDown(VirtualKey(event.key.keysym), ShiftState(event.key.keysym.mod));
-                    break;
-                case SDL_MOUSEMOTION:
+            case SDL_KEYDOWN: events->KeyDown(VirtualKey(event.key.keysym), ShiftState(event.key.keysym.mod)); break;
+            case SDL_MOUSEMOTION:
                     // SDL reports the pointer's place when the window appears,
                     // with no movement: that is not a move of the mouse.
-                    if (event.motion.xrel != 0 || event.motion.yrel != 0) events->MouseMoved();
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    events->MouseButton();
-                    break;
-                case SDL_WINDOWEVENT:
+                if (event.motion.xrel != 0 || event.motion.yrel != 0) events->MouseMoved();
+                break;
+            case SDL_MOUSEBUTTONDOWN: events->MouseButton(); break;
+            case SDL_WINDOWEVENT:
                     // The keyboard moving to another of the saver's windows
                     // (those on the other displays) is no lost focus.
-                    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && SDL_GetKeyboardFocus() == nullptr) {
-                        events->LostFocus();
-                    }
-                    if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                        events->Unload();
-                        return 0;
-                    }
-                    break;
-                case SDL_QUIT:
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && SDL_GetKeyboardFocus() == nullptr) {
+                    events->LostFocus();
+                }
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     events->Unload();
                     return 0;
-                default:
-                    break;
+                }
+                break;
+            case SDL_QUIT: events->Unload(); return 0;
+            default: break;
             }
         }
         // Then whatever has fallen due, so that a stream of input never holds

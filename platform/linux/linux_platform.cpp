@@ -26,8 +26,8 @@ namespace gw {
 
 LinuxPlatform::LinuxPlatform(int argc, char** argv) : impl_(std::make_unique<Impl>()) {
     for (int i = 1; i < argc; ++i) impl_->args.emplace_back(argv[i]);
-    if (const char* windowed = std::getenv("GRAVEWALTZ_WINDOWED"); windowed && *windowed == '1' &&
-        impl_->saverWindow == Impl::SaverWindow::FullScreen) {
+    if (const char* windowed = std::getenv("GRAVEWALTZ_WINDOWED");
+        windowed && *windowed == '1' && impl_->saverWindow == Impl::SaverWindow::FullScreen) {
         impl_->saverWindow = Impl::SaverWindow::Windowed;
     }
     std::setlocale(LC_ALL, "");
@@ -56,22 +56,19 @@ std::vector<std::string> LinuxPlatform::Arguments() { return impl_->args; }
 
 void LinuxPlatform::UseHackWindow(HackWindow how, unsigned long windowId) {
     switch (how) {
-        case HackWindow::NoHack:
-            break;
-        case HackWindow::Root:
-            impl_->saverWindow = Impl::SaverWindow::Foreign;
-            impl_->foreignWindow = 0;
-            if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) {
-                impl_->foreignWindow = std::strtoul(env, nullptr, 0);
-            }
-            break;
-        case HackWindow::WindowId:
-            impl_->saverWindow = Impl::SaverWindow::Foreign;
-            impl_->foreignWindow = windowId;
-            break;
-        case HackWindow::Window:
-            impl_->saverWindow = Impl::SaverWindow::Windowed;
-            break;
+    case HackWindow::NoHack: break;
+    case HackWindow::Root:
+        impl_->saverWindow = Impl::SaverWindow::Foreign;
+        impl_->foreignWindow = 0;
+        if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) {
+            impl_->foreignWindow = std::strtoul(env, nullptr, 0);
+        }
+        break;
+    case HackWindow::WindowId:
+        impl_->saverWindow = Impl::SaverWindow::Foreign;
+        impl_->foreignWindow = windowId;
+        break;
+    case HackWindow::Window: impl_->saverWindow = Impl::SaverWindow::Windowed; break;
     }
 }
 
@@ -187,16 +184,15 @@ std::unique_ptr<SpriteSurface> LinuxPlatform::CreateSpriteSurface(WindowHandle w
     saver.setOutputs = [m, window](SdlOutputs* outputs) {
         if (Impl::Form* form = m->Find(window)) form->outputs = outputs;
     };
-    return CreateSdlSpriteSurface(*this, std::move(saver), [this](const std::string& path) { return ResolvePath(path); });
+    return CreateSdlSpriteSurface(*this, std::move(saver),
+                                  [this](const std::string& path) { return ResolvePath(path); });
 }
 
 std::unique_ptr<MidiPlayer> LinuxPlatform::CreateMidiPlayer(WindowHandle) {
     return CreateFluidMidiPlayer([this](const std::string& path) { return ResolvePath(path); });
 }
 
-std::unique_ptr<SetupView> LinuxPlatform::CreateSetupView() {
-    return LoadSetupView();
-}
+std::unique_ptr<SetupView> LinuxPlatform::CreateSetupView() { return LoadSetupView(); }
 
 void LinuxPlatform::SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) {
     if (Impl::Form* form = impl_->Find(window); form && form->preview) form->preview->SetPicture(jpeg);

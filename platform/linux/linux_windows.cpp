@@ -139,7 +139,8 @@ bool LinuxPlatform::GetWindowRect(WindowHandle window, Rect& rect) {
         }
         Display* display = XOpenDisplay(nullptr);
         if (!display) return false;
-        rect = Rect{0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+        rect = Rect{0, 0, DisplayWidth(display, DefaultScreen(display)),
+                    DisplayHeight(display, DefaultScreen(display))};
         XCloseDisplay(display);
         return true;
     }

@@ -32,7 +32,8 @@ public:
         const std::uint64_t half = step_ / 2;
         if (target <= half) return 0;
         const std::uint64_t i = (target - half + step_ - 1) / step_;
-        return std::min<std::int64_t>(static_cast<std::int64_t>(std::min<std::uint64_t>(i, static_cast<std::uint64_t>(to_))), to_);
+        return std::min<std::int64_t>(
+            static_cast<std::int64_t>(std::min<std::uint64_t>(i, static_cast<std::uint64_t>(to_))), to_);
     }
     std::uint64_t Step() const { return step_; }
 
@@ -51,7 +52,8 @@ void DrawRow(const SdlPicture& p, SDL_Surface* target, std::int64_t x, std::int6
     auto* dst = reinterpret_cast<Pixel*>(static_cast<std::uint8_t*>(target->pixels) +
                                          static_cast<std::ptrdiff_t>(ty) * target->pitch);
     const auto* src = reinterpret_cast<const Pixel*>(p.pixels.data());
-    for (std::uint32_t r = p.rowStart[static_cast<std::size_t>(sy)]; r < p.rowStart[static_cast<std::size_t>(sy) + 1]; ++r) {
+    for (std::uint32_t r = p.rowStart[static_cast<std::size_t>(sy)]; r < p.rowStart[static_cast<std::size_t>(sy) + 1];
+         ++r) {
         const auto [first, last] = p.runs[r];
         const std::int64_t begin = std::max<std::int64_t>(x0, x + (oneToOne ? first : across.First(first)));
         const std::int64_t end = std::min<std::int64_t>(x1, x + (oneToOne ? last : across.First(last)));
@@ -68,14 +70,13 @@ void DrawRow(const SdlPicture& p, SDL_Surface* target, std::int64_t x, std::int6
 
 // Draws the picture at x, y stretched to dw x dh, only inside `inside`.
 template <typename Pixel>
-void DrawRows(const SdlPicture& p, SDL_Surface* target, std::int64_t x, std::int64_t y, std::int64_t dw, std::int64_t dh,
-              const Box& inside) {
-    const Box visible = Intersect(
-        Box{static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX)),
-            static_cast<std::int32_t>(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX)),
-            static_cast<std::int32_t>(std::min<std::int64_t>(dw, INT32_MAX)),
-            static_cast<std::int32_t>(std::min<std::int64_t>(dh, INT32_MAX))},
-        inside);
+void DrawRows(const SdlPicture& p, SDL_Surface* target, std::int64_t x, std::int64_t y, std::int64_t dw,
+              std::int64_t dh, const Box& inside) {
+    const Box visible = Intersect(Box{static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX)),
+                                      static_cast<std::int32_t>(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX)),
+                                      static_cast<std::int32_t>(std::min<std::int64_t>(dw, INT32_MAX)),
+                                      static_cast<std::int32_t>(std::min<std::int64_t>(dh, INT32_MAX))},
+                                  inside);
     // The maps of both sides are made once for all rows.
     const bool oneToOne = dw == p.w && dh == p.h;
     const StretchAxis across(p.w, dw);
@@ -99,8 +100,7 @@ Box PaintedBoxOf(const SdlPicture& p, std::int32_t scale) {
                static_cast<std::int32_t>(down.First(p.painted.Bottom()) - top)};
 }
 
-bool PaintedRowsOf(const SdlPicture& p, std::int32_t scale,
-                   std::vector<std::pair<std::int32_t, std::int32_t>>& rows) {
+bool PaintedRowsOf(const SdlPicture& p, std::int32_t scale, std::vector<std::pair<std::int32_t, std::int32_t>>& rows) {
     const std::int32_t w = ScaledSide(p.w, scale);
     const std::int32_t h = ScaledSide(p.h, scale);
     // Beyond any screen's height a box is as good.
@@ -120,9 +120,9 @@ bool PaintedRowsOf(const SdlPicture& p, std::int32_t scale,
         }
         const std::int32_t first = p.runs[begin].first;
         const std::int32_t last = p.runs[end - 1].second;
-        rows[static_cast<std::size_t>(y)] =
-            oneToOne ? std::make_pair(first, last)
-                     : std::make_pair(static_cast<std::int32_t>(across.First(first)), static_cast<std::int32_t>(across.First(last)));
+        rows[static_cast<std::size_t>(y)] = oneToOne ? std::make_pair(first, last)
+                                                     : std::make_pair(static_cast<std::int32_t>(across.First(first)),
+                                                                      static_cast<std::int32_t>(across.First(last)));
     }
     return true;
 }
@@ -131,8 +131,9 @@ void DrawSdlPicture(const SdlPicture& p, SDL_Surface* target, std::int32_t x, st
     const std::int32_t w = ScaledSide(p.w, scale);
     const std::int32_t h = ScaledSide(p.h, scale);
     if (w <= 0 || h <= 0) return;
-    const Box inside = Intersect(Box{target->clip_rect.x, target->clip_rect.y, target->clip_rect.w, target->clip_rect.h},
-                                 Box{0, 0, target->w, target->h});
+    const Box inside = Intersect(
+        Box{target->clip_rect.x, target->clip_rect.y, target->clip_rect.w, target->clip_rect.h},
+        Box{0, 0, target->w, target->h});
     if (target->format->BytesPerPixel == 4) {
         DrawRows<std::uint32_t>(p, target, x, y, w, h, inside);
     } else {

@@ -20,8 +20,7 @@ Box PaintedBoxOf(const SdlPicture& p, std::int32_t scale);
 // For each row of the picture drawn at 0, 0 with `scale`, the columns from
 // its first to its last painted pixel; false when the scaled picture has no
 // rows or more than any screen.
-bool PaintedRowsOf(const SdlPicture& p, std::int32_t scale,
-                   std::vector<std::pair<std::int32_t, std::int32_t>>& rows);
+bool PaintedRowsOf(const SdlPicture& p, std::int32_t scale, std::vector<std::pair<std::int32_t, std::int32_t>>& rows);
 // Draws the picture with its top-left corner at x, y and `scale`, only
 // inside the target's clip rectangle.
 void DrawSdlPicture(const SdlPicture& p, SDL_Surface* target, std::int32_t x, std::int32_t y, std::int32_t scale);

@@ -53,9 +53,10 @@ public:
     void Finish() {
         p_.runs.shrink_to_fit();
         p_.offsets.shrink_to_fit();
-        p_.painted = right_ > left_ ? Box{static_cast<std::int32_t>(left_), static_cast<std::int32_t>(top_),
-                                          static_cast<std::int32_t>(right_ - left_), static_cast<std::int32_t>(bottom_ - top_)}
-                                    : Box{};
+        p_.painted = right_ > left_
+                         ? Box{static_cast<std::int32_t>(left_), static_cast<std::int32_t>(top_),
+                               static_cast<std::int32_t>(right_ - left_), static_cast<std::int32_t>(bottom_ - top_)}
+                         : Box{};
     }
 
 private:
@@ -94,7 +95,8 @@ void TakeRuns(SdlPicture& p, const SDL_Surface* surface, bool keyed, Uint32 key,
     auto* out = reinterpret_cast<Pixel*>(p.pixels.data());
     for (int y = 0; y < p.h; ++y) {
         const Pixel* row = rowOf(y);
-        for (std::uint32_t r = p.rowStart[static_cast<std::size_t>(y)]; r < p.rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
+        for (std::uint32_t r = p.rowStart[static_cast<std::size_t>(y)]; r < p.rowStart[static_cast<std::size_t>(y) + 1];
+             ++r) {
             std::memcpy(out + p.offsets[r], row + p.runs[r].first,
                         static_cast<std::size_t>(p.runs[r].second - p.runs[r].first) * sizeof(Pixel));
         }
@@ -264,7 +266,8 @@ private:
 #if defined(__SSE2__)
     // Bit j: byte j of block i (16 bytes) of the pixels equals the key's.
     std::uint64_t Block(const std::uint8_t* pixels, int i) const {
-        const __m128i block = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16 * i)), masks_[i]);
+        const __m128i block = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16 * i)),
+                                            masks_[i]);
         return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, keys_[i])));
     }
 #endif
@@ -307,7 +310,8 @@ bool ReadRows(int fd, const Bmp24& bmp, std::uint8_t* buffer, Visit&& visit) {
         // when that is the top one, else from its last.
         const std::int32_t first = bmp.topDown ? top : bmp.h - top - rows;
         const std::size_t bytes = pitch * static_cast<std::size_t>(rows);
-        if (ReadAt(fd, buffer, bytes, static_cast<off_t>(bmp.dataOffset + pitch * static_cast<std::size_t>(first))) != bytes) {
+        if (ReadAt(fd, buffer, bytes, static_cast<off_t>(bmp.dataOffset + pitch * static_cast<std::size_t>(first))) !=
+            bytes) {
             return false;
         }
         for (std::int32_t i = 0; i < rows; ++i) {
@@ -344,7 +348,8 @@ bool TakeBmp24Runs(SdlPicture& p, int fd, const Bmp24& bmp, bool keyed) {
     list.MakeRoom(sizeof(Pixel));
     auto* out = reinterpret_cast<Pixel*>(p.pixels.data());
     const bool read = ReadRows(fd, bmp, buffer.get(), [&](std::int32_t y, const std::uint8_t* row) {
-        for (std::uint32_t r = p.rowStart[static_cast<std::size_t>(y)]; r < p.rowStart[static_cast<std::size_t>(y) + 1]; ++r) {
+        for (std::uint32_t r = p.rowStart[static_cast<std::size_t>(y)]; r < p.rowStart[static_cast<std::size_t>(y) + 1];
+             ++r) {
             out = To::Copy(row + 3 * static_cast<std::size_t>(p.runs[r].first),
                            row + 3 * static_cast<std::size_t>(p.runs[r].second), out);
         }

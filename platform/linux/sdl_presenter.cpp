@@ -97,8 +97,7 @@ public:
                 if (staging_ == nullptr || staging_->format->format != target->format->format ||
                     staging_->w != back->w || staging_->h != back->h) {
                     if (staging_ != nullptr) SDL_FreeSurface(staging_);
-                    staging_ = SDL_CreateRGBSurfaceWithFormat(0, back->w, back->h, 32,
-                                                              target->format->format);
+                    staging_ = SDL_CreateRGBSurfaceWithFormat(0, back->w, back->h, 32, target->format->format);
                     if (staging_ == nullptr) return;
                     todo.assign(1, Box{0, 0, back->w, back->h});
                 }
@@ -147,8 +146,7 @@ public:
             return nullptr;
         }
         SDL_RenderSetLogicalSize(renderer, w, h);
-        SDL_Texture* texture =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (texture == nullptr) {
             error = SDL_GetError();
             SDL_DestroyRenderer(renderer);
@@ -194,8 +192,7 @@ public:
     }
 
 private:
-    TexturePresenter(SDL_Renderer* renderer, SDL_Texture* texture)
-        : renderer_(renderer), texture_(texture) {}
+    TexturePresenter(SDL_Renderer* renderer, SDL_Texture* texture) : renderer_(renderer), texture_(texture) {}
 
     SDL_Renderer* renderer_;
     SDL_Texture* texture_;

@@ -29,11 +29,8 @@ int SdlEventWatch(void* userdata, SDL_Event* event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-            renderer->WindowChanged();
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_RESTORED: renderer->WindowChanged(); break;
+        default: break;
         }
     } else if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
         renderer->WindowChanged();
@@ -123,8 +120,7 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
         own_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
         back_ = own_;
         if (back_ == nullptr) {
-            std::fprintf(stderr, "gravewaltz: cannot make a %dx%d back buffer: %s\n", width, height,
-                         SDL_GetError());
+            std::fprintf(stderr, "gravewaltz: cannot make a %dx%d back buffer: %s\n", width, height, SDL_GetError());
             Close();
             return false;
         }
@@ -243,8 +239,7 @@ bool SdlRenderer::BeginFrame() {
     if (direct == nullptr && own_ == nullptr) {
         own_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, SDL_BITSPERPIXEL(format_), format_);
         if (own_ == nullptr) {
-            std::fprintf(stderr, "gravewaltz: cannot make a %dx%d back buffer: %s\n", width_, height_,
-                         SDL_GetError());
+            std::fprintf(stderr, "gravewaltz: cannot make a %dx%d back buffer: %s\n", width_, height_, SDL_GetError());
         }
     }
     SDL_Surface* wanted = direct != nullptr ? direct : own_;
@@ -281,8 +276,8 @@ SdlPicture* SdlRenderer::FindPicture(PictureId picture) {
 }
 
 PictureId SdlRenderer::LoadPicture(const std::string& path, bool colourKey, std::string& error) {
-    std::unique_ptr<SdlPicture> picture =
-        LoadSdlPicture(path, colourKey, format_, kMaxPackPixels - picturePixels_, error);
+    std::unique_ptr<SdlPicture> picture = LoadSdlPicture(path, colourKey, format_, kMaxPackPixels - picturePixels_,
+                                                         error);
     if (picture == nullptr) return kNoPicture;
     picturePixels_ += std::int64_t{picture->w} * picture->h;
     pictures_.push_back(std::move(picture));
@@ -349,8 +344,8 @@ FontId SdlRenderer::SelectFont(const FontSpec& wanted) {
     }
     if (font->font == nullptr && !fontMissingReported_) {
         fontMissingReported_ = true;
-        std::fprintf(stderr, "gravewaltz: no font for \"%s\" at %d pixels; texts are not drawn\n",
-                     wanted.face.c_str(), wanted.pixelHeight);
+        std::fprintf(stderr, "gravewaltz: no font for \"%s\" at %d pixels; texts are not drawn\n", wanted.face.c_str(),
+                     wanted.pixelHeight);
     }
     const bool usable = font->font != nullptr;
     fonts_.push_back(std::move(font));
@@ -382,8 +377,7 @@ SDL_Surface* SdlRenderer::TextSurface(FontId font, std::string_view text, std::u
     return texts_.Image(font, f, text, colour, VisibleWidth());
 }
 
-void SdlRenderer::DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y,
-                           std::uint32_t colour) {
+void SdlRenderer::DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y, std::uint32_t colour) {
     if (back_ == nullptr) return;
     SDL_Surface* image = TextSurface(font, text, colour);
     if (image == nullptr) return;

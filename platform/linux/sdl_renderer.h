@@ -76,8 +76,7 @@ public:
     void DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) override;
     FontId SelectFont(const FontSpec& wanted) override;
     PictureSize MeasureText(FontId font, std::string_view text) override;
-    void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y,
-                  std::uint32_t colour) override;
+    void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y, std::uint32_t colour) override;
     bool BeginFrame() override;
     void Present(const std::vector<Box>& parts) override;
 

@@ -49,8 +49,8 @@ std::unique_ptr<SetupView> LoadSetupView() {
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr) {
             const char* why = dlerror();
-            throw std::runtime_error("the settings dialog cannot be shown: its module " + path +
-                                     " cannot be loaded (" + (why ? why : "unknown error") + ")");
+            throw std::runtime_error("the settings dialog cannot be shown: its module " + path + " cannot be loaded (" +
+                                     (why ? why : "unknown error") + ")");
         }
         create = reinterpret_cast<Create>(dlsym(module, "gw_create_setup_view"));
         if (create == nullptr) {

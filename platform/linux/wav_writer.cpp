@@ -99,8 +99,7 @@ void WavWriter::Run() {
         std::size_t bytes = block.size() * sizeof(std::int16_t);
         // Data first, then the sizes: if the program ends in between,
         // the header is one block short, which is still a valid file.
-        if (std::fwrite(block.data(), bytes, 1, file_) != 1 ||
-            (dataBytes_ += std::uint32_t(bytes), !WriteHeader())) {
+        if (std::fwrite(block.data(), bytes, 1, file_) != 1 || (dataBytes_ += std::uint32_t(bytes), !WriteHeader())) {
             std::fprintf(stderr, "gravewaltz: the audio file cannot be written any more (%s)\n", std::strerror(errno));
             std::fflush(stderr);
             failed = true;

@@ -17,8 +17,9 @@ std::string WindowTitle(Display* display, Window window) {
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
-                               &data) == Success && data) {
+        if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+                Success &&
+            data) {
             title.assign(reinterpret_cast<char*>(data), count);
             XFree(data);
             if (!title.empty()) return title;

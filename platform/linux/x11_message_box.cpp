@@ -57,8 +57,7 @@ int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 class PixelMap {
 public:
     PixelMap(Display* display, int screen)
-        : display_(display), visual_(DefaultVisual(display, screen)),
-          colormap_(DefaultColormap(display, screen)) {
+        : display_(display), visual_(DefaultVisual(display, screen)), colormap_(DefaultColormap(display, screen)) {
         trueColour_ = visual_->c_class == TrueColor;
         if (!trueColour_) {
             // Always there, whatever else the colour map lacks.
@@ -119,7 +118,8 @@ private:
         const Known* best = &known_.front();
         long bestDistance = -1;
         for (const Known& k : known_) {
-            const long dr = k.r - static_cast<long>(r), dg = k.g - static_cast<long>(g), db = k.b - static_cast<long>(b);
+            const long dr = k.r - static_cast<long>(r), dg = k.g - static_cast<long>(g),
+                       db = k.b - static_cast<long>(b);
             const long distance = dr * dr + dg * dg + db * db;
             if (bestDistance < 0 || distance < bestDistance) {
                 bestDistance = distance;
@@ -229,11 +229,11 @@ XImage* ToXImage(Display* display, int screen, PixelMap& pixels, cairo_surface_t
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);
     XImage* image = XCreateImage(display, DefaultVisual(display, screen),
-                                 static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0,
-                                 nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+                                 static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (image == nullptr) return nullptr;
-    image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line),
-                                                 static_cast<std::size_t>(height)));
+    image->data = static_cast<char*>(
+        std::calloc(static_cast<std::size_t>(image->bytes_per_line), static_cast<std::size_t>(height)));
     if (image->data == nullptr) {
         XDestroyImage(image);
         return nullptr;
@@ -323,8 +323,7 @@ bool ShowOn(Display* display, const std::string& text, const std::string& title,
     const int x = std::max(0, (screenWidth - box.width) / 2);
     const int y = std::max(0, (screenHeight - box.height) / 2);
     const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y,
-                                              static_cast<unsigned>(box.width),
-                                              static_cast<unsigned>(box.height), 0,
+                                              static_cast<unsigned>(box.width), static_cast<unsigned>(box.height), 0,
                                               BlackPixel(display, screen), pixels.Pixel(255, 255, 255));
     XSizeHints* size = XAllocSizeHints();
     size->flags = PPosition | USPosition | PMinSize | PMaxSize;
@@ -342,8 +341,8 @@ bool ShowOn(Display* display, const std::string& text, const std::string& title,
     XFree(kind);
     SetUtf8Property(display, window, "_NET_WM_NAME", caption);
     const long pid = getpid();
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
     SetAtomProperty(display, window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
     SetAtomProperty(display, window, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE");
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -363,41 +362,34 @@ bool ShowOn(Display* display, const std::string& text, const std::string& title,
         XEvent event;
         XNextEvent(display, &event);
         switch (event.type) {
-            case Expose: {
-                const XExposeEvent& e = event.xexpose;
-                XPutImage(display, window, gc, pictures[pressed ? 1 : 0], e.x, e.y, e.x, e.y,
-                          static_cast<unsigned>(e.width), static_cast<unsigned>(e.height));
-                break;
+        case Expose: {
+            const XExposeEvent& e = event.xexpose;
+            XPutImage(display, window, gc, pictures[pressed ? 1 : 0], e.x, e.y, e.x, e.y,
+                      static_cast<unsigned>(e.width), static_cast<unsigned>(e.height));
+            break;
+        }
+        case MapNotify: XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime); break;
+        case KeyPress: {
+            const KeySym key = XLookupKeysym(&event.xkey, 0);
+            done = key == XK_Return || key == XK_KP_Enter || key == XK_space || key == XK_Escape;
+            break;
+        }
+        case ButtonPress:
+        case ButtonRelease: {
+            if (event.xbutton.button != Button1) break;
+            const bool over = overButton(event.xbutton.x, event.xbutton.y);
+            const bool press = event.type == ButtonPress && over;
+            if (event.type == ButtonRelease && pressed && over) done = true;
+            if (press != pressed) {
+                pressed = press;
+                XPutImage(display, window, gc, pictures[pressed ? 1 : 0], box.buttonX, box.buttonY, box.buttonX,
+                          box.buttonY, kButtonWidth, kButtonHeight);
             }
-            case MapNotify:
-                XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
-                break;
-            case KeyPress: {
-                const KeySym key = XLookupKeysym(&event.xkey, 0);
-                done = key == XK_Return || key == XK_KP_Enter || key == XK_space || key == XK_Escape;
-                break;
-            }
-            case ButtonPress:
-            case ButtonRelease: {
-                if (event.xbutton.button != Button1) break;
-                const bool over = overButton(event.xbutton.x, event.xbutton.y);
-                const bool press = event.type == ButtonPress && over;
-                if (event.type == ButtonRelease && pressed && over) done = true;
-                if (press != pressed) {
-                    pressed = press;
-                    XPutImage(display, window, gc, pictures[pressed ? 1 : 0], box.buttonX, box.buttonY,
-                              box.buttonX, box.buttonY, kButtonWidth, kButtonHeight);
-                }
-                break;
-            }
-            case ClientMessage:
-                done = static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow;
-                break;
-            case DestroyNotify:
-                destroyed = done = event.xdestroywindow.window == window;
-                break;
-            default:
-                break;
+            break;
+        }
+        case ClientMessage: done = static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow; break;
+        case DestroyNotify: destroyed = done = event.xdestroywindow.window == window; break;
+        default: break;
         }
     }
 

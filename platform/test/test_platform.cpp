@@ -26,10 +26,8 @@ std::string Call(const std::string& name, const Args&... args) {
     return out + ")";
 }
 
-const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
-                                 "Thursday", "Friday", "Saturday"};
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 }  // namespace
 
@@ -260,13 +258,9 @@ void TestPlatform::SetWindowStyle(WindowHandle window, std::int32_t style) {
     styles_[window] = style;
 }
 
-void TestPlatform::SetParent(WindowHandle child, WindowHandle parent) {
-    Record(Call("SetParent", child, parent));
-}
+void TestPlatform::SetParent(WindowHandle child, WindowHandle parent) { Record(Call("SetParent", child, parent)); }
 
-void TestPlatform::SetOwner(WindowHandle window, WindowHandle owner) {
-    Record(Call("SetOwner", window, owner));
-}
+void TestPlatform::SetOwner(WindowHandle window, WindowHandle owner) { Record(Call("SetOwner", window, owner)); }
 
 void TestPlatform::SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
                                 std::uint32_t flags) {

@@ -59,8 +59,8 @@ public:
     void SetSpriteScale(std::int32_t sprite, std::int32_t scale) override;
     void ClearScreen(std::int32_t colour) override;
     void DrawSprite(std::int32_t sprite) override;
-    void SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic,
-                 bool underline, bool strikeout) override;
+    void SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic, bool underline,
+                 bool strikeout) override;
     void DrawText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t colour) override;
     void Flip() override;
 

@@ -87,9 +87,9 @@ bool TakeDibInfo(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t
 std::string LastErrorText() {
     const DWORD code = GetLastError();
     wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::string text = n && buffer ? Narrow(std::wstring_view(buffer, n)) : std::string();
     if (buffer) LocalFree(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
@@ -205,9 +205,7 @@ void GdiRenderer::Put(std::uint8_t* p, std::uint32_t raw) const {
     if (bytes_ == 4) p[3] = 0;
 }
 
-std::uint8_t* GdiRenderer::Row(std::int32_t y) const {
-    return bitsPtr_ + static_cast<std::ptrdiff_t>(y) * stride_;
-}
+std::uint8_t* GdiRenderer::Row(std::int32_t y) const { return bitsPtr_ + static_cast<std::ptrdiff_t>(y) * stride_; }
 
 PictureId GdiRenderer::LoadPicture(const std::string& path, bool colourKey, std::string& error) {
     if (!dc_) {
@@ -376,8 +374,7 @@ PictureSize GdiRenderer::MeasureText(FontId font, std::string_view text) {
     return PictureSize{static_cast<std::int32_t>(size.cx + extra), static_cast<std::int32_t>(size.cy)};
 }
 
-void GdiRenderer::DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y,
-                           std::uint32_t colour) {
+void GdiRenderer::DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y, std::uint32_t colour) {
     if (!dc_ || font <= 0 || static_cast<std::size_t>(font) > fonts_.size() || clip_.Empty()) return;
     const std::wstring wide = Widen(text);
     if (wide.empty()) return;
@@ -422,7 +419,8 @@ void GdiRenderer::Present(const std::vector<Box>& parts) {
     for (HWND hwnd : windows) {
         RECT client{};
         ::GetClientRect(hwnd, &client);
-        const auto before = std::find_if(outputs_.begin(), outputs_.end(), [hwnd](const Output& o) { return o.hwnd == hwnd; });
+        const auto before = std::find_if(outputs_.begin(), outputs_.end(),
+                                         [hwnd](const Output& o) { return o.hwnd == hwnd; });
         const bool whole = fullPresentDue_ || before == outputs_.end() || before->client.right != client.right ||
                            before->client.bottom != client.bottom;
         shown.push_back(Output{hwnd, client});

@@ -118,9 +118,9 @@ private:
         std::vector<std::uint8_t> bytes;
         const FileRead read = ReadWholeFile(std::filesystem::path(Widen(file)), bytes, kMaxMidiFileBytes);
         if (!read) {
-            return Refuse(path, read.status == FileRead::Status::NotOpened ? "no such file"
+            return Refuse(path, read.status == FileRead::Status::NotOpened  ? "no such file"
                                 : read.status == FileRead::Status::TooLarge ? "the file is too large for a MIDI file"
-                                                                             : "the file " + read.Reason());
+                                                                            : "the file " + read.Reason());
         }
         const SmfInfo info = ReadSmfInfo(bytes);
         if (!info.ok) return Refuse(path, info.error);
@@ -136,7 +136,8 @@ private:
     // One line per faulty file, the first time it is met: the playlist
     // tries it again on every round.
     bool Refuse(const std::string& path, const std::string& why) {
-        if (reported_.insert(path).second) std::fprintf(stderr, "gravewaltz: cannot play %s: %s\n", path.c_str(), why.c_str());
+        if (reported_.insert(path).second)
+            std::fprintf(stderr, "gravewaltz: cannot play %s: %s\n", path.c_str(), why.c_str());
         return false;
     }
 
@@ -153,6 +154,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MidiPlayer> CreateMciMidiPlayer(Platform& platform) { return std::make_unique<MciMidiPlayer>(platform); }
+std::unique_ptr<MidiPlayer> CreateMciMidiPlayer(Platform& platform) {
+    return std::make_unique<MciMidiPlayer>(platform);
+}
 
 }  // namespace gw

@@ -59,11 +59,11 @@ using K = SetupKind;
 // labels, then frames, then the picture boxes.
 int Layer(SetupKind kind) {
     switch (kind) {
-        case K::Button: return 0;
-        case K::Label: return 2;
-        case K::Frame: return 3;
-        case K::Picture: return 4;
-        default: return 1;
+    case K::Button: return 0;
+    case K::Label: return 2;
+    case K::Frame: return 3;
+    case K::Picture: return 4;
+    default: return 1;
     }
 }
 
@@ -191,7 +191,8 @@ Win32SetupView::Win32SetupView(WindowsPlatform& platform, int dpi) : platform_(p
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     const int w = frame.right - frame.left, h = frame.bottom - frame.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-    window_ = CreateWindowExW(0, kDialogClass, Widen(kSetupWindowTitle).c_str(), style, x, y, w, h, nullptr, nullptr, instance, this);
+    window_ = CreateWindowExW(0, kDialogClass, Widen(kSetupWindowTitle).c_str(), style, x, y, w, h, nullptr, nullptr,
+                              instance, this);
     if (!window_) return;
     if (iconBig_) SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_));
     if (iconSmall_) SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
@@ -206,17 +207,33 @@ Win32SetupView::Win32SetupView(WindowsPlatform& platform, int dpi) : platform_(p
         switch (c.kind) {
         case K::CheckBox: cs |= BS_AUTOCHECKBOX | WS_TABSTOP | BS_VCENTER; break;
         case K::Button: cs |= BS_PUSHBUTTON | WS_TABSTOP; break;
-        case K::TextBox: cls = L"EDIT"; cs |= ES_AUTOHSCROLL | WS_TABSTOP; ex = WS_EX_CLIENTEDGE; break;
+        case K::TextBox:
+            cls = L"EDIT";
+            cs |= ES_AUTOHSCROLL | WS_TABSTOP;
+            ex = WS_EX_CLIENTEDGE;
+            break;
         case K::MultiLineText:
             cls = L"EDIT";
             cs |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_TABSTOP;
             ex = WS_EX_CLIENTEDGE;
             break;
-        case K::ComboBox: cls = L"COMBOBOX"; cs |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP; break;
-        case K::ScrollBar: cls = L"SCROLLBAR"; cs |= SBS_HORZ | WS_TABSTOP; break;
-        case K::Label: cls = L"STATIC"; cs |= SS_LEFTNOWORDWRAP | SS_NOPREFIX; break;
+        case K::ComboBox:
+            cls = L"COMBOBOX";
+            cs |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
+            break;
+        case K::ScrollBar:
+            cls = L"SCROLLBAR";
+            cs |= SBS_HORZ | WS_TABSTOP;
+            break;
+        case K::Label:
+            cls = L"STATIC";
+            cs |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+            break;
         case K::Frame: cs |= BS_GROUPBOX; break;
-        case K::Picture: cls = kPictureClass; cs |= WS_TABSTOP; break;
+        case K::Picture:
+            cls = kPictureClass;
+            cs |= WS_TABSTOP;
+            break;
         }
         HFONT font = c.font == SetupFont::Bold ? boldFont_ : c.font == SetupFont::Small ? smallFont_ : defaultFont_;
         const SetupPlace place = PlaceOnDialog(c);
@@ -322,8 +339,8 @@ void Win32SetupView::FitCaption(const SetupItem& c, HFONT font, int& left, int& 
         const int right = c.left + c.width;
         const bool leads = c.kind == K::Label &&
                            std::any_of(SetupItems().begin(), SetupItems().end(), [&](const SetupItem& o) {
-                               return &o != &c && SameContainer(o, c) &&
-                                      o.left >= right && o.left - right <= kLeadGap && o.top < c.top + c.height &&
+                               return &o != &c && SameContainer(o, c) && o.left >= right &&
+                                      o.left - right <= kLeadGap && o.top < c.top + c.height &&
                                       c.top < o.top + o.height;
                            });
         if (leads) left -= needWidth - width;
@@ -427,7 +444,8 @@ void Win32SetupView::TabFrom(HWND focus, bool backward) {
     std::vector<HWND> order;
     for (const char* name : SetupFocusOrder()) {
         auto it = byName_.find(name);
-        if (it != byName_.end() && IsWindowEnabled(it->second) && IsWindowVisible(it->second)) order.push_back(it->second);
+        if (it != byName_.end() && IsWindowEnabled(it->second) && IsWindowVisible(it->second))
+            order.push_back(it->second);
     }
     if (order.empty()) return;
     // The focus may be inside a control (the edit field of the combo box).
@@ -456,7 +474,8 @@ void Win32SetupView::RunModal() {
     while (!closing_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (msg.hwnd == window_ || IsChild(window_, msg.hwnd))) {
             // Inside the open list of the combo box Tab first closes it.
-            if (combo_ && SendMessageW(combo_, CB_GETDROPPEDSTATE, 0, 0)) SendMessageW(combo_, CB_SHOWDROPDOWN, FALSE, 0);
+            if (combo_ && SendMessageW(combo_, CB_GETDROPPEDSTATE, 0, 0))
+                SendMessageW(combo_, CB_SHOWDROPDOWN, FALSE, 0);
             TabFrom(GetFocus(), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
             continue;
         }
@@ -501,15 +520,10 @@ LRESULT CALLBACK Win32SetupView::PictureProc(HWND hwnd, UINT message, WPARAM wPa
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_LBUTTONDOWN:
-        SetFocus(hwnd);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_STATIC;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -628,17 +642,14 @@ LRESULT Win32SetupView::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         }
         break;
-    case WM_CLOSE:
-        closing_ = true;
-        return 0;
+    case WM_CLOSE: closing_ = true; return 0;
     case WM_ERASEBKGND: {
         RECT r;
         ::GetClientRect(hwnd, &r);
         ::FillRect(reinterpret_cast<HDC>(wParam), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return 1;
     }
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }

@@ -70,8 +70,8 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     info.cbSize = sizeof info;
     if (GetMonitorInfoW(monitor, &info)) {
         const RECT& r = info.rcMonitor;
-        reinterpret_cast<std::vector<Monitor>*>(data)->push_back(
-            Monitor{Box{r.left, r.top, r.right - r.left, r.bottom - r.top}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+        reinterpret_cast<std::vector<Monitor>*>(data)->push_back(Monitor{
+            Box{r.left, r.top, r.right - r.left, r.bottom - r.top}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
     }
     return TRUE;
 }
@@ -303,8 +303,7 @@ LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, 
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         if (events) {
@@ -313,8 +312,7 @@ LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, 
             Guard([&] { events->KeyDown(key, shift); });
         }
         return 0;
-    case WM_SYSCHAR:
-        return 0;  // no menu beeps for Alt and a letter
+    case WM_SYSCHAR: return 0;  // no menu beeps for Alt and a letter
     case WM_MOUSEMOVE: {
         // The system also reports the pointer's place when a window appears
         // or moves under it: only a change of place is a move.
@@ -336,7 +334,8 @@ LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, 
         // The focus going to another of the saver's own windows (those over
         // the other monitors) stays with the saver.
         const HWND to = reinterpret_cast<HWND>(wParam);
-        const bool own = to && (to == form.hwnd || std::find(form.outputs.begin(), form.outputs.end(), to) != form.outputs.end());
+        const bool own = to && (to == form.hwnd ||
+                                std::find(form.outputs.begin(), form.outputs.end(), to) != form.outputs.end());
         if (events && !own) Guard([&] { events->LostFocus(); });
         return 0;
     }
@@ -356,7 +355,8 @@ LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, 
         break;
     case WM_SYSCOMMAND:
         // No other saver and no power-saving over a running saver.
-        if (form.kind == FormKind::Saver && ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER))
+        if (form.kind == FormKind::Saver &&
+            ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER))
             return 0;
         break;
     case WM_CLOSE:
@@ -369,8 +369,7 @@ LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, 
         // The program lives as long as its window (not an output's).
         if (hwnd == form.hwnd) PostQuitMessage(0);
         return 0;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -381,8 +380,8 @@ WindowHandle WindowsPlatform::LoadForm(FormKind kind, WindowEvents* events) {
     form->events = events;
     GetCursorPos(&form->lastMouse);
     // The messages of the window's creation need nothing of the form.
-    HWND hwnd = CreateWindowExW(0, kind == FormKind::Saver ? kSaverClass : kPreviewClass, L"Gravewaltz", WS_POPUP,
-                                0, 0, 0, 0, nullptr, nullptr, instance_, this);
+    HWND hwnd = CreateWindowExW(0, kind == FormKind::Saver ? kSaverClass : kPreviewClass, L"Gravewaltz", WS_POPUP, 0, 0,
+                                0, 0, nullptr, nullptr, instance_, this);
     if (!hwnd) {
         std::fprintf(stderr, "gravewaltz: cannot create a window (error %lu)\n", GetLastError());
         return 0;
@@ -510,7 +509,8 @@ void WindowsPlatform::ChangePassword(WindowHandle owner) {
     HMODULE mpr = LoadLibraryA("mpr.dll");
     if (!mpr) return;
     using PwdChangePassword = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, void*);
-    auto change = reinterpret_cast<PwdChangePassword>(reinterpret_cast<void*>(GetProcAddress(mpr, "PwdChangePasswordA")));
+    auto change = reinterpret_cast<PwdChangePassword>(
+        reinterpret_cast<void*>(GetProcAddress(mpr, "PwdChangePasswordA")));
     if (change) change("SCRSAVE", Hwnd(owner), 0, nullptr);
     FreeLibrary(mpr);
 }
@@ -651,7 +651,9 @@ std::unique_ptr<SpriteSurface> WindowsPlatform::CreateSpriteSurface(WindowHandle
     GdiSaverWindow saver;
     saver.handle = window;
     saver.outputs = [this, window] { return OutputsOf(window); };
-    saver.setPainter = [this, window](std::function<void(HWND, HDC)> painter) { SetPainter(window, std::move(painter)); };
+    saver.setPainter = [this, window](std::function<void(HWND, HDC)> painter) {
+        SetPainter(window, std::move(painter));
+    };
     // The saver's paths are this system's own.
     return std::make_unique<ComposingSurface>(
         std::make_unique<GdiRenderer>(*this, std::move(saver)), [](const std::string& path) { return path; },
@@ -720,7 +722,8 @@ int WindowsPlatform::RunMessageLoop() {
         if (const double nowMs = NowMs(); nowMs - lastMonitorLook >= kMonitorLookMs) {
             lastMonitorLook = nowMs;
             for (auto& [handle, form] : forms_) {
-                if (form->coversMonitors && !form->destroying && !(DesktopMonitors() == form->covered)) CoverMonitors(*form);
+                if (form->coversMonitors && !form->destroying && !(DesktopMonitors() == form->covered))
+                    CoverMonitors(*form);
             }
         }
         for (auto& [handle, form] : forms_) coveringMonitors = coveringMonitors || form->coversMonitors;

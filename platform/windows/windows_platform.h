@@ -32,7 +32,9 @@ public:
     WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
     static HWND Hwnd(WindowHandle window) { return reinterpret_cast<HWND>(static_cast<std::intptr_t>(window)); }
-    static WindowHandle Handle(HWND window) { return static_cast<WindowHandle>(reinterpret_cast<std::intptr_t>(window)); }
+    static WindowHandle Handle(HWND window) {
+        return static_cast<WindowHandle>(reinterpret_cast<std::intptr_t>(window));
+    }
 
     HINSTANCE Instance() const { return instance_; }
 

@@ -173,7 +173,8 @@ const Case kCases[] = {
          l.nowUs = (std::uint64_t{1} << 32) * kMs - 100 * kMs;
          l.Timer("A", 300);
          l.RunUntil((std::uint64_t{1} << 32) + 500);
-         for (auto& entry : l.log) entry = "A+" + std::to_string(std::stoull(entry.substr(2)) - (std::uint64_t{1} << 32));
+         for (auto& entry : l.log)
+             entry = "A+" + std::to_string(std::stoull(entry.substr(2)) - (std::uint64_t{1} << 32));
      },
      {"A+200", "A+500"}},
 };

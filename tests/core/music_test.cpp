@@ -134,9 +134,12 @@ TEST(SoundOff, StopsTheMusicAtTheLimitAndKeepsItStopped) {
 }
 
 TEST(SoundOff, TheTableConvertsOnlyItsOwnMinutes) {
-    struct Case { const char* minutes; std::int16_t limit; };
-    const Case cases[] = {{"1", 60},     {"5", 300},     {"45", 2700},  {"480", 28800},
-                          {"7", 0},      {"6", 0},       {"-1", 0},     {"481", 0}};
+    struct Case {
+        const char* minutes;
+        std::int16_t limit;
+    };
+    const Case cases[] = {{"1", 60}, {"5", 300}, {"45", 2700}, {"480", 28800},
+                          {"7", 0},  {"6", 0},   {"-1", 0},    {"481", 0}};
     for (const auto& c : cases) {
         Saver saver({{"SoundOff", c.minutes}});
         saver.Start();

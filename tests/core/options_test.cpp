@@ -28,9 +28,11 @@ TEST(ParseOptions, ReadsEveryKindOfOptionWithOneOrTwoDashes) {
         {{"--message", ""}, {{"Message", ""}, {"ShowMsg", "1"}}, {}},
         {{"--no-message"}, {{"ShowMsg", "0"}}, {}},
         {{"--no-calendar", "--no-title", "--no-skeleton1", "--skeleton2", "--no-skeleton3"},
-         {{"Calendar", "0"}, {"ShowText", "0"}, {"ShowSkel1", "0"}, {"ShowSkel2", "1"}, {"ShowSkel3", "0"}}, {}},
+         {{"Calendar", "0"}, {"ShowText", "0"}, {"ShowSkel1", "0"}, {"ShowSkel2", "1"}, {"ShowSkel3", "0"}},
+         {}},
         {{"--no-dancing-witch", "--no-flying-witch", "--no-ghost", "--no-scarecrow"},
-         {{"ShowWitchDance", "0"}, {"ShowWitchFly", "0"}, {"ShowGhost1", "0"}, {"ShowCrow", "0"}}, {}},
+         {{"ShowWitchDance", "0"}, {"ShowWitchFly", "0"}, {"ShowGhost1", "0"}, {"ShowCrow", "0"}},
+         {}},
         {{"--mouse-sensitivity", "3"}, {{"MouseSen", "3"}}, {}},
         {{"-mouse-sensitivity=+0"}, {{"MouseSen", "0"}}, {}},
         {{"--message-size", "60"}, {}, {}, HackWindow::NoHack, 0, 60},
@@ -57,7 +59,10 @@ TEST(ParseOptions, ReadsEveryKindOfOptionWithOneOrTwoDashes) {
 }
 
 TEST(ParseOptions, NamesTheArgumentThatIsWrong) {
-    struct Case { std::vector<std::string> arguments; const char* error; };
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* error;
+    };
     const Case cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--no-sound", "-s"}, "unknown option '-s'"},
@@ -65,8 +70,10 @@ TEST(ParseOptions, NamesTheArgumentThatIsWrong) {
         {{"--no-no-message"}, "unknown option '--no-no-message'"},
         {{"--message"}, "option '--message' needs a value (TEXT)"},
         {{"--sound=1"}, "option '--sound' takes no value"},
-        {{"--mouse-sensitivity", "abc"}, "option '--mouse-sensitivity' takes a whole number from 0 to 32767, not 'abc'"},
-        {{"--mouse-sensitivity=40000"}, "option '--mouse-sensitivity' takes a whole number from 0 to 32767, not '40000'"},
+        {{"--mouse-sensitivity", "abc"},
+         "option '--mouse-sensitivity' takes a whole number from 0 to 32767, not 'abc'"},
+        {{"--mouse-sensitivity=40000"},
+         "option '--mouse-sensitivity' takes a whole number from 0 to 32767, not '40000'"},
         {{"--mouse-sensitivity=1.5"}, "option '--mouse-sensitivity' takes a whole number from 0 to 32767, not '1.5'"},
         {{"--message-size", "7"}, "option '--message-size' takes a whole number from 8 to 200, not '7'"},
         {{"--window-id", "abc"}, "option '--window-id' takes an X11 window id, not 'abc'"},
@@ -77,11 +84,28 @@ TEST(ParseOptions, NamesTheArgumentThatIsWrong) {
 
 TEST(Usage, ListsEveryOption) {
     const std::string usage = Usage();
-    for (const char* name : {"--message=TEXT", "--no-message", "--message-size=POINTS", "--[no-]title",
-                             "--[no-]calendar", "--[no-]skeleton1", "--[no-]skeleton3", "--[no-]dancing-witch",
-                             "--[no-]scarecrow", "--[no-]ghost", "--[no-]flying-witch", "--[no-]sound",
-                             "--mouse-sensitivity=MOVES", "--root", "--window-id=ID", "--window", "--help",
-                             "--version", "/s", "/p WINDOW", "/c", "/a"}) {
+    for (const char* name : {"--message=TEXT",
+                             "--no-message",
+                             "--message-size=POINTS",
+                             "--[no-]title",
+                             "--[no-]calendar",
+                             "--[no-]skeleton1",
+                             "--[no-]skeleton3",
+                             "--[no-]dancing-witch",
+                             "--[no-]scarecrow",
+                             "--[no-]ghost",
+                             "--[no-]flying-witch",
+                             "--[no-]sound",
+                             "--mouse-sensitivity=MOVES",
+                             "--root",
+                             "--window-id=ID",
+                             "--window",
+                             "--help",
+                             "--version",
+                             "/s",
+                             "/p WINDOW",
+                             "/c",
+                             "/a"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
 }

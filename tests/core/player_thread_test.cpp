@@ -44,10 +44,7 @@ TEST(PlayerThread, CarriesCallsOutInOrderAndTellsTheOutcome) {
             std::vector<std::string> calls;  // "" a Stop
             bool playing;
         } steps[] = {
-            {{"a.mid"}, true},
-            {{"a.mid", ""}, false},
-            {{"b.mid", "bad.mid"}, false},
-            {{"bad.mid", "c.mid"}, true},
+            {{"a.mid"}, true}, {{"a.mid", ""}, false}, {{"b.mid", "bad.mid"}, false}, {{"bad.mid", "c.mid"}, true},
             {{"", ""}, false},
         };
         for (const auto& step : steps) {
@@ -60,8 +57,8 @@ TEST(PlayerThread, CarriesCallsOutInOrderAndTellsTheOutcome) {
         EXPECT_FALSE(thread.Playing()) << "found over by the caller";
     }
     EXPECT_TRUE(r.ended) << "the last words run when the thread goes";
-    const std::vector<std::string> expected = {"a.mid", "a.mid", "stop",  "b.mid", "bad.mid", "bad.mid",
-                                               "c.mid", "stop",  "stop", "d.mid"};
+    const std::vector<std::string> expected = {"a.mid",   "a.mid", "stop", "b.mid", "bad.mid",
+                                               "bad.mid", "c.mid", "stop", "stop",  "d.mid"};
     EXPECT_EQ(r.carried, expected);
 }
 

@@ -79,7 +79,8 @@ TEST(Keys, QAndSActOnTheMusicAndAnyOtherKeyEnds) {
     EXPECT_TRUE(saver.platform.TimerEnabled(midi));
     saver.platform.Key(81, 1);  // Shift+Q is Q
     EXPECT_FALSE(saver.platform.TimerEnabled(midi));
-    for (std::int16_t key : {std::int16_t{27}, std::int16_t{32}, std::int16_t{65}, std::int16_t{13}, std::int16_t{16}}) {
+    for (std::int16_t key :
+         {std::int16_t{27}, std::int16_t{32}, std::int16_t{65}, std::int16_t{13}, std::int16_t{16}}) {
         Saver other;
         other.Start();
         EXPECT_EQ(other.Ends([&] { other.platform.Key(key); }), 0) << key;
@@ -97,9 +98,9 @@ TEST(CloseDown, PutsEverythingBackInOrder) {
     saver.platform.ClearCalls();
     EXPECT_EQ(saver.Ends([&] { saver.platform.Key(65); }), 0);
     const std::string w = std::to_string(saver.platform.LastWindow());
-    const std::vector<std::string> expected = {"ShowCursor(true)", "CloseSession()", "SetScreenSaverRunning(false)",
-                                               "Stop()",           "Stop()",         "ShowCursor(true)",
-                                               "UnloadForm(" + w + ")"};
+    const std::vector<std::string> expected = {
+        "ShowCursor(true)", "CloseSession()",   "SetScreenSaverRunning(false)", "Stop()",
+        "Stop()",           "ShowCursor(true)", "UnloadForm(" + w + ")"};
     EXPECT_EQ(saver.platform.calls, expected);
     EXPECT_GE(saver.platform.cursorCount, 0);
     EXPECT_FALSE(saver.platform.screenSaverRunning);
@@ -116,15 +117,19 @@ TEST(LostFocus, ShowsTheCursor) {
 
 std::string MessageA(int n) {
     const std::string s = std::to_string(n);
-    return "The screensaver stated you were using " + s + "-bit color\r\n\r\nHowever when it attempted to activate, "
-           "you do not seem to be using " + s + "-bit color\r\n\r\nWe have added a button SET COLOR HERE on the "
+    return "The screensaver stated you were using " + s +
+           "-bit color\r\n\r\nHowever when it attempted to activate, "
+           "you do not seem to be using " +
+           s +
+           "-bit color\r\n\r\nWe have added a button SET COLOR HERE on the "
            "WATER tab in the screensavers control box\r\nPlease go to that now and change your color setting";
 }
 
 TEST(DisplayCheck, TheDesktopsDepthDecidesTheSession) {
     const std::string messageB =
-        MessageA(16) + "\r\n\r\nThis screensaver was designed to run at higher color than 16-bit.  We strongly "
-                       "suggest using your highest color setting";
+        MessageA(16) +
+        "\r\n\r\nThis screensaver was designed to run at higher color than 16-bit.  We strongly "
+        "suggest using your highest color setting";
     const std::string messageC =
         "Your color setting is neither 16-bit, 24-bit or 32-bit which is required\r\n\r\nWe STRONGLY suggest "
         "using the highest available color setting\r\nThis screensaver will not run unless you do use a higher "
@@ -140,8 +145,14 @@ TEST(DisplayCheck, TheDesktopsDepthDecidesTheSession) {
         std::string refusal;
     };
     const Case cases[] = {
-        {"32 bits with refresh rates", 32, 1024, 768,
-         {{16, 1024, 768}, {32, 1024, 768}, {32, 800, 600}, {32, 1024, 768}}, 3, 32, MessageA(32)},
+        {"32 bits with refresh rates",
+         32,
+         1024,
+         768,
+         {{16, 1024, 768}, {32, 1024, 768}, {32, 800, 600}, {32, 1024, 768}},
+         3,
+         32,
+         MessageA(32)},
         {"24 bits", 24, 1280, 1024, {{24, 1280, 1024}, {32, 1280, 1024}}, 0, 24, MessageA(24)},
         {"16 bits", 16, 800, 600, {{16, 800, 600}, {32, 800, 600}}, 0, 16, messageB},
         {"256 colours", 8, 640, 480, {{8, 640, 480}}, 0, 24, messageC},
@@ -181,7 +192,10 @@ TEST(DisplayCheck, TheDesktopsDepthDecidesTheSession) {
 }
 
 TEST(DisplayCheck, ListsEveryModeAndGrowsByEight) {
-    struct Case { int modes; std::size_t records; };
+    struct Case {
+        int modes;
+        std::size_t records;
+    };
     for (const Case c : {Case{8, 9}, Case{9, 17}, Case{16, 17}, Case{17, 25}, Case{40, 41}}) {
         Saver saver;
         saver.platform.modes.clear();

@@ -5,8 +5,8 @@
 namespace gw::test {
 namespace {
 
-const char* const kAll[] = {"ShowMsg", "Calendar", "ShowText", "ShowWitchFly", "ShowSkel1", "ShowSkel2",
-                            "ShowSkel3", "ShowWitchDance", "ShowCrow", "ShowGhost1"};
+const char* const kAll[] = {"ShowMsg",   "Calendar",  "ShowText",       "ShowWitchFly", "ShowSkel1",
+                            "ShowSkel2", "ShowSkel3", "ShowWitchDance", "ShowCrow",     "ShowGhost1"};
 
 std::map<std::string, std::string> AllSwitches(const char* value) {
     std::map<std::string, std::string> m;
@@ -30,9 +30,7 @@ TEST(Loading, FramesPlayForwardThenBack) {
     saver.Start();
     Form1& f = saver.form();
     auto& s = saver.surface();
-    auto frame = [&](const std::string& slot, int n) {
-        return s.loaded.at(std::stoi(slot)).frames.at(n);
-    };
+    auto frame = [&](const std::string& slot, int n) { return s.loaded.at(std::stoi(slot)).frames.at(n); };
     const std::string dir = "C:\\Corvantis\\Gravewaltz\\";
     EXPECT_EQ(frame(f.SprBackground, 1), dir + "bg.bmp");
     EXPECT_EQ(frame(f.SprSkel1, 1), dir + "1-SkelDance-01.bmp");
@@ -47,7 +45,13 @@ TEST(Loading, FramesPlayForwardThenBack) {
     EXPECT_EQ(frame(f.SprCalendar, 1), dir + "Calendar.bmp");
     EXPECT_EQ(frame(f.SprHalloween, 1), dir + "halloween.bmp");
 
-    struct Row { const std::string* slot; std::size_t frames; int x, y; bool animated; std::int32_t transparency; };
+    struct Row {
+        const std::string* slot;
+        std::size_t frames;
+        int x, y;
+        bool animated;
+        std::int32_t transparency;
+    };
     const Row rows[] = {
         {&f.SprBackground, 1, 0, 0, false, -2},   {&f.SprCalendar, 1, 5, 5, false, -1},
         {&f.SprHalloween, 1, 670, 0, false, -1},  {&f.SprSkel1, 34, 50, 450, true, -1},
@@ -113,19 +117,36 @@ TEST(Frame, DrawsEverythingBackToFront) {
     Saver saver(AllSwitches("1"));
     saver.platform.store["Message"] = "Boo";
     saver.Start();
-    const std::vector<std::string> expected = {
-        "ClearScreen(0)", "DrawSprite(1)",
-        "SetFont(\"Arial\", 38, 30, false, false, false)", "DrawText(\"Boo\", 5, 725, 65535)",
-        "DrawSprite(2)",
-        "SetFont(\"Arial\", 46, 30, false, false, false)", "DrawText(\"31\", 14, 36, 255)",
-        "SetFont(\"Arial\", 12, 30, false, false, false)", "DrawText(\"Saturday\", 10, 30, 255)",
-        "SetFont(\"Arial\", 14, 30, false, false, false)", "DrawText(\"12:00:00\", 9, 18, 16711680)",
-        "SetFont(\"Arial\", 16, 30, false, false, false)", "DrawText(\"Oct\", 27, 6, 255)",
-        "DrawSprite(3)", "SetSpriteScale(3, 147)",
-        "DrawSprite(11)", "MoveSpriteX(11, -1)", "MoveSpriteY(11, 0)",
-        "DrawSprite(4)", "DrawSprite(5)", "DrawSprite(6)", "DrawSprite(8)", "DrawSprite(9)",
-        "MoveSpriteX(7, 1)", "MoveSpriteY(7, 1)", "MoveSpriteX(10, 1)", "MoveSpriteY(10, 1)",
-        "DrawSprite(7)", "DrawSprite(10)", "Flip()"};
+    const std::vector<std::string> expected = {"ClearScreen(0)",
+                                               "DrawSprite(1)",
+                                               "SetFont(\"Arial\", 38, 30, false, false, false)",
+                                               "DrawText(\"Boo\", 5, 725, 65535)",
+                                               "DrawSprite(2)",
+                                               "SetFont(\"Arial\", 46, 30, false, false, false)",
+                                               "DrawText(\"31\", 14, 36, 255)",
+                                               "SetFont(\"Arial\", 12, 30, false, false, false)",
+                                               "DrawText(\"Saturday\", 10, 30, 255)",
+                                               "SetFont(\"Arial\", 14, 30, false, false, false)",
+                                               "DrawText(\"12:00:00\", 9, 18, 16711680)",
+                                               "SetFont(\"Arial\", 16, 30, false, false, false)",
+                                               "DrawText(\"Oct\", 27, 6, 255)",
+                                               "DrawSprite(3)",
+                                               "SetSpriteScale(3, 147)",
+                                               "DrawSprite(11)",
+                                               "MoveSpriteX(11, -1)",
+                                               "MoveSpriteY(11, 0)",
+                                               "DrawSprite(4)",
+                                               "DrawSprite(5)",
+                                               "DrawSprite(6)",
+                                               "DrawSprite(8)",
+                                               "DrawSprite(9)",
+                                               "MoveSpriteX(7, 1)",
+                                               "MoveSpriteY(7, 1)",
+                                               "MoveSpriteX(10, 1)",
+                                               "MoveSpriteY(10, 1)",
+                                               "DrawSprite(7)",
+                                               "DrawSprite(10)",
+                                               "Flip()"};
     saver.platform.daySecondsStart = 12 * 3600.0 - 0.016;
     EXPECT_EQ(OneFrame(saver), expected);
 }
@@ -230,9 +251,12 @@ TEST(Motion, TheUnseededGeneratorRepeatsEveryRun) {
 }
 
 TEST(Motion, GhostsTurnOnlyPastTheirBounds) {
-    struct Case { int x, y; int dx, dy; };  // start of a step -> the step taken
+    struct Case {
+        int x, y;
+        int dx, dy;
+    };  // start of a step -> the step taken
     const Case cases[] = {
-        {860, 300, 1, 1}, {861, 300, -1, 1}, {-1, 300, 1, 1}, {0, 300, 1, 1},
+        {860, 300, 1, 1}, {861, 300, -1, 1}, {-1, 300, 1, 1},  {0, 300, 1, 1},
         {500, 625, 1, 1}, {500, 626, 1, 1},  {500, -1, 1, -1}, {500, 0, 1, 1},
     };
     for (const Case& c : cases) {

@@ -7,13 +7,31 @@ namespace gw::test {
 namespace {
 
 TEST(ToInteger, ReadsANumberRoundedHalfToEven) {
-    struct Case { const char* text; std::int16_t value; };
+    struct Case {
+        const char* text;
+        std::int16_t value;
+    };
     const Case cases[] = {
-        {"1", 1},       {" 7 ", 7},        {"\t-3\t", -3},   {"2.5", 2},      {"3.5", 4},
-        {"-2.5", -2},   {"0.5", 0},        {"1.5", 2},       {"32767", 32767}, {"-32768", -32768},
-        {"32767.4", 32767}, {"-32768.5", -32768}, {"+12", 12}, {"1e2", 100},  {"007", 7},
+        {"1", 1},
+        {" 7 ", 7},
+        {"\t-3\t", -3},
+        {"2.5", 2},
+        {"3.5", 4},
+        {"-2.5", -2},
+        {"0.5", 0},
+        {"1.5", 2},
+        {"32767", 32767},
+        {"-32768", -32768},
+        {"32767.4", 32767},
+        {"-32768.5", -32768},
+        {"+12", 12},
+        {"1e2", 100},
+        {"007", 7},
         // Too small for a double: zero, however it is written.
-        {"1e-400", 0},  {"-1e-400", 0},   {"0.000001e-999", 0}, {"1000e-99999999999999999999", 0},
+        {"1e-400", 0},
+        {"-1e-400", 0},
+        {"0.000001e-999", 0},
+        {"1000e-99999999999999999999", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ToInteger(c.text), c.value) << '"' << c.text << '"';
 }
@@ -34,11 +52,14 @@ TEST(FirstRun, AnEmptyStoreGetsEveryValueWithSetRegLast) {
     TestPlatform platform;
     ASSERT_TRUE(FirstRunPending(platform));
     SetRegistry(platform);
-    const std::vector<std::string> expected = {
-        "Calendar=1", "FontSize=16", "Message=Happy Halloween", "MIDI1=1", "MIDI2=1", "MIDI3=1",
-        "MIDI4=1", "MIDI5=1", "MIDI6=1", "MIDI7=1", "MouseSen=10", "ShowCrow=1", "ShowGhost1=1",
-        "ShowGhost2=1", "ShowMsg=0", "ShowSkel1=1", "ShowSkel2=1", "ShowSkel3=1", "ShowText=1",
-        "ShowWitchDance=1", "ShowWitchFly=1", "Sound=1", "SoundOff=0", "SetReg=2"};
+    const std::vector<std::string> expected = {"Calendar=1",   "FontSize=16",      "Message=Happy Halloween",
+                                               "MIDI1=1",      "MIDI2=1",          "MIDI3=1",
+                                               "MIDI4=1",      "MIDI5=1",          "MIDI6=1",
+                                               "MIDI7=1",      "MouseSen=10",      "ShowCrow=1",
+                                               "ShowGhost1=1", "ShowGhost2=1",     "ShowMsg=0",
+                                               "ShowSkel1=1",  "ShowSkel2=1",      "ShowSkel3=1",
+                                               "ShowText=1",   "ShowWitchDance=1", "ShowWitchFly=1",
+                                               "Sound=1",      "SoundOff=0",       "SetReg=2"};
     EXPECT_EQ(platform.storeWrites, expected);
     EXPECT_FALSE(FirstRunPending(platform));
 
@@ -91,12 +112,29 @@ TEST(GetSettings, ReadsKeysInOrderAndStopsThePlaylistRightAfterSoundZero) {
             order.push_back(call);
         }
     }
-    const std::vector<std::string> expected = {
-        "SetReg", "ShowMsg", "Message", "Sound",
-        "SetTimerEnabled(" + std::to_string(saver.form().TimerMidi) + ", false)",
-        "SoundOff", "MIDI1", "MIDI2", "MIDI3", "MIDI4", "MIDI5", "MIDI6", "MIDI7", "Calendar", "MouseSen",
-        "ShowText", "ShowSkel1", "ShowSkel2", "ShowSkel3", "ShowGhost1", "ShowWitchDance", "ShowWitchFly",
-        "ShowCrow"};
+    const std::vector<std::string> expected = {"SetReg",
+                                               "ShowMsg",
+                                               "Message",
+                                               "Sound",
+                                               "SetTimerEnabled(" + std::to_string(saver.form().TimerMidi) + ", false)",
+                                               "SoundOff",
+                                               "MIDI1",
+                                               "MIDI2",
+                                               "MIDI3",
+                                               "MIDI4",
+                                               "MIDI5",
+                                               "MIDI6",
+                                               "MIDI7",
+                                               "Calendar",
+                                               "MouseSen",
+                                               "ShowText",
+                                               "ShowSkel1",
+                                               "ShowSkel2",
+                                               "ShowSkel3",
+                                               "ShowGhost1",
+                                               "ShowWitchDance",
+                                               "ShowWitchFly",
+                                               "ShowCrow"};
     EXPECT_EQ(order, expected);
 }
 

@@ -20,14 +20,26 @@ inline void Vlq(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 // A file of the given format and time division with the given track bodies.
 inline std::vector<std::uint8_t> Smf(std::uint16_t format, std::uint16_t division,
-                              const std::vector<std::vector<std::uint8_t>>& tracks) {
-    std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<std::uint8_t>(format), 0,
-                                     static_cast<std::uint8_t>(tracks.size()), static_cast<std::uint8_t>(division >> 8),
+                                     const std::vector<std::vector<std::uint8_t>>& tracks) {
+    std::vector<std::uint8_t> out = {'M',
+                                     'T',
+                                     'h',
+                                     'd',
+                                     0,
+                                     0,
+                                     0,
+                                     6,
+                                     0,
+                                     static_cast<std::uint8_t>(format),
+                                     0,
+                                     static_cast<std::uint8_t>(tracks.size()),
+                                     static_cast<std::uint8_t>(division >> 8),
                                      static_cast<std::uint8_t>(division)};
     for (const auto& t : tracks) {
         const auto n = static_cast<std::uint32_t>(t.size());
-        out.insert(out.end(), {'M', 'T', 'r', 'k', static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
-                               static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+        out.insert(out.end(),
+                   {'M', 'T', 'r', 'k', static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                    static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
         out.insert(out.end(), t.begin(), t.end());
     }
     return out;

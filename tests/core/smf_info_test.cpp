@@ -18,10 +18,10 @@ TEST(SmfInfo, FollowsTicksTempoAndDivision) {
     const std::vector<std::uint8_t> noteOnOff = {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};
     const std::vector<std::uint8_t> runningStatus = {0x00, 0x90, 60, 100, 0x83, 0x60, 60, 0};
     const std::vector<std::uint8_t> tempoHalf = {0x00, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90};  // 250000 us a beat
-    const std::vector<std::uint8_t> tempoLater = {0x83, 0x60, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,
-                                                  0x83, 0x60, 0x90, 60, 0};
-    const std::vector<std::uint8_t> programAndSysex = {0x00, 0xC0, 5, 0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7,
-                                                       0x83, 0x60, 0xD0, 10};
+    const std::vector<std::uint8_t> tempoLater = {0x83, 0x60, 0xFF, 0x51, 0x03, 0x03, 0xD0,
+                                                  0x90, 0x83, 0x60, 0x90, 60,   0};
+    const std::vector<std::uint8_t> programAndSysex = {0x00, 0xC0, 5,    0x00, 0xF0, 0x03, 0x7E,
+                                                       0x7F, 0xF7, 0x83, 0x60, 0xD0, 10};
     const struct {
         const char* name;
         std::vector<std::uint8_t> file;
@@ -33,7 +33,8 @@ TEST(SmfInfo, FollowsTicksTempoAndDivision) {
         {"a tempo change half way", Smf(0, 480, {Join(tempoLater, kEnd)}), 750},
         {"one-byte messages and system exclusive", Smf(0, 480, {Join(programAndSysex, kEnd)}), 500},
         {"tempo in one track, notes in another", Smf(1, 480, {Join(tempoHalf, kEnd), Join(noteOnOff, kEnd)}), 250},
-        {"the longest track counts", Smf(1, 240, {Join(noteOnOff, kEnd), Join(Join(noteOnOff, noteOnOff), kEnd)}), 2000},
+        {"the longest track counts", Smf(1, 240, {Join(noteOnOff, kEnd), Join(Join(noteOnOff, noteOnOff), kEnd)}),
+         2000},
         {"no end-of-track marker", Smf(0, 480, {noteOnOff}), 500},
     };
     for (const auto& c : cases) {

@@ -12,11 +12,14 @@ namespace gw::test {
 namespace {
 
 TEST(CommandText, TrimsAndLowersAndKeysOnTwoCharacters) {
-    struct Case { const char* arguments; const char* text; const char* key; };
+    struct Case {
+        const char* arguments;
+        const char* text;
+        const char* key;
+    };
     const Case cases[] = {
-        {"/S", "/s", "/s"},          {"  /s  ", "/s", "/s"}, {"", "", ""},
-        {"   ", "", ""},             {"/c:1234", "/c:1234", "/c"}, {"/P 1234", "/p 1234", "/p"},
-        {"x", "x", "x"},
+        {"/S", "/s", "/s"},           {"  /s  ", "/s", "/s"},       {"", "", ""},    {"   ", "", ""},
+        {"/c:1234", "/c:1234", "/c"}, {"/P 1234", "/p 1234", "/p"}, {"x", "x", "x"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CommandText(c.arguments), c.text) << c.arguments;
@@ -25,11 +28,13 @@ TEST(CommandText, TrimsAndLowersAndKeysOnTwoCharacters) {
 }
 
 TEST(HostHandle, IsTheLongestNumericTail) {
-    struct Case { const char* text; std::int32_t handle; };
+    struct Case {
+        const char* text;
+        std::int32_t handle;
+    };
     const Case cases[] = {
-        {"/p 1234", 1234}, {"/p:1234", 1234}, {"/p1234", 1234}, {"/p", 0},
-        {"/p -5", -5},     {"/p 2147483647", 2147483647}, {"/p 12.5", 12}, {"/p 13.5", 14},
-        {"/p x", 0},       {"", 0},
+        {"/p 1234", 1234}, {"/p:1234", 1234}, {"/p1234", 1234}, {"/p", 0}, {"/p -5", -5}, {"/p 2147483647", 2147483647},
+        {"/p 12.5", 12},   {"/p 13.5", 14},   {"/p x", 0},      {"", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(HostHandle(c.text), c.handle) << c.text;
 }
@@ -74,7 +79,11 @@ TEST(HostHandle, LongCommandLines) {
     std::string twelve = "/s";
     for (int i = 0; i < 12; ++i) twelve += " " + std::string(128000, i % 2 ? 'x' : '7') + "x";
     const std::string megabyte(1 << 20, 'x');
-    struct Case { const char* name; std::string text; std::int32_t handle; };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::int32_t handle;
+    };
     const Case cases[] = {
         {"twelve long arguments, no number", twelve, 0},
         {"twelve long arguments, then a handle", twelve + " 4321", 4321},
@@ -138,9 +147,9 @@ TEST(StartUp, FullScreenLoadsTheWindowBeforePlacingIt) {
     saver.Start();
     std::vector<std::string> placement;
     for (const auto& call : saver.platform.calls) {
-        for (const char* name : {"GetClientRect", "LoadForm", "OpenSession", "SetWindowText", "GetWindowStyle",
-                                 "SetWindowStyle", "SetParent", "SetOwner", "SetWindowPos", "GetWindowRect",
-                                 "SetScreenSaverRunning", "ShowCursor"}) {
+        for (const char* name :
+             {"GetClientRect", "LoadForm", "OpenSession", "SetWindowText", "GetWindowStyle", "SetWindowStyle",
+              "SetParent", "SetOwner", "SetWindowPos", "GetWindowRect", "SetScreenSaverRunning", "ShowCursor"}) {
             if (call.rfind(name, 0) == 0) placement.push_back(call);
         }
     }

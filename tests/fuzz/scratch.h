@@ -17,7 +17,7 @@ public:
     ScratchFolder() {
         const std::filesystem::path shm = "/dev/shm";
         const std::filesystem::path base = std::filesystem::is_directory(shm) ? shm
-                                                                             : std::filesystem::temp_directory_path();
+                                                                              : std::filesystem::temp_directory_path();
         folder_ = base / ("gw-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
     }

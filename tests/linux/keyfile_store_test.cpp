@@ -40,12 +40,41 @@ protected:
 
 TEST_F(KeyFileStoreTest, EveryTextRoundTripsByteForByteThroughRewrites) {
     const std::string texts[] = {
-        "", " leading", "trailing  ", "  both  ", "a=b", "#not a comment", ";semi", "\"quoted\"",
-        "back\\slash\\", "two\nlines", "cr\r\nlf", "tab\there", "\tleading tab", "Grüße, 👻", "[Settings]",
-        "\\n literally", "\\x41 literally", "\\s", "\\", "C:\\Users\\x",
-        "\fform feed", "\vvertical tab", "\f", "\v", " \t\f\v\r\n mixed", "trailing\f\v", "ends in cr\r",
-        "ends in crs\r\r\r", "\r", "\r\n\r", "\n", "controls \x01\x1b\x7f", "bad utf-8 \xff\xfe\xc3\x28",
-        Bytes("nul\0inside"), std::string(5000, 'x'),
+        "",
+        " leading",
+        "trailing  ",
+        "  both  ",
+        "a=b",
+        "#not a comment",
+        ";semi",
+        "\"quoted\"",
+        "back\\slash\\",
+        "two\nlines",
+        "cr\r\nlf",
+        "tab\there",
+        "\tleading tab",
+        "Grüße, 👻",
+        "[Settings]",
+        "\\n literally",
+        "\\x41 literally",
+        "\\s",
+        "\\",
+        "C:\\Users\\x",
+        "\fform feed",
+        "\vvertical tab",
+        "\f",
+        "\v",
+        " \t\f\v\r\n mixed",
+        "trailing\f\v",
+        "ends in cr\r",
+        "ends in crs\r\r\r",
+        "\r",
+        "\r\n\r",
+        "\n",
+        "controls \x01\x1b\x7f",
+        "bad utf-8 \xff\xfe\xc3\x28",
+        Bytes("nul\0inside"),
+        std::string(5000, 'x'),
     };
     KeyFileStore store(home_);
     int i = 0;
@@ -65,7 +94,10 @@ TEST_F(KeyFileStoreTest, EveryTextRoundTripsByteForByteThroughRewrites) {
 }
 
 TEST_F(KeyFileStoreTest, FilesWrittenBeforeStayReadable) {
-    struct Case { const char* line; std::string expected; };
+    struct Case {
+        const char* line;
+        std::string expected;
+    };
     const Case cases[] = {
         {"Message=Happy Halloween", "Happy Halloween"},
         {"Message=\\sleading", " leading"},
@@ -100,17 +132,24 @@ TEST_F(KeyFileStoreTest, OneLinePerKeyInOneGroup) {
 }
 
 TEST_F(KeyFileStoreTest, ADamagedFileIsReadAsFarAsItCanBe) {
-    struct Case { const char* name; std::string text; const char* key; const char* expected; };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* key;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"binary garbage around a good line", Bytes("\x01\x02\xff\xfe\n[Settings]\nMouseSen=7\n\x00\x01zz"),
-         "MouseSen", "7"},
+        {"binary garbage around a good line", Bytes("\x01\x02\xff\xfe\n[Settings]\nMouseSen=7\n\x00\x01zz"), "MouseSen",
+         "7"},
         {"a 10 MB line", "[Settings]\n" + std::string(10 * 1024 * 1024, 'q') + "\nMouseSen=8\n", "MouseSen", "8"},
         {"no group", "MouseSen=9\n", "MouseSen", "default"},
         {"duplicate keys: the last wins", "[Settings]\nMouseSen=1\nMouseSen=2\n", "MouseSen", "2"},
         {"invalid UTF-8 in another line", "[Settings]\nMessage=\xc3\x28\nMouseSen=3\n", "MouseSen", "3"},
         {"invalid UTF-8 in the key's own line: repaired", "[Settings]\nMessage=Boo \xc3\x28!\xff\n", "Message",
          "Boo \xef\xbf\xbd(!\xef\xbf\xbd"},
-        {"a NUL in the key's own line: repaired", Bytes("[Settings]\nMessage=a\0b\n"), "Message", "a\xef\xbf\xbd" "b"},
+        {"a NUL in the key's own line: repaired", Bytes("[Settings]\nMessage=a\0b\n"), "Message",
+         "a\xef\xbf\xbd"
+         "b"},
         {"a broken group header", "[Settings\nMouseSen=4\n[Settings]\nShowMsg=1\n", "ShowMsg", "1"},
         {"empty file", "", "MouseSen", "default"},
         {"crlf line ends", "[Settings]\r\nMouseSen=5\r\n", "MouseSen", "5"},
@@ -166,8 +205,8 @@ TEST_F(KeyFileStoreTest, TheNextWriteRemovesWhatAKilledWriteLeftAndNothingElse) 
     ASSERT_TRUE(store.Set("Spookreel", "Settings", "Message", "first"));
     const fs::path folder = home_ + "/Spookreel";
     // Files of the user's that look a little like ours.
-    const std::vector<std::string> keep = {"notes.txt", "other.ini.AbC123", "settings.ini", "settings.ini.backup",
-                                           "settings.ini.bak", "settings.ini.damaged"};
+    const std::vector<std::string> keep = {"notes.txt",           "other.ini.AbC123", "settings.ini",
+                                           "settings.ini.backup", "settings.ini.bak", "settings.ini.damaged"};
     for (const auto& name : keep) {
         if (name != "settings.ini") std::ofstream(folder / name) << "the user's";
     }
@@ -223,7 +262,11 @@ TEST_F(KeyFileStoreTest, WritersAtTheSameTimeLoseNoKey) {
 }
 
 TEST_F(KeyFileStoreTest, ALinkedFileIsWrittenThroughTheLink) {
-    struct Case { const char* name; std::vector<std::pair<std::string, std::string>> links; std::string target; };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;
+        std::string target;
+    };
     // Links as (link, where it points), made in this order; paths below the config home.
     const Case cases[] = {
         {"relative link", {{"Spookreel/settings.ini", "../dotfiles/gw.ini"}}, "dotfiles/gw.ini"},

@@ -26,7 +26,10 @@ TEST(ResolvePath, MapsDriveCOntoItsFolderIgnoringLetterCaseWhereNeeded) {
     static char name[] = "gravewaltz";
     static char* argv[] = {name, nullptr};
     LinuxPlatform platform(1, argv);
-    struct Case { const char* path; std::string expected; };
+    struct Case {
+        const char* path;
+        std::string expected;
+    };
     const Case cases[] = {
         {"C:\\Corvantis\\Gravewaltz\\bg.bmp", drive.path().string() + "/Corvantis/Gravewaltz/bg.bmp"},
         {"c:\\corvantis\\gravewaltz\\Calendar.bmp", drive.path().string() + "/Corvantis/Gravewaltz/CALENDAR.BMP"},

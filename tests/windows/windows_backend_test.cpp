@@ -218,7 +218,8 @@ protected:
 
 TEST_F(SilentPlayer, PlaysForTheFilesOwnLength) {
     auto player = CreateMciMidiPlayer(ticks);
-    const std::string file = Write("one_beat.mid", Smf(0, 480, {Join({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}, kEnd)}));
+    const std::string file = Write("one_beat.mid",
+                                   Smf(0, 480, {Join({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}, kEnd)}));
     EXPECT_FALSE(player->IsPlaying());
     player->Play(file, 0, -1);
     EXPECT_TRUE(player->IsPlaying());
@@ -231,7 +232,8 @@ TEST_F(SilentPlayer, PlaysForTheFilesOwnLength) {
 
 TEST_F(SilentPlayer, StopAndBadFilesLeaveItSilent) {
     auto player = CreateMciMidiPlayer(ticks);
-    const std::string good = Write("good.mid", Smf(0, 480, {Join({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}, kEnd)}));
+    const std::string good = Write("good.mid",
+                                   Smf(0, 480, {Join({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}, kEnd)}));
     player->Play(good, 0, -1);
     player->Stop();
     EXPECT_FALSE(player->IsPlaying());
@@ -249,7 +251,8 @@ TEST_F(SilentPlayer, StopAndBadFilesLeaveItSilent) {
         std::string path;
     } bad[] = {
         {"damaged", Write("damaged.mid", {'M', 'T', 'h', 'd', 1, 2})},
-        {"SMPTE timing", Write("smpte.mid", Smf(0, 0xE728, {Join({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}, kEnd)}))},
+        {"SMPTE timing",
+         Write("smpte.mid", Smf(0, 0xE728, {Join({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}, kEnd)}))},
         {"missing", (folder / "missing.mid").string()},
     };
     for (const auto& c : bad) {

@@ -114,8 +114,8 @@ int Host(const wchar_t* program, int seconds) {
     DWORD owner = 0;
     if (child) GetWindowThreadProcessId(child, &owner);
     std::printf("preview child window: %s, placed %ld,%ld-%ld,%ld over a client area of %ldx%ld, %s\n",
-                child ? "yes" : "no", placed.left, placed.top, placed.right, placed.bottom, client.right,
-                client.bottom, visible ? "visible" : "hidden");
+                child ? "yes" : "no", placed.left, placed.top, placed.right, placed.bottom, client.right, client.bottom,
+                visible ? "visible" : "hidden");
     if (!child || owner != pi.dwProcessId) {
         std::fprintf(stderr, "wine_probe: the preview is not a child of the host\n");
         status = 1;

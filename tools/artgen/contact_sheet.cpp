@@ -21,9 +21,13 @@ cairo_surface_t* asShown(const Picture& p) {
     const int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
-            const std::uint8_t* q = &img.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 3];
+            const std::uint8_t* q = &img.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) +
+                                              static_cast<std::size_t>(x)) *
+                                             3];
             const bool clear = p.keyed && q[0] == kKeyR && q[1] == kKeyG && q[2] == kKeyB;
-            const std::uint32_t v = clear ? 0u : (0xFF000000u | static_cast<std::uint32_t>(q[0]) << 16 | static_cast<std::uint32_t>(q[1]) << 8 | q[2]);
+            const std::uint32_t v = clear ? 0u
+                                          : (0xFF000000u | static_cast<std::uint32_t>(q[0]) << 16 |
+                                             static_cast<std::uint32_t>(q[1]) << 8 | q[2]);
             std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x, &v, 4);
         }
     cairo_surface_mark_dirty(s);

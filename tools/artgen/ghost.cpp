@@ -43,8 +43,10 @@ void arm(cairo_t* cr, double side, double ang, double wave) {
     const double flop = 5 * std::sin(wave);
     cairo_new_path(cr);
     cairo_move_to(cr, sx - nx * 11, sy - ny * 11);
-    cairo_curve_to(cr, sx + dx * L * 0.5 - nx * 12, sy + dy * L * 0.5 - ny * 12, tx - nx * 9 + flop * nx, ty - ny * 9 + flop * ny, tx, ty);
-    cairo_curve_to(cr, tx + nx * 7, ty + ny * 7, sx + dx * L * 0.6 + nx * 6, sy + dy * L * 0.6 + ny * 6, sx + nx * 10, sy + ny * 10);
+    cairo_curve_to(cr, sx + dx * L * 0.5 - nx * 12, sy + dy * L * 0.5 - ny * 12, tx - nx * 9 + flop * nx,
+                   ty - ny * 9 + flop * ny, tx, ty);
+    cairo_curve_to(cr, tx + nx * 7, ty + ny * 7, sx + dx * L * 0.6 + nx * 6, sy + dy * L * 0.6 + ny * 6, sx + nx * 10,
+                   sy + ny * 10);
     cairo_close_path(cr);
     fillInk(cr, sheetFill(), 2.6, kGhostInk);
 }

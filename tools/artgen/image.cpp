@@ -53,8 +53,8 @@ struct Px {
 Px pixelAt(const unsigned char* data, int stride, int x, int y) {
     std::uint32_t v;
     std::memcpy(&v, data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x, 4);
-    return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-            static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)};
+    return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF),
+            static_cast<int>(v >> 24)};
 }
 
 // The surface's pixels as RGB, each made by `colour` from the pixel as the
@@ -143,7 +143,8 @@ PalettedImage quantize(const RgbImage& image) {
         std::size_t best = boxes.size();
         double bestScore = 0;
         for (std::size_t i = 0; i < boxes.size(); ++i) {
-            double score = static_cast<double>(boxes[i].range) * std::sqrt(static_cast<double>(boxes[i].end - boxes[i].begin));
+            double score = static_cast<double>(boxes[i].range) *
+                           std::sqrt(static_cast<double>(boxes[i].end - boxes[i].begin));
             if (boxes[i].end - boxes[i].begin >= 2 && boxes[i].range > 0 && score > bestScore) {
                 bestScore = score;
                 best = i;
@@ -152,7 +153,8 @@ PalettedImage quantize(const RgbImage& image) {
         if (best == boxes.size()) break;
         Box b = boxes[best];
         const std::size_t c = static_cast<std::size_t>(b.channel);
-        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(b.begin), order.begin() + static_cast<std::ptrdiff_t>(b.end),
+        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(b.begin),
+                         order.begin() + static_cast<std::ptrdiff_t>(b.end),
                          [&](std::uint32_t l, std::uint32_t r) { return image.rgb[l * 3 + c] < image.rgb[r * 3 + c]; });
         std::size_t mid = b.begin + (b.end - b.begin) / 2;
         Box left{b.begin, mid, 0, 0}, right{mid, b.end, 0, 0};
@@ -177,12 +179,14 @@ PalettedImage quantize(const RgbImage& image) {
     out.index.resize(n);
     std::vector<std::array<float, 3>> err(static_cast<std::size_t>(image.width + 2) * 2, {0, 0, 0});
     auto E = [&](int row, int x) -> std::array<float, 3>& {
-        return err[static_cast<std::size_t>(row & 1) * static_cast<std::size_t>(image.width + 2) + static_cast<std::size_t>(x + 1)];
+        return err[static_cast<std::size_t>(row & 1) * static_cast<std::size_t>(image.width + 2) +
+                   static_cast<std::size_t>(x + 1)];
     };
     for (int y = 0; y < image.height; ++y) {
         for (int x = -1; x <= image.width; ++x) E(y + 1, x) = {0, 0, 0};
         for (int x = 0; x < image.width; ++x) {
-            const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x);
+            const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                  static_cast<std::size_t>(x);
             float want[3];
             for (std::size_t c = 0; c < 3; ++c)
                 want[c] = std::clamp(static_cast<float>(image.rgb[p * 3 + c]) + E(y, x)[c], 0.0f, 255.0f);
@@ -199,7 +203,8 @@ PalettedImage quantize(const RgbImage& image) {
             }
             out.index[p] = static_cast<std::uint8_t>(best);
             for (std::size_t c = 0; c < 3; ++c) {
-                float e = (want[c] - out.palette[static_cast<std::size_t>(best) * 3 + c]) * 0.85f;  // damped: calmer texture
+                float e = (want[c] - out.palette[static_cast<std::size_t>(best) * 3 + c]) *
+                          0.85f;  // damped: calmer texture
                 E(y, x + 1)[c] += e * 7 / 16;
                 E(y + 1, x - 1)[c] += e * 3 / 16;
                 E(y + 1, x)[c] += e * 5 / 16;
@@ -247,7 +252,8 @@ bool writeBmp24(const std::string& path, const RgbImage& image, std::string& err
     put32(out, 54);
     infoHeader(out, image.width, image.height, 24, imageBytes, 0);
     for (int y = image.height - 1; y >= 0; --y) {
-        const std::uint8_t* row = image.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 3;
+        const std::uint8_t* row = image.rgb.data() +
+                                  static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 3;
         for (int x = 0; x < image.width; ++x) {
             out.push_back(row[3 * x + 2]);
             out.push_back(row[3 * x + 1]);
@@ -278,7 +284,8 @@ bool writeBmp8(const std::string& path, const RgbImage& image, std::string& erro
     }
     for (int y = q.height - 1; y >= 0; --y) {
         for (int x = 0; x < q.width; ++x)
-            out.push_back(q.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(q.width) + static_cast<std::size_t>(x)]);
+            out.push_back(
+                q.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(q.width) + static_cast<std::size_t>(x)]);
         for (std::uint32_t pad = static_cast<std::uint32_t>(q.width); pad < rowBytes; ++pad) out.push_back(0);
     }
     return writeFile(path, out, error);
@@ -296,7 +303,8 @@ bool writeIco(const std::string& path, cairo_surface_t* argb, std::string& error
         for (int y = h - 1; y >= 0; --y) {
             std::vector<std::uint8_t> row(maskRow, 0);
             for (int x = 0; x < w; ++x)
-                if (pixelAt(data, stride, x, y).a < 128) row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                if (pixelAt(data, stride, x, y).a < 128)
+                    row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
             out.insert(out.end(), row.begin(), row.end());
         }
     };
@@ -307,7 +315,9 @@ bool writeIco(const std::string& path, cairo_surface_t* argb, std::string& error
     for (int y = h - 1; y >= 0; --y)
         for (int x = 0; x < w; ++x) {
             Px p = pixelAt(data, stride, x, y);
-            auto un = [&](int v) { return static_cast<std::uint8_t>(p.a ? std::min(255, (v * 255 + p.a / 2) / p.a) : 0); };
+            auto un = [&](int v) {
+                return static_cast<std::uint8_t>(p.a ? std::min(255, (v * 255 + p.a / 2) / p.a) : 0);
+            };
             deep.push_back(un(p.b));
             deep.push_back(un(p.g));
             deep.push_back(un(p.r));
@@ -339,7 +349,10 @@ bool writeIco(const std::string& path, cairo_surface_t* argb, std::string& error
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
             const bool clear = pixelAt(data, stride, x, y).a < 128;
-            pal.push_back(clear ? 0 : q.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)]);
+            pal.push_back(
+                clear
+                    ? 0
+                    : q.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)]);
         }
         for (std::uint32_t pad = static_cast<std::uint32_t>(w); pad < rowBytes; ++pad) pal.push_back(0);
     }

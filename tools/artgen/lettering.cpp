@@ -15,8 +15,8 @@ const Col kSlimeTop = rgb(200, 255, 110), kSlimeLow = rgb(60, 170, 40);
 
 // Lays out `text` at (x, baseline) so that it is `width` wide, as a path
 // whose outline wobbles a little, like letters painted by an unsteady hand.
-void spookyTextPath(cairo_t* cr, const char* text, double x, double baseline, double width, double size,
-                    double wobble, double seed) {
+void spookyTextPath(cairo_t* cr, const char* text, double x, double baseline, double width, double size, double wobble,
+                    double seed) {
     cairo_select_font_face(cr, "Liberation Serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t e;
@@ -38,7 +38,8 @@ void spookyTextPath(cairo_t* cr, const char* text, double x, double baseline, do
             continue;
         }
         const double px = flat->data[i + 1].point.x, py = flat->data[i + 1].point.y;
-        const double qx = px + wobble * std::sin(py * 0.35 + seed), qy = py + wobble * 0.6 * std::sin(px * 0.21 + seed * 2);
+        const double qx = px + wobble * std::sin(py * 0.35 + seed),
+                     qy = py + wobble * 0.6 * std::sin(px * 0.21 + seed * 2);
         if (d.header.type == CAIRO_PATH_MOVE_TO) cairo_move_to(cr, qx, qy);
         else cairo_line_to(cr, qx, qy);
     }
@@ -135,8 +136,9 @@ void cobweb(cairo_t* cr, double cx, double cy, double r, double a0, double a1, C
             const double a = a0 + (a1 - a0) * i / (spokes - 1), b = a0 + (a1 - a0) * (i + 1) / (spokes - 1);
             const double m = (a + b) / 2;
             cairo_move_to(cr, cx + r * k * std::cos(a), cy + r * k * std::sin(a));
-            cairo_curve_to(cr, cx + r * k * 0.85 * std::cos(m), cy + r * k * 0.85 * std::sin(m), cx + r * k * 0.85 * std::cos(m),
-                           cy + r * k * 0.85 * std::sin(m), cx + r * k * std::cos(b), cy + r * k * std::sin(b));
+            cairo_curve_to(cr, cx + r * k * 0.85 * std::cos(m), cy + r * k * 0.85 * std::sin(m),
+                           cx + r * k * 0.85 * std::cos(m), cy + r * k * 0.85 * std::sin(m), cx + r * k * std::cos(b),
+                           cy + r * k * std::sin(b));
         }
     }
     cairo_stroke(cr);
@@ -251,8 +253,6 @@ void drawBanner(cairo_t* cr) {
     cairo_show_text(cr, sub);
 }
 
-void drawIcon(cairo_t* cr) {
-    drawPumpkin(cr, 32, 60, 46, true, 1, false);
-}
+void drawIcon(cairo_t* cr) { drawPumpkin(cr, 32, 60, 46, true, 1, false); }
 
 }  // namespace artgen

@@ -20,8 +20,7 @@ using namespace artgen;
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: gw_artgen <asset-folder> [<art-folder>] | gw_artgen --contact-sheet <file.png>\n");
+    std::fprintf(stderr, "usage: gw_artgen <asset-folder> [<art-folder>] | gw_artgen --contact-sheet <file.png>\n");
     return 2;
 }
 
@@ -38,7 +37,9 @@ bool makeFolder(const std::string& dir) {
 // True when a keyed picture has figure pixels on its outermost rows or columns.
 bool touchesEdge(const RgbImage& img) {
     auto keyAt = [&](int x, int y) {
-        const std::uint8_t* p = &img.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 3];
+        const std::uint8_t* p =
+            &img.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) *
+                     3];
         return p[0] == kKeyR && p[1] == kKeyG && p[2] == kKeyB;
     };
     for (int x = 0; x < img.width; ++x)

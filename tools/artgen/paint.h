@@ -15,9 +15,7 @@ struct Col {
 };
 
 constexpr Col rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
-inline Col mix(Col a, Col b, double t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+inline Col mix(Col a, Col b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 inline Col scaled(Col a, double f) { return {a.r * f, a.g * f, a.b * f}; }
 
 // The outline ink of every figure and the rim colour under edge pixels.
@@ -116,8 +114,7 @@ inline double deg(double d) { return d * kPi / 180.0; }
 
 // Two-bone reach: from root to target with segment lengths a and b; the
 // middle joint bends to the side given by `bend` (+1 or −1). Writes the joint.
-inline void reach(double rx, double ry, double tx, double ty, double a, double b, double bend,
-                  double& jx, double& jy) {
+inline void reach(double rx, double ry, double tx, double ty, double a, double b, double bend, double& jx, double& jy) {
     double dx = tx - rx, dy = ty - ry;
     double d = std::sqrt(dx * dx + dy * dy);
     double maxd = (a + b) * 0.999;

@@ -95,8 +95,8 @@ void drawBat(cairo_t* cr, double x, double y, double span, double flap, Col c) {
         cairo_curve_to(cr, x + side * s * 0.4, y - s * 0.2 - lift * 0.5, x + side * s * 0.7, y - s * 0.3 - lift,
                        x + side * s, y - s * 0.15 - lift);
         // scalloped lower edge
-        cairo_curve_to(cr, x + side * s * 0.85, y + s * 0.05 - lift * 0.6, x + side * s * 0.75, y + s * 0.05 - lift * 0.5,
-                       x + side * s * 0.66, y + s * 0.12 - lift * 0.5);
+        cairo_curve_to(cr, x + side * s * 0.85, y + s * 0.05 - lift * 0.6, x + side * s * 0.75,
+                       y + s * 0.05 - lift * 0.5, x + side * s * 0.66, y + s * 0.12 - lift * 0.5);
         cairo_curve_to(cr, x + side * s * 0.55, y - lift * 0.3, x + side * s * 0.45, y - lift * 0.25,
                        x + side * s * 0.36, y + s * 0.12 - lift * 0.25);
         cairo_curve_to(cr, x + side * s * 0.28, y + s * 0.02, x + side * s * 0.18, y, x, y + s * 0.12);

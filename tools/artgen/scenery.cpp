@@ -115,7 +115,8 @@ void moon(cairo_t* cr, Rng& rng) {
     // thin clouds drifting across the moon
     const struct {
         double x, y, w, h;
-    } clouds[] = {{kMoonX - 150, kMoonY + 30, 250, 12}, {kMoonX - 20, kMoonY + 52, 210, 9}, {kMoonX - 210, kMoonY - 40, 150, 7}};
+    } clouds[] = {
+        {kMoonX - 150, kMoonY + 30, 250, 12}, {kMoonX - 20, kMoonY + 52, 210, 9}, {kMoonX - 210, kMoonY - 40, 150, 7}};
     for (auto c : clouds) {
         for (int k = 0; k < 5; ++k) {
             const double cx = c.x + c.w * (0.15 + 0.18 * k), cy = c.y + (k % 2) * 2;
@@ -304,8 +305,8 @@ void tree(cairo_t* cr, std::uint64_t seed, double x, double y, double height, do
     const double tx = x + lean, ty = y - height * 0.6;
     branch(cr, rng, tx, ty, -kPi / 2 - 0.5, height * 0.32, trunkW * 0.55, depth);
     branch(cr, rng, tx, ty, -kPi / 2 + 0.45, height * 0.34, trunkW * 0.55, depth);
-    branch(cr, rng, x + lean * 0.6, y - height * 0.42, -kPi / 2 + (lean > 0 ? 1.0 : -1.0), height * 0.25,
-           trunkW * 0.35, depth - 1);
+    branch(cr, rng, x + lean * 0.6, y - height * 0.42, -kPi / 2 + (lean > 0 ? 1.0 : -1.0), height * 0.25, trunkW * 0.35,
+           depth - 1);
 }
 
 void fence(cairo_t* cr, double y0, double x0, double x1) {
@@ -492,8 +493,8 @@ void drawBackground(cairo_t* cr) {
         double x, base, w, h;
         int kind;
         double tilt;
-    } graves[] = {{40, 652, 40, 58, 0, -0.08}, {120, 640, 30, 46, 1, 0.06}, {236, 660, 38, 52, 2, 0.04},
-                  {335, 640, 28, 40, 0, -0.1}, {430, 655, 42, 60, 0, 0.05}, {540, 645, 30, 50, 1, -0.05},
+    } graves[] = {{40, 652, 40, 58, 0, -0.08},  {120, 640, 30, 46, 1, 0.06}, {236, 660, 38, 52, 2, 0.04},
+                  {335, 640, 28, 40, 0, -0.1},  {430, 655, 42, 60, 0, 0.05}, {540, 645, 30, 50, 1, -0.05},
                   {650, 662, 46, 64, 2, -0.03}, {760, 644, 34, 48, 0, 0.09}, {860, 656, 30, 54, 1, 0.02},
                   {965, 648, 40, 52, 2, -0.07}};
     for (auto gr : graves) tombstone(cr, gr.x, gr.base, gr.w, gr.h, gr.kind, gr.tilt);

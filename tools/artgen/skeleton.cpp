@@ -79,7 +79,10 @@ void bone(cairo_t* cr, P a, P b, double w, double knob = 1.0) {
     cairo_fill(cr);
     shape();
     P m = (a + b) * 0.5;
-    fillInk(cr, shade(m.x - n.x * w * 0.7, m.y - n.y * w * 0.7, m.x + n.x * w * 0.7, m.y + n.y * w * 0.7, kBone, kBoneShade), 0);
+    fillInk(
+        cr,
+        shade(m.x - n.x * w * 0.7, m.y - n.y * w * 0.7, m.x + n.x * w * 0.7, m.y + n.y * w * 0.7, kBone, kBoneShade),
+        0);
 }
 
 // A curved rib: a thick inked stroke.

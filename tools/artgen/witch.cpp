@@ -53,7 +53,8 @@ void bristles(cairo_t* cr, double x, double y, double ang, double len, double sp
     cairo_rotate(cr, ang);
     cairo_new_path(cr);
     cairo_move_to(cr, 0, -spread * 0.22);
-    cairo_curve_to(cr, len * 0.4, -spread * 0.3, len * 0.8, -spread * 0.55 + flutter * 4, len, -spread * 0.5 + flutter * 6);
+    cairo_curve_to(cr, len * 0.4, -spread * 0.3, len * 0.8, -spread * 0.55 + flutter * 4, len,
+                   -spread * 0.5 + flutter * 6);
     cairo_line_to(cr, len * 1.02, spread * 0.1 - flutter * 3);
     cairo_line_to(cr, len * 0.98, spread * 0.55 - flutter * 5);
     cairo_curve_to(cr, len * 0.8, spread * 0.55, len * 0.4, spread * 0.3, 0, spread * 0.22);
@@ -64,8 +65,8 @@ void bristles(cairo_t* cr, double x, double y, double ang, double len, double sp
     for (int i = 0; i < 9; ++i) {
         const double f = (i - 4) / 4.0;
         cairo_move_to(cr, len * 0.12, f * spread * 0.2);
-        cairo_curve_to(cr, len * 0.5, f * spread * 0.32, len * 0.8, f * spread * 0.45 + flutter * 3 * f,
-                       len * 0.96, f * spread * 0.5 + flutter * 4 * f);
+        cairo_curve_to(cr, len * 0.5, f * spread * 0.32, len * 0.8, f * spread * 0.45 + flutter * 3 * f, len * 0.96,
+                       f * spread * 0.5 + flutter * 4 * f);
     }
     cairo_stroke(cr);
     // binding cord
@@ -106,9 +107,12 @@ void leg(cairo_t* cr, double ax, double ay, double bx, double by, double w, doub
     cairo_new_path(cr);
     cairo_move_to(cr, bx - w * 0.6, by - w * 0.5);
     cairo_line_to(cr, bx + w * 0.6, by - w * 0.5);
-    cairo_curve_to(cr, bx + w * 0.7, by + w * 0.2, bx + toeDir * w * 0.6, by + w * 0.5, bx + toeDir * w * 1.6, by + w * 0.45 - toeLift);
-    cairo_curve_to(cr, bx + toeDir * w * 2.1, by + w * 0.4 - toeLift, bx + toeDir * w * 2.2, by - w * 0.1 - toeLift, bx + toeDir * w * 1.9, by - w * 0.3 - toeLift);
-    cairo_curve_to(cr, bx + toeDir * w * 2.0, by + w * 0.1 - toeLift, bx + toeDir * w * 1.6, by + w * 0.95, bx, by + w * 0.95);
+    cairo_curve_to(cr, bx + w * 0.7, by + w * 0.2, bx + toeDir * w * 0.6, by + w * 0.5, bx + toeDir * w * 1.6,
+                   by + w * 0.45 - toeLift);
+    cairo_curve_to(cr, bx + toeDir * w * 2.1, by + w * 0.4 - toeLift, bx + toeDir * w * 2.2, by - w * 0.1 - toeLift,
+                   bx + toeDir * w * 1.9, by - w * 0.3 - toeLift);
+    cairo_curve_to(cr, bx + toeDir * w * 2.0, by + w * 0.1 - toeLift, bx + toeDir * w * 1.6, by + w * 0.95, bx,
+                   by + w * 0.95);
     cairo_curve_to(cr, bx - w * 0.7, by + w * 0.95, bx - w * 0.7, by + w * 0.2, bx - w * 0.6, by - w * 0.5);
     cairo_close_path(cr);
     fillInk(cr, kBoot, 2.0);
@@ -169,7 +173,8 @@ void flying(cairo_t* cr, double t) {
         cairo_move_to(cr, 134, 66);
         const double a = 8;
         cairo_curve_to(cr, 170, 44 + a * std::sin(w), 210, 40 + a * std::sin(w + 1), 244, 40 + a * std::sin(w + 2));
-        cairo_curve_to(cr, 262, 38 + a * std::sin(w + 2.5), 278, 46 + a * std::sin(w + 3), 292, 44 + a * std::sin(w + 3.5));
+        cairo_curve_to(cr, 262, 38 + a * std::sin(w + 2.5), 278, 46 + a * std::sin(w + 3), 292,
+                       44 + a * std::sin(w + 3.5));
         // ragged trailing edge
         cairo_line_to(cr, 280, 60 + a * std::sin(w + 3.2));
         cairo_line_to(cr, 288, 72 + a * std::sin(w + 3.0));
@@ -187,7 +192,8 @@ void flying(cairo_t* cr, double t) {
         for (int k = 0; k < 3; ++k) {
             const double y = 58 + k * 12;
             cairo_move_to(cr, 170, y);
-            cairo_curve_to(cr, 200, y - 4 + 4 * std::sin(w + k), 230, y + 2 + 4 * std::sin(w + k + 1), 258, y - 2 + 5 * std::sin(w + k + 2));
+            cairo_curve_to(cr, 200, y - 4 + 4 * std::sin(w + k), 230, y + 2 + 4 * std::sin(w + k + 1), 258,
+                           y - 2 + 5 * std::sin(w + k + 2));
         }
         cairo_stroke(cr);
     }
@@ -354,7 +360,8 @@ void dancing(cairo_t* cr, double t) {
     {
         cairo_new_path(cr);
         cairo_move_to(cr, headX - 30, headY + 10);
-        cairo_curve_to(cr, headX - 46 - 10 * u, headY + 50, headX - 40 - 16 * u, headY + 80, headX - 30 - 20 * u, headY + 96);
+        cairo_curve_to(cr, headX - 46 - 10 * u, headY + 50, headX - 40 - 16 * u, headY + 80, headX - 30 - 20 * u,
+                       headY + 96);
         cairo_line_to(cr, headX - 16 - 10 * u, headY + 84);
         cairo_line_to(cr, headX + 16 - 10 * u, headY + 84);
         cairo_line_to(cr, headX + 30 - 20 * u, headY + 96);

@@ -30,7 +30,8 @@ SDL_Surface* AreaScale(SDL_Surface* source, int width, int height) {
             const int x0 = x * src->w / width, x1 = std::max(x0 + 1, (x + 1) * src->w / width);
             unsigned long r = 0, g = 0, b = 0, n = 0;
             for (int sy = y0; sy < y1; ++sy) {
-                const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
+                const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
+                                                                  sy * src->pitch);
                 for (int sx = x0; sx < x1; ++sx) {
                     r += (row[sx] >> 16) & 0xFF;
                     g += (row[sx] >> 8) & 0xFF;
@@ -60,8 +61,8 @@ int main(int argc, char** argv) {
         else if (a == "--png" && v) png = argv[++i];
         else if (a == "--jpeg" && v) jpeg = argv[++i];
         else if (a == "--quality" && v) quality = std::atoi(argv[++i]);
-        else if (a == "--size" && v && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2) {}
-        else {
+        else if (a == "--size" && v && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2) {
+        } else {
             std::fprintf(stderr, "usage: %s --drive-c DIR [--ms N] [--png FILE] [--jpeg FILE] [--size WxH]\n", argv[0]);
             return 2;
         }

@@ -169,8 +169,8 @@ int ParseInt(std::string_view s, int line, const std::string& what, int lo, int 
     int v = 0;
     if (!ParseIntText(s, v)) throw ScoreError(line, "bad " + what + " " + Quote(s) + " (a whole number is needed)");
     if (v < lo || v > hi) {
-        throw ScoreError(line, what + " " + Quote(s) + " is out of range " + std::to_string(lo) + ".." +
-                                   std::to_string(hi));
+        throw ScoreError(line,
+                         what + " " + Quote(s) + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
     }
     return v;
 }
@@ -270,12 +270,11 @@ Tail ParseTail(std::string_view s, std::string_view word, int line) {
     }
     for (; i < s.size(); ++i) {
         switch (s[i]) {
-            case '~': t.tie = true; break;
-            case '\'': t.staccato = true; break;
-            case '_': t.tenuto = true; break;
-            case '>': t.accent = true; break;
-            default:
-                throw ScoreError(line, "unexpected " + Quote(s.substr(i, 1)) + " in " + Quote(word));
+        case '~': t.tie = true; break;
+        case '\'': t.staccato = true; break;
+        case '_': t.tenuto = true; break;
+        case '>': t.accent = true; break;
+        default: throw ScoreError(line, "unexpected " + Quote(s.substr(i, 1)) + " in " + Quote(word));
         }
     }
     return t;
@@ -315,7 +314,8 @@ public:
         int lastLine = 0;
         while (start <= text.size()) {
             std::size_t nl = text.find('\n', start);
-            std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+            std::string_view line = text.substr(start,
+                                                nl == std::string_view::npos ? std::string_view::npos : nl - start);
             ++lineNo;
             auto words = SplitWords(line, lineNo);
             if (!words.empty()) {
@@ -372,10 +372,12 @@ private:
             std::sort(list.begin(), list.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
             for (std::size_t i = 1; i < list.size(); ++i) {
                 if (list[i].start < list[i - 1].end && list[i].voice != list[i - 1].voice) {
-                    const Voice* later = list[i].voice->line > list[i - 1].voice->line ? list[i].voice : list[i - 1].voice;
+                    const Voice* later = list[i].voice->line > list[i - 1].voice->line ? list[i].voice
+                                                                                       : list[i - 1].voice;
                     const Voice* earlier = later == list[i].voice ? list[i - 1].voice : list[i].voice;
                     throw ScoreError(later->line, "voices " + Quote(earlier->name) + " and " + Quote(later->name) +
-                                                      " sound " + PitchName(where.second) + " at the same time on channel " +
+                                                      " sound " + PitchName(where.second) +
+                                                      " at the same time on channel " +
                                                       std::to_string(where.first + 1));
                 }
             }
@@ -478,7 +480,8 @@ private:
             if (key == "program") {
                 int p = 0;
                 if (!ParseIntText(val, p)) p = GeneralMidiProgram(val);
-                if (p < 1 || p > 128) throw ScoreError(line, "unknown program " + Quote(val) + " (1..128 or a General MIDI name)");
+                if (p < 1 || p > 128)
+                    throw ScoreError(line, "unknown program " + Quote(val) + " (1..128 or a General MIDI name)");
                 v.program = static_cast<std::uint8_t>(p - 1);
                 haveProgram = true;
             } else if (key == "channel") {
@@ -500,8 +503,8 @@ private:
         if (!haveChannel) throw ScoreError(line, "voice " + Quote(v.name) + " needs channel=");
         for (const Voice& other : score_.voices) {
             if (other.channel == v.channel && other.program != v.program) {
-                throw ScoreError(line, "channel " + std::to_string(v.channel + 1) + " already plays another program (voice " +
-                                           Quote(other.name) + ")");
+                throw ScoreError(line, "channel " + std::to_string(v.channel + 1) +
+                                           " already plays another program (voice " + Quote(other.name) + ")");
             }
         }
         range_ = InstrumentRange(v.program + 1, v.channel + 1);
@@ -558,7 +561,8 @@ private:
                 int bpm = ParseInt(val, line, "tempo", 20, 400);
                 auto it = tempi_.find(pos_);
                 if (it != tempi_.end() && it->second.bpm != bpm) {
-                    throw ScoreError(line, "tempo " + std::to_string(bpm) + " clashes with the tempo set at the same time on line " +
+                    throw ScoreError(line, "tempo " + std::to_string(bpm) +
+                                               " clashes with the tempo set at the same time on line " +
                                                std::to_string(it->second.line));
                 }
                 tempi_[pos_] = TempoAt{double(bpm), line};
@@ -637,7 +641,8 @@ private:
             } else {
                 CheckRange(key, line);
                 int vel = std::min(127, velocity_ + (tail.accent ? 20 : 0));
-                voice_.notes.push_back(Note{pos_, duration_, static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(vel)});
+                voice_.notes.push_back(
+                    Note{pos_, duration_, static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(vel)});
                 index = voice_.notes.size() - 1;
             }
             if (tail.tie || std::find(tiedInChord.begin(), tiedInChord.end(), key) != tiedInChord.end()) {
@@ -666,8 +671,8 @@ private:
     void BarCheck(int line) {
         const std::uint32_t pickup = score_.pickupTicks;
         if (pos_ < pickup) {
-            throw ScoreError(line, "bar line inside the pickup (" + std::to_string(pos_) + " of " + std::to_string(pickup) +
-                                       " ticks)");
+            throw ScoreError(line, "bar line inside the pickup (" + std::to_string(pos_) + " of " +
+                                       std::to_string(pickup) + " ticks)");
         }
         std::uint32_t into = (pos_ - pickup) % BarTicks();
         if (into != 0) {
@@ -682,13 +687,13 @@ private:
         if (key >= range_.low && key <= range_.high) return;
         std::string what;
         if (voice_.channel == kDrumChannel) {
-            what = "k" + std::to_string(key) + " is not a key of the General MIDI drum kit (k" + std::to_string(range_.low) +
-                   " to k" + std::to_string(range_.high) + ")";
+            what = "k" + std::to_string(key) + " is not a key of the General MIDI drum kit (k" +
+                   std::to_string(range_.low) + " to k" + std::to_string(range_.high) + ")";
         } else {
             std::string instrument = kGmInstruments[voice_.program].name;
             std::replace(instrument.begin(), instrument.end(), '_', ' ');
-            what = PitchName(key) + " is " + (key < range_.low ? "below" : "above") + " the range of the " + instrument +
-                   " (" + PitchName(range_.low) + " to " + PitchName(range_.high) + ")";
+            what = PitchName(key) + " is " + (key < range_.low ? "below" : "above") + " the range of the " +
+                   instrument + " (" + PitchName(range_.low) + " to " + PitchName(range_.high) + ")";
         }
         throw ScoreError(line, BarHere() + " of voice " + Quote(voice_.name) + ": " + what);
     }
@@ -753,12 +758,14 @@ std::vector<std::uint8_t> CompileScore(const Score& score) {
     while ((1 << denPow) < score.timeDenominator) ++denPow;
     std::uint8_t click = score.timeDenominator == 8 && score.timeNumerator % 3 == 0 ? 36 : 24;
     tempo.Meta(0, kRankSetup, 0x58, {static_cast<std::uint8_t>(score.timeNumerator), denPow, click, 8});
-    tempo.Meta(0, kRankSetup, 0x59, {static_cast<std::uint8_t>(static_cast<std::int8_t>(score.keySharps)),
-                                     static_cast<std::uint8_t>(score.minor ? 1 : 0)});
+    tempo.Meta(0, kRankSetup, 0x59,
+               {static_cast<std::uint8_t>(static_cast<std::int8_t>(score.keySharps)),
+                static_cast<std::uint8_t>(score.minor ? 1 : 0)});
     for (const TempoMark& t : score.tempi) {
         auto us = static_cast<std::uint32_t>(60000000.0 / t.bpm + 0.5);
-        tempo.Meta(t.tick, kRankSetup, 0x51,
-                   {static_cast<std::uint8_t>(us >> 16), static_cast<std::uint8_t>(us >> 8), static_cast<std::uint8_t>(us)});
+        tempo.Meta(
+            t.tick, kRankSetup, 0x51,
+            {static_cast<std::uint8_t>(us >> 16), static_cast<std::uint8_t>(us >> 8), static_cast<std::uint8_t>(us)});
     }
     tempo.endTick = end;
     tracks.push_back(std::move(tempo));
