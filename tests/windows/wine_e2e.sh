@@ -158,14 +158,17 @@ read -r mx my < <("$wine_run" "$prefix" "$probe" center "$title" "Happy Hallowee
 if [ -n "${mx:-}" ]; then
   show_before=$(reg_value ShowMsg)
   xdotool mousemove "$mx" "$my" click 1
-  sleep 0.5
+  # On a busy machine the click may take a moment to move the focus.
+  "$wine_run" "$prefix" "$probe" focus "$title" "Happy Halloween" 2>>"$artifacts/wine_e2e.log" ||
+    fail "the click did not focus the message box"
   xdotool key Return
   sleep 1
   kill -0 "$dialog" 2>/dev/null && pass "Enter in the message box left the dialog open" ||
     fail "Enter in the message box ended the dialog"
   # Back from the message box to the Show Message box.
   xdotool key shift+Tab
-  sleep 0.3
+  "$wine_run" "$prefix" "$probe" focus "$title" "Show Message" 2>>"$artifacts/wine_e2e.log" ||
+    fail "Shift+Tab did not move the focus to the Show Message box"
   xdotool key Return
   sleep 1
   if kill -0 "$dialog" 2>/dev/null && [ "$(reg_value ShowMsg)" = "$show_before" ]; then

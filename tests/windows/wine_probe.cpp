@@ -2,6 +2,10 @@
 //
 //   wine_probe center <window title> <control text>
 //       prints the screen position "x y" of the middle of the control.
+//   wine_probe focus <window title> <control text>
+//       waits up to 5 s until the keyboard focus is on the control (a window
+//       of another program is asked through its thread's state); status 0
+//       once it is.
 //   wine_probe monitors
 //       prints one line for each monitor ("monitor X Y W H", in physical
 //       pixels) and one for each visible window of the saver ("saver X Y W
@@ -143,6 +147,22 @@ int Host(const wchar_t* program, int seconds) {
     return status;
 }
 
+int Focus(const wchar_t* title, const wchar_t* text) {
+    for (int i = 0; i < 50; ++i) {
+        const HWND window = FindWindowW(nullptr, title);
+        Search search{text, nullptr};
+        if (window) EnumChildWindows(window, MatchText, reinterpret_cast<LPARAM>(&search));
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (search.found && GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
+            info.hwndFocus == search.found)
+            return 0;
+        Sleep(100);
+    }
+    std::fprintf(stderr, "wine_probe: the focus did not come to %ls\n", text);
+    return 1;
+}
+
 BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -179,7 +199,8 @@ int Monitors() {
 int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && std::wcscmp(argv[1], L"center") == 0) return Center(argv[2], argv[3]);
     if (argc == 4 && std::wcscmp(argv[1], L"host") == 0) return Host(argv[2], _wtoi(argv[3]));
+    if (argc == 4 && std::wcscmp(argv[1], L"focus") == 0) return Focus(argv[2], argv[3]);
     if (argc == 2 && std::wcscmp(argv[1], L"monitors") == 0) return Monitors();
-    std::fprintf(stderr, "usage: wine_probe center <title> <text> | host <program> <seconds> | monitors\n");
+    std::fprintf(stderr, "usage: wine_probe center <title> <text> | focus <title> <text> | host <program> <seconds> | monitors\n");
     return 2;
 }
