@@ -201,6 +201,8 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && std::wcscmp(argv[1], L"host") == 0) return Host(argv[2], _wtoi(argv[3]));
     if (argc == 4 && std::wcscmp(argv[1], L"focus") == 0) return Focus(argv[2], argv[3]);
     if (argc == 2 && std::wcscmp(argv[1], L"monitors") == 0) return Monitors();
-    std::fprintf(stderr, "usage: wine_probe center <title> <text> | focus <title> <text> | host <program> <seconds> | monitors\n");
+    std::fprintf(
+        stderr,
+        "usage: wine_probe center <title> <text> | focus <title> <text> | host <program> <seconds> | monitors\n");
     return 2;
 }
