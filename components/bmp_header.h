@@ -19,6 +19,9 @@ inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 22;
 // million (256 MB at 32 bits a pixel); the shipped pack's 175 frames have
 // 11,529,744.
 inline constexpr std::int64_t kMaxPackPixels = std::int64_t{1} << 26;
+// The largest picture file read at all, 256 MB: far more than the largest
+// picture takes.
+inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{256} * 1024 * 1024;
 // How many bytes from the start of the file the check reads.
 inline constexpr std::size_t kBmpHeaderBytes = 54;
 

@@ -165,7 +165,7 @@ void ComposingSurface::DrawSprite(std::int32_t sprite) {
 
 void ComposingSurface::SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic,
                                bool underline, bool strikeout) {
-    FontSpec wanted;
+    FontRequest wanted;
     wanted.face = face;
     // A negative height means the same as a positive one; 0 asks for the
     // default size.

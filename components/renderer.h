@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "components/font_spec.h"
+#include "components/font_request.h"
 #include "components/geometry.h"
 #include "components/sprite_book.h"
 
@@ -50,7 +50,7 @@ public:
     virtual void DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) = 0;
 
     // The same request gives the same id; kNoFont when no font can be had.
-    virtual FontId SelectFont(const FontSpec& wanted) = 0;
+    virtual FontId SelectFont(const FontRequest& wanted) = 0;
     // The box the text covers when drawn at 0, 0 (already clean UTF-8).
     virtual PictureSize MeasureText(FontId font, std::string_view text) = 0;
     virtual void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y, std::uint32_t colour) = 0;

@@ -28,14 +28,14 @@ using gw::TempFolder;
 
 namespace {
 
-struct SetSpec {
+struct PictureSet {
     const char* pattern;  // printf pattern of the file names
     int count;
     int maxW, maxH;  // what fits at the picture's place in the scene
 };
 
 // Every picture set of the scene and the room each has on screen.
-const SetSpec kSets[] = {
+const PictureSet kSets[] = {
     {"bg.bmp", 1, 1024, 768},
     {"Calendar.bmp", 1, 125, 115},
     {"halloween.bmp", 1, 290, 246},  // drawn up to 311/256 of its size at x 670
@@ -49,9 +49,9 @@ const SetSpec kSets[] = {
     {"1-CrowDance-%02d.bmp", 15, 230, 450},
 };
 
-void PrintTo(const SetSpec& set, std::ostream* os) { *os << set.pattern; }
+void PrintTo(const PictureSet& set, std::ostream* os) { *os << set.pattern; }
 
-std::vector<std::string> namesOf(const SetSpec& set) {
+std::vector<std::string> namesOf(const PictureSet& set) {
     std::vector<std::string> names;
     for (int i = 1; i <= set.count; ++i) {
         char buf[64];
@@ -105,10 +105,10 @@ TEST(ArtworkPack, HoldsEveryPictureUnderItsExactName) {
     for (const auto& n : names) EXPECT_TRUE(onDisk.count(n)) << n << " is missing (letter case counts)";
 }
 
-class ArtworkSet : public ::testing::TestWithParam<SetSpec> {};
+class ArtworkSet : public ::testing::TestWithParam<PictureSet> {};
 
 TEST_P(ArtworkSet, PicturesDecodeAndFitTheirPlace) {
-    const SetSpec set = GetParam();
+    const PictureSet set = GetParam();
     for (const auto& name : namesOf(set)) {
         Surface s = load(kAssets / name);
         ASSERT_TRUE(s) << name << ": " << SDL_GetError();
@@ -120,7 +120,7 @@ TEST_P(ArtworkSet, PicturesDecodeAndFitTheirPlace) {
 }
 
 TEST_P(ArtworkSet, TransparentPicturesUseTheKeyColourAroundTheFigure) {
-    const SetSpec set = GetParam();
+    const PictureSet set = GetParam();
     if (std::string(set.pattern) == "bg.bmp") GTEST_SKIP() << "the background is opaque";
     const Rgb key{255, 0, 255};
     for (const auto& name : namesOf(set)) {
@@ -145,7 +145,7 @@ TEST_P(ArtworkSet, TransparentPicturesUseTheKeyColourAroundTheFigure) {
 }
 
 TEST_P(ArtworkSet, PicturesOfASetDifferPairwise) {
-    const SetSpec set = GetParam();
+    const PictureSet set = GetParam();
     const auto names = namesOf(set);
     std::vector<std::string> bytes;
     for (const auto& n : names) bytes.push_back(ReadText(kAssets / n));

@@ -80,7 +80,7 @@ public:
         log.push_back("picture " + pictureNames[static_cast<std::size_t>(p) - 1] + " at " + std::to_string(x) + "," +
                       std::to_string(y) + " scale " + std::to_string(scale));
     }
-    FontId SelectFont(const FontSpec& wanted) override { return wanted.pixelHeight; }
+    FontId SelectFont(const FontRequest& wanted) override { return wanted.pixelHeight; }
     // Every character is 10 pixels wide; the line is as high as the font.
     PictureSize MeasureText(FontId font, std::string_view text) override {
         ++measures;

@@ -24,8 +24,6 @@ namespace gw {
 
 namespace {
 
-constexpr long kMaxPictureFile = 256L * 1024 * 1024;
-
 // Lists a picture's runs row by row, top to bottom, and the box of them all.
 class RunList {
 public:
@@ -431,8 +429,9 @@ std::unique_ptr<SdlPicture> LoadSdlPicture(const std::string& path, bool colourK
     head.resize(ReadAt(file.Get(), head.data(), head.size(), 0));
     struct stat about {};
     const long long length = fstat(file.Get(), &about) == 0 ? static_cast<long long>(about.st_size) : -1;
-    if (length < 0 || length > kMaxPictureFile) {
-        error = length > kMaxPictureFile ? "file too large" : "cannot read " + path;
+    const bool tooLarge = length > static_cast<long long>(kMaxPictureFileBytes);
+    if (length < 0 || tooLarge) {
+        error = tooLarge ? "file too large" : "cannot read " + path;
         return nullptr;
     }
     error = CheckBmpHeader(head, static_cast<std::uint64_t>(length), pixelsLeft);

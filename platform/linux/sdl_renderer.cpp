@@ -61,7 +61,7 @@ PresentMode PresentModeFromEnvironment() {
 // ---- fonts -----------------------------------------------------------------------
 
 struct SdlRenderer::Font {
-    FontSpec wanted;
+    FontRequest wanted;
     TTF_Font* font = nullptr;
     ~Font() {
         if (font != nullptr) TTF_CloseFont(font);
@@ -322,7 +322,7 @@ void SdlRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y,
     DrawSdlPicture(*p, back_, x, y, scale);
 }
 
-FontId SdlRenderer::SelectFont(const FontSpec& wanted) {
+FontId SdlRenderer::SelectFont(const FontRequest& wanted) {
     for (std::size_t i = 0; i < fonts_.size(); ++i) {
         if (fonts_[i]->wanted == wanted) return fonts_[i]->font != nullptr ? static_cast<FontId>(i + 1) : kNoFont;
     }

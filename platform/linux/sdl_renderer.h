@@ -74,7 +74,7 @@ public:
     void SetClip(const Box& clip) override;
     void FillRect(const Box& box, std::uint32_t colour) override;
     void DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) override;
-    FontId SelectFont(const FontSpec& wanted) override;
+    FontId SelectFont(const FontRequest& wanted) override;
     PictureSize MeasureText(FontId font, std::string_view text) override;
     void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y, std::uint32_t colour) override;
     bool BeginFrame() override;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "components/font_spec.h"
+#include "components/font_request.h"
 
 struct SDL_Surface;
 struct _TTF_Font;

@@ -38,10 +38,6 @@ HBITMAP CreateTopDownDib(HDC dc, std::int32_t width, std::int32_t height, std::i
 
 std::int32_t StrideOf(std::int32_t width, std::int32_t bits) { return ((width * bits + 31) / 32) * 4; }
 
-// The largest picture file read, as on the other back ends: far more than
-// the largest picture takes.
-constexpr std::uintmax_t kMaxPictureFileBytes = 256u * 1024 * 1024;
-
 std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
            (std::uint32_t{b[at + 3]} << 24);
@@ -167,7 +163,7 @@ void GdiRenderer::ReleaseAll() {
     }
     for (HFONT font : fonts_) DeleteObject(font);
     fonts_.clear();
-    fontSpecs_.clear();
+    fontRequests_.clear();
     if (dib_) DeleteObject(dib_);
     if (dc_) DeleteDC(dc_);
     dib_ = nullptr;
@@ -344,10 +340,10 @@ void GdiRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y,
     }
 }
 
-FontId GdiRenderer::SelectFont(const FontSpec& wanted) {
+FontId GdiRenderer::SelectFont(const FontRequest& wanted) {
     if (!dc_) return kNoFont;
-    for (std::size_t i = 0; i < fontSpecs_.size(); ++i) {
-        if (fontSpecs_[i] == wanted) return static_cast<FontId>(i + 1);
+    for (std::size_t i = 0; i < fontRequests_.size(); ++i) {
+        if (fontRequests_[i] == wanted) return static_cast<FontId>(i + 1);
     }
     // A negative height asks for the character height, without the leading.
     const std::wstring face = Widen(wanted.face).substr(0, LF_FACESIZE - 1);
@@ -356,7 +352,7 @@ FontId GdiRenderer::SelectFont(const FontSpec& wanted) {
                              CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, face.c_str());
     if (!font) return kNoFont;
     fonts_.push_back(font);
-    fontSpecs_.push_back(wanted);
+    fontRequests_.push_back(wanted);
     return static_cast<FontId>(fonts_.size());
 }
 

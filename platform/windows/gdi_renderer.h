@@ -61,7 +61,7 @@ public:
     void SetClip(const Box& clip) override;
     void FillRect(const Box& box, std::uint32_t colour) override;
     void DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) override;
-    FontId SelectFont(const FontSpec& wanted) override;
+    FontId SelectFont(const FontRequest& wanted) override;
     PictureSize MeasureText(FontId font, std::string_view text) override;
     void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y, std::uint32_t colour) override;
     void Present(const std::vector<Box>& parts) override;
@@ -119,7 +119,7 @@ private:
     std::vector<std::unique_ptr<Picture>> pictures_;
     std::int64_t picturePixels_ = 0;  // of all pictures_ together
     std::vector<HFONT> fonts_;
-    std::vector<FontSpec> fontSpecs_;  // what each of fonts_ was made for
+    std::vector<FontRequest> fontRequests_;  // what each of fonts_ was made for
 };
 
 }  // namespace gw

@@ -98,9 +98,9 @@ protected:
 
 TEST_P(RendererAtDepth, TextStaysInsideItsMeasuredBox) {
     renderer->FillRect(Box{0, 0, 64, 48}, 0);
-    const FontId font = renderer->SelectFont(FontSpec{"Arial", 20, false, false, false, false});
+    const FontId font = renderer->SelectFont(FontRequest{"Arial", 20, false, false, false, false});
     ASSERT_NE(font, kNoFont);
-    EXPECT_EQ(renderer->SelectFont(FontSpec{"Arial", 20, false, false, false, false}), font);
+    EXPECT_EQ(renderer->SelectFont(FontRequest{"Arial", 20, false, false, false, false}), font);
     const PictureSize size = renderer->MeasureText(font, "Wg");
     EXPECT_GT(size.w, 10);
     EXPECT_GE(size.h, 20);

@@ -10,14 +10,14 @@ namespace gw {
 using FontId = std::int32_t;
 inline constexpr FontId kNoFont = 0;
 
-struct FontSpec {
+struct FontRequest {
     std::string face;
     std::int32_t pixelHeight = 12;  // the character height
     bool bold = false;
     bool italic = false;
     bool underline = false;
     bool strikeout = false;
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+    friend bool operator==(const FontRequest&, const FontRequest&) = default;
 };
 
 }  // namespace gw
