@@ -85,20 +85,40 @@ void ComposingSurface::LoadSpriteFrame(std::int32_t sprite, std::int32_t frame, 
     book_.SetFrame(sprite, frame, picture);
 }
 
-void ComposingSurface::SetSpriteX(std::int32_t sprite, std::int32_t x) { book_.SetX(sprite, x); }
-void ComposingSurface::SetSpriteY(std::int32_t sprite, std::int32_t y) { book_.SetY(sprite, y); }
+// A sprite that moves, steps or changes its scale changes the scene even
+// where it cannot be seen (a witch beyond the edge still flies on).
+void ComposingSurface::SetSpriteX(std::int32_t sprite, std::int32_t x) {
+    moved_ = moved_ || book_.X(sprite) != x;
+    book_.SetX(sprite, x);
+}
+void ComposingSurface::SetSpriteY(std::int32_t sprite, std::int32_t y) {
+    moved_ = moved_ || book_.Y(sprite) != y;
+    book_.SetY(sprite, y);
+}
 std::int32_t ComposingSurface::GetSpriteX(std::int32_t sprite) { return book_.X(sprite); }
 std::int32_t ComposingSurface::GetSpriteY(std::int32_t sprite) { return book_.Y(sprite); }
-void ComposingSurface::MoveSpriteX(std::int32_t sprite, std::int32_t dx) { book_.MoveX(sprite, dx); }
-void ComposingSurface::MoveSpriteY(std::int32_t sprite, std::int32_t dy) { book_.MoveY(sprite, dy); }
+void ComposingSurface::MoveSpriteX(std::int32_t sprite, std::int32_t dx) {
+    moved_ = moved_ || dx != 0;
+    book_.MoveX(sprite, dx);
+}
+void ComposingSurface::MoveSpriteY(std::int32_t sprite, std::int32_t dy) {
+    moved_ = moved_ || dy != 0;
+    book_.MoveY(sprite, dy);
+}
 
 void ComposingSurface::SetAnimation(std::int32_t sprite, std::int32_t on) { book_.SetAnimation(sprite, on != 0); }
 void ComposingSurface::SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds) {
     book_.SetFrameDelay(sprite, milliseconds);
 }
 bool ComposingSurface::FrameDelayElapsed(std::int32_t sprite) { return book_.FrameDelayElapsed(sprite); }
-void ComposingSurface::NextFrame(std::int32_t sprite) { book_.NextFrame(sprite); }
-void ComposingSurface::SetSpriteScale(std::int32_t sprite, std::int32_t scale) { book_.SetScale(sprite, scale); }
+void ComposingSurface::NextFrame(std::int32_t sprite) {
+    moved_ = true;
+    book_.NextFrame(sprite);
+}
+void ComposingSurface::SetSpriteScale(std::int32_t sprite, std::int32_t scale) {
+    moved_ = moved_ || book_.Scale(sprite) != scale;
+    book_.SetScale(sprite, scale);
+}
 
 ComposingSurface::Shape& ComposingSurface::ShapeOf(PictureId picture, std::int32_t scale) const {
     // The renderer numbers its pictures from 1, one after the other; a
@@ -342,6 +362,8 @@ void ComposingSurface::Flip() {
     }
     renderer_->SetClip(screen_);
     renderer_->Present(parts);
+    renderer_->FrameShown(!parts.empty() || moved_);
+    moved_ = false;
     lastPresented_ = std::move(parts);
     previous_.swap(current_);
     current_.clear();

@@ -133,6 +133,7 @@ private:
     std::vector<DrawItem> previous_;
     bool havePrevious_ = false;
     std::vector<Box> lastPresented_;
+    bool moved_ = false;  // a sprite moved, stepped or changed scale since the last Flip
 };
 
 }  // namespace gw

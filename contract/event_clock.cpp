@@ -35,7 +35,23 @@ void EventClock::StartFrames(std::uint64_t periodUs, std::uint64_t firstDueUs, s
     frames_.active = true;
     frames_.periodUs = periodUs;
     frames_.dueUs = firstDueUs;
+    frames_.still = 0;
+    frames_.resting = false;
     frames_.onFrame = std::move(onFrame);
+}
+
+void EventClock::FrameShown(bool changed) {
+    if (!frames_.active) return;
+    if (!changed) {
+        if (frames_.still < kStillFramesBeforeRest) ++frames_.still;
+        if (frames_.still == kStillFramesBeforeRest) frames_.resting = true;
+        return;
+    }
+    frames_.still = 0;
+    if (frames_.resting) {
+        frames_.resting = false;
+        frames_.dueUs = std::min(frames_.dueUs, nowUs_() + frames_.periodUs);
+    }
 }
 
 void EventClock::StopFrames() { frames_.active = false; }
@@ -66,7 +82,7 @@ bool EventClock::RunDue() {
                            (!timer || frames_.dueUs < timer->dueUs);
         if (frame) {
             frames_.pass = pass;
-            const std::uint64_t period = frames_.periodUs;
+            const std::uint64_t period = frames_.resting ? std::max(frames_.periodUs, kRestPeriodUs) : frames_.periodUs;
             frames_.dueUs += period;
             if (frames_.dueUs + period < now) frames_.dueUs = now + period;
             // A copy: the handler may start the frames anew and so replace it.

@@ -38,6 +38,14 @@ public:
     void StartFrames(std::uint64_t periodUs, std::uint64_t firstDueUs, std::function<void()> onFrame);
     void StopFrames();
     bool FramesActive() const { return frames_.active; }
+    // What the frame just run showed: `changed` when it drew or moved
+    // anything. After kStillFramesBeforeRest still frames in a row the
+    // frames rest, kRestPeriodUs apart (when that is longer than their
+    // period), until a frame changes something again; the frame after that
+    // one comes a period on.
+    void FrameShown(bool changed);
+    static constexpr int kStillFramesBeforeRest = 8;
+    static constexpr std::uint64_t kRestPeriodUs = 100000;
 
     // ---- the loop ---------------------------------------------------------------
     // The earliest time from which a tick or a frame counts as due; none
@@ -74,6 +82,8 @@ private:
         std::uint64_t periodUs = 0;
         std::uint64_t dueUs = 0;
         std::uint64_t pass = 0;
+        int still = 0;  // still frames in a row
+        bool resting = false;
         std::function<void()> onFrame;
     };
 

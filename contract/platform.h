@@ -224,6 +224,12 @@ public:
     // session opens and stops them when it closes.
     virtual void StartFrames(WindowHandle window) = 0;
     virtual void StopFrames(WindowHandle window) = 0;
+    // What the frame just raised showed: `changed` when it drew or moved
+    // anything. While frames keep changing nothing a back end may let them
+    // rest, up to a tenth of a second apart, so that a still scene costs
+    // next to nothing; the first frame that changes something brings back
+    // their rate. By default frames keep their rate.
+    virtual void FrameShown(WindowHandle /*window*/, bool /*changed*/) {}
     // Delivers events, ticks and frames one at a time until a window ends the
     // program (the core throws ProgramExit) or no window of the program is
     // left (for the preview, once its host is gone). Returns the exit status.

@@ -90,6 +90,8 @@ public:
         log.push_back("text " + std::string(text) + " at " + std::to_string(x) + "," + std::to_string(y));
     }
     void Present(const std::vector<Box>& parts) override { presents.push_back(parts); }
+    std::vector<bool> shown;  // what each Flip told of its frame: changed or not
+    void FrameShown(bool changed) override { shown.push_back(changed); }
 
     int measures = 0;
 
@@ -162,6 +164,24 @@ TEST_F(ComposingSurfaceTest, UnchangedFrameDrawsAndPresentsNothing) {
     ASSERT_EQ(r->presents.size(), 2u);
     EXPECT_THAT(r->presents[1], IsEmpty());
     EXPECT_THAT(r->log, ElementsAre("clip 0,0 1024x768"));
+}
+
+// Frames may rest only while nothing changes, seen or not: a sprite moving
+// beyond the edge still moves, and a scale set again to its value is no change.
+TEST_F(ComposingSurfaceTest, TellsWhetherAFrameChangedAnything) {
+    Frame();
+    Frame();
+    surface->SetSpriteX(ghost, 2000);  // out of sight: the frame draws less
+    Frame();
+    surface->MoveSpriteX(ghost, -1);  // moves where no one sees it
+    Frame();
+    surface->MoveSpriteX(ghost, 0);
+    surface->SetSpriteX(ghost, 1999);
+    surface->SetSpriteScale(ghost, surface->Book().Scale(ghost));
+    Frame();
+    surface->NextFrame(skel);
+    Frame();
+    EXPECT_EQ(r->shown, (std::vector<bool>{true, false, true, true, false, true}));
 }
 
 TEST_F(ComposingSurfaceTest, MovedSpritePresentsTheUnionOfOldAndNewPlace) {

@@ -7,7 +7,7 @@ packages=(
   # build and tests
   cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Linux back end: window, drawing, text, pictures
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev libxrandr-dev fonts-liberation
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev libxrandr-dev libxcb-shm0-dev libxcb-render0-dev fonts-liberation
   # music
   libfluidsynth-dev fluid-soundfont-gm
   # settings store and dialog

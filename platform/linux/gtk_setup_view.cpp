@@ -6,6 +6,8 @@
 // GtkFrame (border and caption) with the controls placed over it, so that a
 // control's position counts from the frame's outer corner as the layout
 // gives it. Colours and fonts come from one style sheet.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -896,9 +898,22 @@ gboolean GtkSetupView::OnScrollKey(GtkWidget*, GdkEventKey* event, gpointer data
     return TRUE;
 }
 
+// Once another program has destroyed the dialog's window, the requests
+// GTK still sends for it fail with BadWindow. GDK would end the program
+// for that; the dialog ends on its own instead, as by its close box. Any
+// other error, and any before, goes to GDK as before.
+XErrorHandler gdkXErrors = nullptr;
+bool windowDestroyedOutside = false;
+
+int OnXError(Display* display, XErrorEvent* error) {
+    if (windowDestroyedOutside && error->error_code == BadWindow) return 0;
+    return gdkXErrors != nullptr ? gdkXErrors(display, error) : 0;
+}
+
 // The window destroyed by another program, not closed: the dialog ends as
 // by its close box.
 void GtkSetupView::OnDestroyed(GtkWidget*, gpointer data) {
+    windowDestroyedOutside = true;
     auto* view = static_cast<GtkSetupView*>(data);
     view->window_ = nullptr;
     view->Close();
@@ -962,5 +977,6 @@ extern "C" __attribute__((visibility("default"))) gw::SetupView* gw_create_setup
     if (!gtk_init_check(nullptr, nullptr)) {
         throw std::runtime_error("The settings dialog needs a display, and none can be opened.");
     }
+    if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) gw::gdkXErrors = XSetErrorHandler(gw::OnXError);
     return new gw::GtkSetupView();
 }

@@ -11,19 +11,25 @@ SDL_Rect LetterboxScaler::Resize(int windowW, int windowH, int bufferW, int buff
     place_ = SDL_Rect{place.x, place.y, place.w, place.h};
     xMap_.resize(static_cast<std::size_t>(place_.w));
     yMap_.resize(static_cast<std::size_t>(place_.h));
-    // The buffer pixel under the centre of each window pixel.
-    for (int i = 0; i < place_.w; ++i) {
-        xMap_[static_cast<std::size_t>(i)] = static_cast<int>((std::int64_t{2 * i + 1} * bufferW) /
-                                                              (2 * std::int64_t{place_.w}));
-    }
-    for (int i = 0; i < place_.h; ++i) {
-        yMap_[static_cast<std::size_t>(i)] = static_cast<int>((std::int64_t{2 * i + 1} * bufferH) /
-                                                              (2 * std::int64_t{place_.h}));
-    }
+    // The buffer pixel under the centre of each window pixel. The step is
+    // rounded down, so the last pixel's centre stays inside the buffer.
+    const auto fill = [](std::vector<int>& map, int buffer, int side) {
+        const auto step = side > 0
+                              ? static_cast<std::uint32_t>((std::uint64_t{static_cast<std::uint32_t>(buffer)} << 16) /
+                                                           static_cast<std::uint32_t>(side))
+                              : 0u;
+        for (int i = 0; i < side; ++i) {
+            map[static_cast<std::size_t>(i)] = static_cast<int>(
+                (std::uint64_t{static_cast<std::uint32_t>(i)} * step + (std::uint64_t{step} + 1) / 2) >> 16);
+        }
+        return step;
+    };
+    stepX_ = fill(xMap_, bufferW, place_.w);
+    stepY_ = fill(yMap_, bufferH, place_.h);
     return place_;
 }
 
-SDL_Rect LetterboxScaler::Copy(const SDL_Surface* source, SDL_Surface* target, const Box& part) const {
+SDL_Rect LetterboxScaler::WindowRect(const Box& part) const {
     // The maps never fall, so the window pixels of a part form one block.
     const auto first = [](const std::vector<int>& map, std::int64_t value) {
         return static_cast<int>(std::lower_bound(map.begin(), map.end(), value) - map.begin());
@@ -33,6 +39,16 @@ SDL_Rect LetterboxScaler::Copy(const SDL_Surface* source, SDL_Surface* target, c
     const int y0 = first(yMap_, part.y);
     const int y1 = first(yMap_, part.Bottom());
     if (x1 <= x0 || y1 <= y0) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{x0 + place_.x, y0 + place_.y, x1 - x0, y1 - y0};
+}
+
+SDL_Rect LetterboxScaler::Copy(const SDL_Surface* source, SDL_Surface* target, const Box& part) const {
+    const SDL_Rect rect = WindowRect(part);
+    if (rect.w <= 0 || rect.h <= 0) return rect;
+    const int x0 = rect.x - place_.x;
+    const int x1 = x0 + rect.w;
+    const int y0 = rect.y - place_.y;
+    const int y1 = y0 + rect.h;
     const bool lock = SDL_MUSTLOCK(target);
     if (lock && SDL_LockSurface(target) != 0) return SDL_Rect{0, 0, 0, 0};
     auto* const dstBase = static_cast<std::uint8_t*>(target->pixels);
@@ -56,7 +72,7 @@ SDL_Rect LetterboxScaler::Copy(const SDL_Surface* source, SDL_Surface* target, c
         previous = dst;
     }
     if (lock) SDL_UnlockSurface(target);
-    return SDL_Rect{x0 + place_.x, y0 + place_.y, x1 - x0, y1 - y0};
+    return rect;
 }
 
 }  // namespace gw

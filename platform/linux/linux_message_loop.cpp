@@ -79,6 +79,11 @@ void LinuxPlatform::StartFrames(WindowHandle window) {
     });
 }
 
+// A still scene lets its frames rest (the event clock's rule).
+void LinuxPlatform::FrameShown(WindowHandle window, bool changed) {
+    if (window == impl_->frameWindow) impl_->clock.FrameShown(changed);
+}
+
 void LinuxPlatform::StopFrames(WindowHandle window) {
     if (window == impl_->frameWindow) impl_->clock.StopFrames();
 }

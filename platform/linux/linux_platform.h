@@ -62,6 +62,7 @@ public:
     void SetTimerEnabled(TimerId timer, bool enabled) override;
     // Frames follow the refresh of the window's display where SDL knows it.
     void StartFrames(WindowHandle window) override;
+    void FrameShown(WindowHandle window, bool changed) override;
     void StopFrames(WindowHandle window) override;
     int RunMessageLoop() override;
     // ---- time and chance (linux_platform.cpp) --------------------------------------------------

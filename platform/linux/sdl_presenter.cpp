@@ -33,6 +33,8 @@ public:
         return target;
     }
 
+    bool UsesWindowSurface() const override { return true; }
+
     void Present(SDL_Surface* back, const std::vector<Box>& parts, bool full) override {
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (target != nullptr && target == back) {

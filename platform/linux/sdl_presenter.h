@@ -22,6 +22,8 @@ public:
     // The surface that shows itself, when frames can be composed straight
     // into it instead of into `own` (same size and format); null otherwise.
     virtual SDL_Surface* DirectTarget(int /*w*/, int /*h*/, Uint32 /*format*/) { return nullptr; }
+    // Whether it draws through SDL's window surface (which must then exist).
+    virtual bool UsesWindowSurface() const { return false; }
 };
 
 // Scales the changed parts into SDL's window surface (no OpenGL).

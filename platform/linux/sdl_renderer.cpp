@@ -14,6 +14,7 @@
 #include "platform/linux/sdl_outputs.h"
 #include "platform/linux/sdl_picture.h"
 #include "platform/linux/sdl_presenter.h"
+#include "platform/linux/x11_presenter.h"
 
 namespace gw {
 
@@ -45,14 +46,15 @@ PresentMode PresentModeFromEnvironment() {
     if (value == nullptr || *value == '\0') return PresentMode::Surface;
     const std::string name = value;
     if (name == "surface") return PresentMode::Surface;
+    if (name == "sdl-surface") return PresentMode::SdlSurface;
     if (name == "accelerated") return PresentMode::Accelerated;
     if (name == "software") return PresentMode::Software;
     static bool reported = false;
     if (!reported) {
         reported = true;
         std::fprintf(stderr,
-                     "gravewaltz: GRAVEWALTZ_RENDERER=%s is not one of surface, accelerated, "
-                     "software; using surface\n",
+                     "gravewaltz: GRAVEWALTZ_RENDERER=%s is not one of surface, sdl-surface, "
+                     "accelerated, software; using surface\n",
                      value);
     }
     return PresentMode::Surface;
@@ -116,7 +118,7 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     fullPresentDue_ = true;
     // Frames are composed straight into a window surface that fits; the
     // first frame makes a back buffer of our own only should it not.
-    if (mode_ != PresentMode::Surface) {
+    if (mode_ != PresentMode::Surface && mode_ != PresentMode::SdlSurface) {
         own_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
         back_ = own_;
         if (back_ == nullptr) {
@@ -150,7 +152,7 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     if (fullScreen) outputs_->Cover();
     if (!MakeOutputPresenters()) return false;
     if (platform_ != nullptr && saver_.setOutputs) saver_.setOutputs(outputs_.get());
-    if (mode_ == PresentMode::Surface && SDL_GetWindowSurface(window) == nullptr) {
+    if (presenter_->UsesWindowSurface() && SDL_GetWindowSurface(window) == nullptr) {
         std::fprintf(stderr, "gravewaltz: cannot draw into the window: %s\n", SDL_GetError());
         Close();
         return false;
@@ -186,7 +188,14 @@ void SdlRenderer::Close() {
 }
 
 std::unique_ptr<SdlPresenter> SdlRenderer::MakePresenter(SDL_Window* window, std::string& error) {
-    if (mode_ == PresentMode::Surface) return MakeSurfacePresenter(window);
+    if (mode_ == PresentMode::Surface) {
+        // Where the X server cannot share memory with us (a remote display,
+        // another video driver), SDL's surface does the same more slowly.
+        std::string why;
+        if (std::unique_ptr<SdlPresenter> x11 = MakeX11Presenter(window, why)) return x11;
+        return MakeSurfacePresenter(window);
+    }
+    if (mode_ == PresentMode::SdlSurface) return MakeSurfacePresenter(window);
     return MakeTexturePresenter(window, mode_ == PresentMode::Accelerated, own_->w, own_->h, error);
 }
 
@@ -392,6 +401,10 @@ void SdlRenderer::Present(const std::vector<Box>& parts) {
     // Composed once, shown on every display.
     presenter_->Present(back_, parts, full);
     for (const auto& presenter : outputPresenters_) presenter->Present(back_, parts, full);
+}
+
+void SdlRenderer::FrameShown(bool changed) {
+    if (platform_ != nullptr) platform_->FrameShown(saver_.handle, changed);
 }
 
 std::int32_t SdlRenderer::ReadPixel(std::int32_t x, std::int32_t y) const {

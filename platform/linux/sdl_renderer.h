@@ -40,7 +40,11 @@ class SdlOutputs;
 class SdlPresenter;
 struct SdlPicture;
 
-enum class PresentMode { Headless, Surface, Accelerated, Software };
+// How frames reach a window. Surface: through the X server's shared memory
+// on a connection of our own where the window is an X11 window that allows
+// it, else SDL's window surface; SdlSurface: SDL's window surface always;
+// Accelerated and Software: SDL's renderers.
+enum class PresentMode { Headless, Surface, SdlSurface, Accelerated, Software };
 
 // The window mode named by GRAVEWALTZ_RENDERER; Surface when it is unset or
 // names nothing known (an unknown name is reported once on stderr).
@@ -79,6 +83,7 @@ public:
     void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y, std::uint32_t colour) override;
     bool BeginFrame() override;
     void Present(const std::vector<Box>& parts) override;
+    void FrameShown(bool changed) override;
 
     // The back buffer (null while closed). Between frames it holds the frame
     // last presented.

@@ -168,6 +168,29 @@ const Case kCases[] = {
          l.RunUntil(116);
      },
      {"F@40", "F@40", "F@100", "F@116"}},
+    {"still frames rest a tenth of a second apart after eight in a row; a change brings the rate back at once",
+     [](Loop& l) {
+         // Every frame reports itself still, but the one at 344 ms.
+         l.clock.StartFrames(16 * kMs, 16 * kMs, [&l] {
+             l.log.push_back("F@" + std::to_string(l.nowUs / kMs));
+             l.clock.FrameShown(l.nowUs == 344 * kMs);
+         });
+         l.RunUntil(600);
+     },
+     {"F@16",  "F@32",  "F@48",  "F@64",  "F@80",  "F@96",  "F@112", "F@128", "F@144", "F@244", "F@344",
+      "F@360", "F@376", "F@392", "F@408", "F@424", "F@440", "F@456", "F@472", "F@488", "F@588"}},
+    {"frames started again run at their rate, however still they were",
+     [](Loop& l) {
+         l.clock.StartFrames(16 * kMs, 16 * kMs, [&l] {
+             l.log.push_back("F@" + std::to_string(l.nowUs / kMs));
+             l.clock.FrameShown(false);
+         });
+         l.RunUntil(300);
+         l.log.clear();
+         l.Frames(16, 316);
+         l.RunUntil(370);
+     },
+     {"F@316", "F@332", "F@348", "F@364"}},
     {"the clock runs on past 2^32 milliseconds",
      [](Loop& l) {
          l.nowUs = (std::uint64_t{1} << 32) * kMs - 100 * kMs;

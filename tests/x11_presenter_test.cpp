@@ -1,0 +1,153 @@
+// Frames shown through the X server's shared memory: what the window shows,
+// read back from the server, is exactly the composed frame, letterboxed by
+// the scaler's map where the window has another size (the server scales
+// those), with black bars, after a whole frame and after changed parts.
+// Needs an X display (tools/with-display.sh); skipped without one.
+#include <gtest/gtest.h>
+// After the test framework: X11's headers define None.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "components/composing_surface.h"
+#include "platform/linux/letterbox_scaler.h"
+#include "platform/linux/sdl_presenter.h"
+#include "platform/linux/sdl_renderer.h"
+#include "platform/linux/x11_presenter.h"
+
+namespace gw {
+namespace {
+
+struct WindowCase {
+    int w, h, bitsPerPixel;
+    friend void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.w << "x" << c.h << "x" << c.bitsPerPixel; }
+};
+
+class X11PresenterTest : public ::testing::TestWithParam<WindowCase> {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (std::getenv("DISPLAY") == nullptr || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            GTEST_SKIP() << "no X display";
+        }
+        const WindowCase& c = GetParam();
+        window_ = SDL_CreateWindow("x11 presenter test", 0, 0, c.w, c.h, SDL_WINDOW_BORDERLESS);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(window_, &info));
+        xWindow_ = static_cast<std::uint32_t>(info.info.x11.window);
+        reader_ = xcb_connect(nullptr, nullptr);  // $DISPLAY, as SDL
+        ASSERT_EQ(xcb_connection_has_error(reader_), 0);
+    }
+    void TearDown() override {
+        surface_.reset();
+        if (reader_ != nullptr) xcb_disconnect(reader_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // The window's pixels as the server has them.
+    std::vector<std::uint32_t> WindowPixels(int w, int h) {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            reader_,
+            xcb_get_image(reader_, XCB_IMAGE_FORMAT_Z_PIXMAP, xWindow_, 0, 0, static_cast<std::uint16_t>(w),
+                          static_cast<std::uint16_t>(h), ~0u),
+            nullptr);
+        std::vector<std::uint32_t> out;
+        if (reply == nullptr) return out;
+        const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
+        out.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        std::free(reply);
+        for (std::uint32_t& p : out) p &= 0xFFFFFFu;
+        return out;
+    }
+
+    // What the window must show: the back buffer scaled by the scaler's
+    // map, black around it.
+    std::vector<std::uint32_t> Expected(SDL_Surface* back, int w, int h) {
+        SDL_Surface* source = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGB888, 0);
+        SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        SDL_FillRect(window, nullptr, 0);
+        LetterboxScaler scaler;
+        scaler.Resize(w, h, back->w, back->h);
+        scaler.Copy(source, window, Box{0, 0, back->w, back->h});
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
+                        static_cast<const std::uint8_t*>(window->pixels) + y * window->pitch,
+                        static_cast<std::size_t>(w) * 4);
+        }
+        for (std::uint32_t& p : out) p &= 0xFFFFFFu;
+        SDL_FreeSurface(window);
+        SDL_FreeSurface(source);
+        return out;
+    }
+
+    SDL_Window* window_ = nullptr;
+    std::uint32_t xWindow_ = 0;
+    xcb_connection_t* reader_ = nullptr;
+    std::unique_ptr<ComposingSurface> surface_;
+};
+
+// Counts the pixels that differ and reports the first.
+::testing::AssertionResult SamePixels(const std::vector<std::uint32_t>& got, const std::vector<std::uint32_t>& want,
+                                      int w) {
+    if (got.size() != want.size()) return ::testing::AssertionFailure() << "read " << got.size() << " pixels";
+    std::size_t wrong = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (got[i] != want[i] && wrong++ == 0) first = i;
+    }
+    if (wrong == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " pixels differ, the first at " << first % w << "," << first / w
+                                         << ": " << std::hex << got[first] << " for " << want[first];
+}
+
+TEST_P(X11PresenterTest, WindowShowsTheFrameExactly) {
+    const WindowCase& c = GetParam();
+    std::string why;
+    ASSERT_NE(MakeX11Presenter(window_, why), nullptr) << why;
+    auto renderer = std::make_unique<SdlRenderer>(std::vector<SDL_Window*>{window_}, PresentMode::Surface);
+    SdlRenderer* sdl = renderer.get();
+    surface_ = std::make_unique<ComposingSurface>(std::move(renderer), nullptr, nullptr);
+    ASSERT_TRUE(surface_->OpenSession(1024, 768, c.bitsPerPixel, ""));
+
+    // Coloured bands over the whole frame, then a frame where only two
+    // parts change: a band of text and a box.
+    const auto frame = [&](std::int32_t shift) {
+        surface_->ClearScreen(0x204060);
+        surface_->SetFont("", 60, 700, false, false, false);
+        for (int row = 0; row < 12; ++row) {
+            surface_->DrawText("Gravewaltz 0123456789", 7 + (row == 3 ? shift : 0), row * 64,
+                               static_cast<std::int32_t>(0x10305u * static_cast<std::uint32_t>(row + 1)) & 0xFFFFFF);
+        }
+        surface_->Flip();
+    };
+    frame(0);
+    frame(0);  // the same frame: shows nothing, once the server has read the first
+    SDL_Surface* back = sdl->BackBuffer();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(SamePixels(WindowPixels(c.w, c.h), Expected(back, c.w, c.h), c.w));
+
+    frame(13);
+    ASSERT_FALSE(surface_->LastPresented().empty());
+    EXPECT_LT(surface_->LastPresented().front().Area(), 1024 * 768 / 4);
+    frame(13);
+    EXPECT_TRUE(SamePixels(WindowPixels(c.w, c.h), Expected(back, c.w, c.h), c.w));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, X11PresenterTest,
+                         ::testing::Values(WindowCase{1024, 768, 24}, WindowCase{1000, 700, 32},
+                                           WindowCase{640, 400, 24}, WindowCase{512, 384, 24},
+                                           WindowCase{600, 700, 16}));
+
+}  // namespace
+}  // namespace gw
