@@ -8,8 +8,9 @@
 //    only the damaged parts are recomposed.
 //  - StillScene: the same frame again and again (nothing to recompose).
 //  - WindowScene: the steady scene in a real window (under a display), for
-//    each way of presenting: the window surface, SDL's software renderer
-//    and its accelerated renderer (Mesa's software OpenGL under Xvfb).
+//    each way of presenting: the X server's shared memory (the default),
+//    SDL's window surface, SDL's software renderer and its accelerated
+//    renderer (Mesa's software OpenGL under Xvfb).
 //  - RealScene: the saver window itself drawing the picture pack on the
 //    virtual clock, 60 frames a second; counts the pixels presented and the
 //    pixels that really changed per frame. Paced, a frame comes every 16 ms
@@ -218,9 +219,10 @@ void BM_StillScene(benchmark::State& state) {
 
 // The steady scene presented into a real saver window (a display is
 // needed: tools/with-display.sh), by each way of presenting that
-// GRAVEWALTZ_RENDERER chooses: 0 surface, 1 software, 2 accelerated.
+// GRAVEWALTZ_RENDERER chooses: 0 surface, 1 software, 2 accelerated,
+// 3 sdl-surface.
 void BM_WindowScene(benchmark::State& state) {
-    const char* const modes[] = {"surface", "software", "accelerated"};
+    const char* const modes[] = {"surface", "software", "accelerated", "sdl-surface"};
     const char* mode = modes[state.range(0)];
     state.SetLabel(mode);
     ::setenv("GRAVEWALTZ_RENDERER", mode, 1);
@@ -341,7 +343,7 @@ BENCHMARK(BM_Floor)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullFrame)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SteadyScene)->Arg(32)->Arg(24)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StillScene)->Arg(32)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WindowScene)->ArgName("renderer")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowScene)->ArgName("renderer")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 // Arguments: depth, count the pixels (not timed), paced.
 BENCHMARK(BM_RealScene)
     ->ArgNames({"bits", "count", "paced"})
