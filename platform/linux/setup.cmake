@@ -10,11 +10,11 @@ add_library(gw_setup_module MODULE
   ${CMAKE_CURRENT_LIST_DIR}/data_folder.cpp)
 gw_layer(gw_setup_module platform/linux)
 target_compile_options(gw_setup_module PRIVATE ${GW_WARNINGS})
-target_link_libraries(gw_setup_module PRIVATE gw_settings PkgConfig::GW_GTK PkgConfig::GW_X11)
+target_link_libraries(gw_setup_module PRIVATE gw_settings PkgConfig::GW_GTK PkgConfig::GW_XLIB)
 set_target_properties(gw_setup_module PROPERTIES
   OUTPUT_NAME gravewaltz-setup PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-target_link_options(gw_setup_module PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL -Wl,--as-needed)
+target_link_options(gw_setup_module PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
 
 # Where the installed program finds it: the package's own folder of
 # libraries, relative to the folder of the program (as the data folder).

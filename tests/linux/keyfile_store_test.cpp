@@ -215,7 +215,9 @@ TEST_F(KeyFileStoreTest, TheNextWriteRemovesWhatAKilledWriteLeftAndNothingElse) 
     expected.push_back("settings.ini.folder");
     std::sort(expected.begin(), expected.end());
 
-    // Writers killed at random moments until one has left a file behind.
+    // Writers killed at random moments until one has left a file behind;
+    // the moments reach later as attempts fail, for a machine so busy (or
+    // a build so slow) that a writer has not begun within 20 ms.
     std::mt19937 random(7);
     std::size_t leftovers = 0;
     for (int attempt = 0; attempt < 400 && leftovers == 0; ++attempt) {
@@ -226,7 +228,7 @@ TEST_F(KeyFileStoreTest, TheNextWriteRemovesWhatAKilledWriteLeftAndNothingElse) 
                 writer.Set("Spookreel", "Settings", "Message", std::string(200000, static_cast<char>('a' + i % 26)));
             }
         }
-        usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(500, 20000)(random)));
+        usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(500, 20000 + attempt * 500)(random)));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         leftovers = NamesIn(folder).size() - expected.size();
