@@ -114,7 +114,7 @@ protected:
 TEST_P(X11PresenterTest, WindowShowsTheFrameExactly) {
     const WindowCase& c = GetParam();
     std::string why;
-    ASSERT_NE(MakeX11Presenter(window_, why), nullptr) << why;
+    ASSERT_NE(MakeX11Presenter(window_, 1024, 768, why), nullptr) << why;
     auto renderer = std::make_unique<SdlRenderer>(std::vector<SDL_Window*>{window_}, PresentMode::Surface);
     SdlRenderer* sdl = renderer.get();
     surface_ = std::make_unique<ComposingSurface>(std::move(renderer), nullptr, nullptr);

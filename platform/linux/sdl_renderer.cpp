@@ -192,7 +192,7 @@ std::unique_ptr<SdlPresenter> SdlRenderer::MakePresenter(SDL_Window* window, std
         // Where the X server cannot share memory with us (a remote display,
         // another video driver), SDL's surface does the same more slowly.
         std::string why;
-        if (std::unique_ptr<SdlPresenter> x11 = MakeX11Presenter(window, why)) return x11;
+        if (std::unique_ptr<SdlPresenter> x11 = MakeX11Presenter(window, width_, height_, why)) return x11;
         return MakeSurfacePresenter(window);
     }
     if (mode_ == PresentMode::SdlSurface) return MakeSurfacePresenter(window);

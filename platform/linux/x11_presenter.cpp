@@ -36,8 +36,8 @@ struct Owned {
 bool IsRgb888Visual(const xcb_setup_t* setup, xcb_visualid_t visual) {
     for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen)) {
         for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem; xcb_depth_next(&depth)) {
+            if (depth.data->depth != 24) continue;
             for (auto v = xcb_depth_visuals_iterator(depth.data); v.rem; xcb_visualtype_next(&v)) {
-                if (depth.data->depth != 24) continue;
                 if (v.data->visual_id != visual) continue;
                 // SDL takes a direct-colour visual where there is one (for
                 // its gamma ramps); its pixels are the same.
@@ -77,7 +77,7 @@ xcb_render_pictformat_t FormatOfVisual(const xcb_render_query_pict_formats_reply
 
 class X11Presenter : public SdlPresenter {
 public:
-    static std::unique_ptr<SdlPresenter> Create(SDL_Window* window, std::string& error) {
+    static std::unique_ptr<SdlPresenter> Create(SDL_Window* window, int w, int h, std::string& error) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
@@ -88,7 +88,7 @@ public:
         // can use it.
         XSync(info.info.x11.display, False);
         std::unique_ptr<X11Presenter> p(new X11Presenter(window, static_cast<std::uint32_t>(info.info.x11.window)));
-        if (!p->Connect(DisplayString(info.info.x11.display), error)) return nullptr;
+        if (!p->Connect(DisplayString(info.info.x11.display), w, h, error)) return nullptr;
         return p;
     }
 
@@ -142,17 +142,21 @@ public:
         const SDL_Rect& place = scaler_.Place();
         if (place.w <= 0 || place.h <= 0) return;
         const bool scaled = place.w != back->w || place.h != back->h;
-        if (scaled && !scaledReady_ && !MakeScaledSource()) return;
+        if (scaled && !scaledReady_) MakeScaledSource();
         if (full) {
             // What the window showed before is not known to be black.
             const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(windowW), static_cast<std::uint16_t>(windowH)};
             xcb_poly_fill_rectangle(conn_, window_x_, gc_, 1, &all);
         }
-        for (const Box& part : todo) {
+        for (std::size_t i = 0; i < todo.size(); ++i) {
+            const Box& part = todo[i];
             const auto x = static_cast<std::int16_t>(part.x);
             const auto y = static_cast<std::int16_t>(part.y);
             if (!scaled) {
-                Put(window_x_, part, static_cast<std::int16_t>(x + place.x), static_cast<std::int16_t>(y + place.y), 0);
+                // The last part asks the server to say when it has read it.
+                const std::uint8_t report = i + 1 == todo.size() ? 1 : 0;
+                Put(window_x_, part, static_cast<std::int16_t>(x + place.x), static_cast<std::int16_t>(y + place.y),
+                    report);
                 continue;
             }
             Put(pixmap_, part, x, y, 0);
@@ -164,16 +168,13 @@ public:
                                  0, static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y),
                                  static_cast<std::uint16_t>(r.w), static_cast<std::uint16_t>(r.h));
         }
-        // Last, the first pixel of the last part once more, where it went
-        // already: its report says that the server is done with everything
-        // sent before it.
-        const Box& last = todo.back();
-        const Box pixel{last.x, last.y, 1, 1};
         if (scaled) {
-            Put(pixmap_, pixel, static_cast<std::int16_t>(last.x), static_cast<std::int16_t>(last.y), 1);
-        } else {
-            Put(window_x_, pixel, static_cast<std::int16_t>(last.x + place.x),
-                static_cast<std::int16_t>(last.y + place.y), 1);
+            // Composites follow the last part: the first pixel of that part
+            // goes once more where it went already, and its report says that
+            // the server is done with everything sent before it.
+            const Box& last = todo.back();
+            Put(pixmap_, Box{last.x, last.y, 1, 1}, static_cast<std::int16_t>(last.x),
+                static_cast<std::int16_t>(last.y), 1);
         }
         pending_ = true;
         xcb_flush(conn_);
@@ -191,7 +192,7 @@ private:
                           static_cast<std::uint16_t>(part.h), x, y, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, report, seg_, 0);
     }
 
-    bool Connect(const char* display, std::string& error) {
+    bool Connect(const char* display, int w, int h, std::string& error) {
         conn_ = xcb_connect(display, nullptr);
         if (xcb_connection_has_error(conn_)) {
             error = "cannot connect to the X server";
@@ -223,9 +224,9 @@ private:
         xcb_create_gc(conn_, gc_, window_x_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
         windowPicture_ = xcb_generate_id(conn_);
         xcb_render_create_picture(conn_, windowPicture_, window_x_, format_, 0, nullptr);
-        // A first image proves that the server can share memory with us (it
-        // cannot over a network).
-        if (!MakeImage(1, 1)) {
+        // The image of the buffer's size, made now, proves that the server
+        // can share memory with us (it cannot over a network).
+        if (!MakeImage(w, h)) {
             error = "the X server cannot share memory with this program";
             return false;
         }
@@ -286,7 +287,7 @@ private:
 
     // The server's copy of the buffer that it scales from, with the
     // scaler's map as its transform.
-    bool MakeScaledSource() {
+    void MakeScaledSource() {
         if (pixmap_ == 0) {
             pixmap_ = xcb_generate_id(conn_);
             xcb_create_pixmap(conn_, 24, pixmap_, window_x_, static_cast<std::uint16_t>(image_->w),
@@ -307,7 +308,6 @@ private:
         transform.matrix33 = 1 << 16;
         xcb_render_set_picture_transform(conn_, source_, transform);
         scaledReady_ = true;
-        return true;
     }
 
     // Waits until the server has read the image sent last, so that it can
@@ -353,8 +353,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SdlPresenter> MakeX11Presenter(SDL_Window* window, std::string& error) {
-    return X11Presenter::Create(window, error);
+std::unique_ptr<SdlPresenter> MakeX11Presenter(SDL_Window* window, int w, int h, std::string& error) {
+    return X11Presenter::Create(window, w, h, error);
 }
 
 }  // namespace gw

@@ -19,9 +19,10 @@
 
 namespace gw {
 
-// Null, and why in `error`, when the window is no X11 window or its server
-// cannot share memory with this process or lacks X Render or a 24-bit
-// true-colour visual; the caller then presents through SDL's surface.
-std::unique_ptr<SdlPresenter> MakeX11Presenter(SDL_Window* window, std::string& error);
+// Shows back buffers of w x h in `window`. Null, and why in `error`, when
+// the window is no X11 window or its server cannot share memory with this
+// process or lacks X Render or a 24-bit true-colour visual; the caller then
+// presents through SDL's surface.
+std::unique_ptr<SdlPresenter> MakeX11Presenter(SDL_Window* window, int w, int h, std::string& error);
 
 }  // namespace gw
