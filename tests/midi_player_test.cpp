@@ -354,11 +354,12 @@ TEST_F(MidiPlayerTest, PlaysIntoWavAndEndsAfterItsTime) {
     EXPECT_EQ(wav.Peak(0, playAt - 0.05), 0) << "silence before Play";
     double onset = wav.FirstAbove(300);
     EXPECT_GT(onset, playAt - 0.05);
-    // The first Play reads the soundfont's instruments and the tune's
-    // samples on the player's thread before the first note; with the other
-    // tests running beside it that took up to 0.17 s here. A Play that
-    // waited for anything else (the next poll, a second) still fails.
-    EXPECT_LT(onset, playAt + 0.3) << "Play sounds at once";
+    // The first Play makes the synthesizer and reads the soundfont's
+    // instruments and the tune's samples on the player's thread before the
+    // first note; with the other tests running beside it that took 0.17 s
+    // and 0.33 s in CI runs. A Play that waited for anything else (the next
+    // poll, a second) still fails.
+    EXPECT_LT(onset, playAt + 0.75) << "Play sounds at once";
     EXPECT_GT(wav.Peak(onset, onset + 0.9), 3000) << "the chord is heard";
     EXPECT_LT(wav.Peak(0, wav.Seconds()), 32767) << "no clipping";
 }

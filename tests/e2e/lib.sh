@@ -43,6 +43,18 @@ gw_alive() {
   [ "${stat%% *}" != Z ]
 }
 
+# gw_cpu_percent PID SECONDS: the share of one core (whole percent) the
+# process used over the next SECONDS, from its clock ticks, so that its
+# start-up does not count.
+gw_cpu_percent() {
+  local tck before after
+  tck=$(getconf CLK_TCK)
+  before=$(awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null) || return 1
+  sleep "$2"
+  after=$(awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null) || return 1
+  echo $(( (after - before) * 100 / (tck * $2) ))
+}
+
 # gw_wait_end PID SECONDS: waits up to SECONDS for the process to end; 0 if it did.
 gw_wait_end() {
   local i

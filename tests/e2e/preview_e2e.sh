@@ -30,8 +30,9 @@ if [ -n "$child" ]; then
   gw_check "the picture is drawn (mean brightness $colour)" test "$colour" -gt 10
   [ -n "$SHOTS" ] && mkdir -p "$SHOTS" && cp "$GW_TMP/preview.png" "$SHOTS/preview.png"
 fi
-top=$(ps -o %cpu= -p "$preview" | tr -d ' ')
-gw_check "waiting costs no CPU ($top %)" awk -v c="$top" 'BEGIN {exit !(c < 5)}'
+# Over two seconds of waiting, after its start-up.
+share=$(gw_cpu_percent "$preview" 2)
+gw_check "waiting costs no CPU (${share:-?} %)" test "${share:-100}" -lt 5
 
 kill "$host_pid"
 gw_check "the preview ends with its host" gw_wait_end "$preview" 5
