@@ -405,6 +405,10 @@ void GdiRenderer::PaintWindow(HWND hwnd, HDC dc) {
     }
 }
 
+void GdiRenderer::FrameShown(bool changed) {
+    if (platform_ && window_) platform_->FrameShown(window_, changed);
+}
+
 void GdiRenderer::Present(const std::vector<Box>& parts) {
     if (!dc_ || !window_) return;
     Flush();

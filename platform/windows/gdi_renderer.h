@@ -65,6 +65,7 @@ public:
     PictureSize MeasureText(FontId font, std::string_view text) override;
     void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y, std::uint32_t colour) override;
     void Present(const std::vector<Box>& parts) override;
+    void FrameShown(bool changed) override;
 
     // The colour (red + 256 * green + 65536 * blue) of a back-buffer pixel as
     // the session's depth keeps it; -1 outside the buffer or while closed.

@@ -258,6 +258,10 @@ void WindowsPlatform::StartFrames(WindowHandle window) {
     });
 }
 
+void WindowsPlatform::FrameShown(WindowHandle window, bool changed) {
+    if (window == frameWindow_) clock_.FrameShown(changed);
+}
+
 void WindowsPlatform::StopFrames(WindowHandle window) {
     if (window == frameWindow_) clock_.StopFrames();
 }

@@ -77,6 +77,8 @@ public:
     // system names none.
     void StartFrames(WindowHandle window) override;
     void StopFrames(WindowHandle window) override;
+    // A still scene lets its frames rest (the event clock's rule).
+    void FrameShown(WindowHandle window, bool changed) override;
     std::uint32_t GetTickCount() override;
     double SecondsSinceMidnight() override;
     std::string FormatDate(const std::string& pattern) override;
