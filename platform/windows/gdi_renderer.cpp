@@ -276,6 +276,25 @@ PictureId GdiRenderer::LoadPicture(const std::string& path, bool colourKey, std:
     }
     picture->keyed = colourKey;
     picture->key = PixelAt(picture->pixels.data());
+    // Where each row is painted, found once.
+    picture->rows.assign(static_cast<std::size_t>(h), {0, 0});
+    std::int32_t top = h, bottom = 0, left = w, right = 0;
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t* row = picture->pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+        std::int32_t first = 0;
+        std::int32_t last = w;
+        if (colourKey) {
+            while (first < w && PixelAt(row + static_cast<std::size_t>(first) * bytes_) == picture->key) ++first;
+            while (last > first && PixelAt(row + static_cast<std::size_t>(last - 1) * bytes_) == picture->key) --last;
+        }
+        if (first >= last) continue;
+        picture->rows[static_cast<std::size_t>(y)] = {first, last};
+        top = std::min(top, y);
+        bottom = y + 1;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < bottom) picture->painted = Box{left, top, right - left, bottom - top};
     DeleteObject(converted);
     picturePixels_ += std::int64_t{w} * h;
     pictures_.push_back(std::move(picture));
@@ -308,9 +327,76 @@ void GdiRenderer::FillRect(const Box& box, std::uint32_t colour) {
     }
 }
 
+const GdiRenderer::Picture* GdiRenderer::Find(PictureId picture) const {
+    if (picture <= 0 || static_cast<std::size_t>(picture) > pictures_.size()) return nullptr;
+    return pictures_[static_cast<std::size_t>(picture) - 1].get();
+}
+
+namespace {
+
+// Drawn `to` pixels wide, drawn pixel i shows picture pixel i * from / to;
+// this is the first drawn pixel that shows picture pixel s or one beyond.
+std::int32_t FirstDrawn(std::int64_t s, std::int32_t from, std::int32_t to) {
+    if (s <= 0) return 0;
+    if (s >= from) return to;
+    return static_cast<std::int32_t>((s * to + from - 1) / from);
+}
+
+// Copies `count` pixels of N bytes, each from srcRow + columns[i], leaving
+// out those of the key colour when `keyed` (the key is the pixel's first
+// three bytes, or two at 16 bits).
+template <int N>
+void CopyPixels(std::uint8_t* out, const std::uint8_t* srcRow, const std::size_t* columns, std::int32_t count,
+                bool keyed, std::uint32_t key) {
+    constexpr std::uint32_t kKeyBits = N == 2 ? 0xFFFFu : 0xFFFFFFu;
+    for (std::int32_t i = 0; i < count; ++i, out += N) {
+        const std::uint8_t* in = srcRow + columns[i];
+        if (keyed) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, in, N);
+            if ((value & kKeyBits) == key) continue;
+        }
+        std::memcpy(out, in, N);
+    }
+}
+
+}  // namespace
+
+Box GdiRenderer::PaintedBox(PictureId picture, std::int32_t scale) {
+    const Picture* p = Find(picture);
+    if (p == nullptr || p->painted.Empty()) return {};
+    const std::int32_t dw = ScaledSide(p->w, scale);
+    const std::int32_t dh = ScaledSide(p->h, scale);
+    if (dw <= 0 || dh <= 0) return {};
+    const std::int32_t left = FirstDrawn(p->painted.x, p->w, dw);
+    const std::int32_t top = FirstDrawn(p->painted.y, p->h, dh);
+    return Box{left, top, FirstDrawn(p->painted.Right(), p->w, dw) - left,
+               FirstDrawn(p->painted.Bottom(), p->h, dh) - top};
+}
+
+bool GdiRenderer::PaintedRows(PictureId picture, std::int32_t scale,
+                              std::vector<std::pair<std::int32_t, std::int32_t>>& rows) {
+    const Picture* p = Find(picture);
+    if (p == nullptr) return false;
+    const std::int32_t dw = ScaledSide(p->w, scale);
+    const std::int32_t dh = ScaledSide(p->h, scale);
+    // Beyond any screen's height a box is as good.
+    constexpr std::int32_t kMaxRows = 16384;
+    if (dw <= 0 || dh <= 0 || dh > kMaxRows) return false;
+    rows.resize(static_cast<std::size_t>(dh));
+    for (std::int32_t ty = 0; ty < dh; ++ty) {
+        const auto [first, last] = p->rows[static_cast<std::size_t>(std::int64_t{ty} * p->h / dh)];
+        rows[static_cast<std::size_t>(ty)] = first >= last ? std::make_pair(0, 0)
+                                                           : std::make_pair(FirstDrawn(first, p->w, dw),
+                                                                            FirstDrawn(last, p->w, dw));
+    }
+    return true;
+}
+
 void GdiRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) {
-    if (!dc_ || picture <= 0 || static_cast<std::size_t>(picture) > pictures_.size()) return;
-    const Picture& p = *pictures_[static_cast<std::size_t>(picture) - 1];
+    const Picture* found = Find(picture);
+    if (!dc_ || found == nullptr) return;
+    const Picture& p = *found;
     const std::int32_t dw = ScaledSide(p.w, scale);
     const std::int32_t dh = ScaledSide(p.h, scale);
     const Box area = Intersect(Box{x, y, dw, dh}, clip_);
@@ -327,15 +413,24 @@ void GdiRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y,
     for (std::int32_t ty = area.y; ty < area.y + area.h; ++ty) {
         const auto sy = static_cast<std::size_t>((static_cast<std::int64_t>(ty) - y) * p.h / dh);
         const std::uint8_t* srcRow = p.pixels.data() + sy * pictureStride;
-        std::uint8_t* out = Row(ty) + static_cast<std::ptrdiff_t>(area.x) * bytes_;
+        // Only the row's painted columns, inside the area.
+        const auto [first, last] = p.rows[sy];
+        if (first >= last) continue;
+        const std::int64_t from = std::max<std::int64_t>(area.x, std::int64_t{x} + FirstDrawn(first, p.w, dw));
+        const std::int64_t to = std::min<std::int64_t>(area.Right(), std::int64_t{x} + FirstDrawn(last, p.w, dw));
+        if (from >= to) continue;
+        const auto skip = static_cast<std::size_t>(from - area.x);
+        const auto count = static_cast<std::int32_t>(to - from);
+        std::uint8_t* out = Row(ty) + static_cast<std::ptrdiff_t>(from) * bytes_;
         if (!p.keyed && dw == p.w) {
-            std::memcpy(out, srcRow + columns_[0], static_cast<std::size_t>(area.w) * bytes);
+            std::memcpy(out, srcRow + columns_[skip], static_cast<std::size_t>(count) * bytes);
             continue;
         }
-        for (std::int32_t i = 0; i < area.w; ++i, out += bytes) {
-            const std::uint8_t* in = srcRow + columns_[static_cast<std::size_t>(i)];
-            if (p.keyed && PixelAt(in) == p.key) continue;
-            std::memcpy(out, in, bytes);
+        const std::size_t* columns = columns_.data() + skip;
+        switch (bytes_) {
+        case 2: CopyPixels<2>(out, srcRow, columns, count, p.keyed, p.key); break;
+        case 3: CopyPixels<3>(out, srcRow, columns, count, p.keyed, p.key); break;
+        default: CopyPixels<4>(out, srcRow, columns, count, p.keyed, p.key); break;
         }
     }
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "components/renderer.h"
@@ -60,6 +61,9 @@ public:
     PictureSize SizeOf(PictureId picture) override;
     void SetClip(const Box& clip) override;
     void FillRect(const Box& box, std::uint32_t colour) override;
+    Box PaintedBox(PictureId picture, std::int32_t scale) override;
+    bool PaintedRows(PictureId picture, std::int32_t scale,
+                     std::vector<std::pair<std::int32_t, std::int32_t>>& rows) override;
     void DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) override;
     FontId SelectFont(const FontRequest& wanted) override;
     PictureSize MeasureText(FontId font, std::string_view text) override;
@@ -83,12 +87,17 @@ private:
         std::vector<std::uint8_t> pixels;  // rows of w * bytes, top row first
         bool keyed = false;
         std::uint32_t key = 0;  // the raw value of the top-left pixel
+        // Of each row, the columns [first, second) from its first to its
+        // last painted pixel (first >= second: none), and the box of them all.
+        std::vector<std::pair<std::int32_t, std::int32_t>> rows;
+        Box painted;
     };
 
     std::uint32_t Raw(std::uint32_t colour) const;
     std::uint32_t PixelAt(const std::uint8_t* p) const;
     void Put(std::uint8_t* p, std::uint32_t raw) const;
     std::uint8_t* Row(std::int32_t y) const;
+    const Picture* Find(PictureId picture) const;
     void Flush();
     void ReleaseAll();
 

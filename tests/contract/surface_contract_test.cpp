@@ -165,6 +165,65 @@ TEST_P(SurfaceAtDepth, MovedSpriteLeavesNoTrail) {
     EXPECT_TRUE(PixelShows(10, 13, kGrey));
 }
 
+// Frames kept up to date part by part against frames composed whole: keyed
+// figures with ragged rows and holes that fly across the edge, bounce, step
+// and scale over the backdrop must give the same pixels either way.
+TEST_P(SurfaceAtDepth, FramesKeptUpToDateEqualFramesComposedWhole) {
+    ComposingSurface whole(
+        backend_->MakeRenderer(),
+        [this](const std::string& path) { return (dir_ / path.substr(path.find_last_of('\\') + 1)).string(); },
+        [this] { return now; });
+    ASSERT_TRUE(whole.OpenSession(64, 48, depth_, ""));
+    const std::int32_t colours[] = {kRed, kGreen, kBlue, kWhite, kYellow, kBlack};
+    for (int f = 0; f < 3; ++f) {
+        Grid figure(36, std::vector<std::int32_t>(11, kMagenta));  // tall enough to be damaged in bands
+        for (int r = 1; r < 35; ++r) {
+            for (int c = 1 + (r * 3 + f) % 4; c < 10 - (r + 2 * f) % 3; ++c) {
+                if ((r + c + f) % 5 != 0) figure[r][c] = colours[(r * 7 + c + f) % 6];
+            }
+        }
+        WriteFile("fig" + std::to_string(f) + ".bmp", MakeBmp(figure, 24));
+    }
+    const std::int32_t wholeBack = whole.CreateSprite();
+    whole.LoadSpriteFrame(wholeBack, 1, "C:\\Corvantis\\Gravewaltz\\back.bmp", kOpaque);
+    ASSERT_EQ(wholeBack, back);
+    std::vector<std::int32_t> sprites;
+    for (int i = 0; i < 4; ++i) {
+        std::int32_t s = 0;
+        for (ComposingSurface* on : {surface.get(), &whole}) {
+            s = on->CreateSprite();
+            for (int f = 1; f <= 3; ++f) {
+                on->LoadSpriteFrame(s, f, "C:\\Corvantis\\Gravewaltz\\fig" + std::to_string((f + i) % 3) + ".bmp",
+                                    kTransparentKey);
+            }
+            on->SetSpriteX(s, 5 + 14 * i);
+            on->SetSpriteY(s, 4 + 9 * i);
+        }
+        sprites.push_back(s);
+    }
+    for (int frame = 0; frame < 40; ++frame) {
+        for (ComposingSurface* on : {surface.get(), &whole}) {
+            on->MoveSpriteX(sprites[0], -2);  // flies across the left edge and comes back
+            if (on->GetSpriteX(sprites[0]) < -12) on->SetSpriteX(sprites[0], 60);
+            on->MoveSpriteX(sprites[1], frame % 10 < 5 ? 1 : -1);
+            on->MoveSpriteY(sprites[1], frame % 8 < 4 ? 1 : -1);
+            if (frame % 3 == 0) on->NextFrame(sprites[2]);
+            on->SetSpriteScale(sprites[3], kScaleUnit / 2 + 9 * frame);
+            on->ClearScreen(0);
+            on->DrawSprite(back);
+            for (std::int32_t s : sprites) on->DrawSprite(s);
+            if (on == &whole) whole.InvalidateAll();
+            on->Flip();
+        }
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                ASSERT_EQ(Pixel(x, y), backend_->ReadPixel(whole.GetRenderer(), x, y))
+                    << "frame " << frame << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_P(SurfaceAtDepth, TextIsDrawnInItsColour) {
     surface->ClearScreen(0);
     surface->DrawSprite(back);

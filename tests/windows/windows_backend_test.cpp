@@ -4,6 +4,8 @@
 // of the GDI drawing. What every back end does (the drawing, the settings
 // coming back, timers and frames) is checked by the contract suite
 // (tests/contract/).
+#include "tests/contract/backend.h"
+#include "tests/contract/bmp_files.h"
 #include "tests/core/smf_fixture.h"
 #include "tests/files.h"
 #include "tests/temp_folder.h"
@@ -285,6 +287,60 @@ TEST(GdiRendererFrame, IsTheLetterboxAsARectangle) {
 TEST(GdiRendererSession, FifteenBitsDoNotOpen) {
     GdiRenderer renderer;
     EXPECT_FALSE(renderer.Open(1024, 768, 15));
+}
+
+// A keyed picture drawn at scales that are not whole multiples: each drawn
+// pixel shows picture pixel (i * w / dw, j * h / dh), or the backdrop where
+// that is the key colour; and the painted rows the damage is cut by
+// hold every one of those pixels (they may hold more where a shrunk row
+// skips its outermost painted pixels).
+TEST(GdiRendererPictures, ScaledKeyedPicturesShowTheirNearestPixelsInsideTheirPaintedRows) {
+    using contract::Grid;
+    const std::int32_t key = contract::kMagenta;
+    const std::int32_t colours[] = {contract::kRed, contract::kGreen, contract::kBlue, contract::kWhite};
+    Grid grid(9, std::vector<std::int32_t>(11, key));
+    for (int r = 1; r < 9; ++r) {
+        for (int c = r % 3; c < 11 - r % 4; ++c) {
+            if ((r + c) % 4 != 0) grid[r][c] = colours[(r + c) % 4];
+        }
+    }
+    TempFolder folder("gw_gdi_scaled");
+    const fs::path file = folder.path() / "figure.bmp";
+    WriteBytes(file, contract::MakeBmp(grid, 24));
+    for (int depth : {16, 24, 32}) {
+        GdiRenderer renderer;
+        ASSERT_TRUE(renderer.Open(64, 48, depth));
+        std::string error;
+        const PictureId picture = renderer.LoadPicture(file.string(), true, error);
+        ASSERT_NE(picture, kNoPicture) << error;
+        for (std::int32_t scale : {77, 119, 200, 257, 311, 512}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", scale " + std::to_string(scale));
+            renderer.SetClip(Box{0, 0, 64, 48});
+            renderer.FillRect(Box{0, 0, 64, 48}, contract::kGrey);
+            renderer.DrawPicture(picture, 3, 2, scale);
+            const int dw = ScaledSide(11, scale);
+            const int dh = ScaledSide(9, scale);
+            std::vector<std::pair<std::int32_t, std::int32_t>> rows;
+            ASSERT_TRUE(renderer.PaintedRows(picture, scale, rows));
+            ASSERT_EQ(static_cast<int>(rows.size()), dh);
+            const Box box = renderer.PaintedBox(picture, scale);
+            for (int j = 0; j < dh && 2 + j < 48; ++j) {
+                int first = dw;
+                int last = 0;
+                for (int i = 0; i < dw && 3 + i < 64; ++i) {
+                    const std::int32_t shown =
+                        grid[static_cast<std::size_t>(j * 9 / dh)][static_cast<std::size_t>(i * 11 / dw)];
+                    const std::int32_t want = contract::Kept(shown == key ? contract::kGrey : shown, depth);
+                    ASSERT_EQ(renderer.ReadPixel(3 + i, 2 + j), want) << "at " << i << "," << j;
+                    if (shown != key) first = std::min(first, i), last = i + 1;
+                }
+                if (first >= last) continue;
+                const auto [from, to] = rows[static_cast<std::size_t>(j)];
+                EXPECT_TRUE(from <= first && last <= to) << "row " << j << ": " << from << "-" << to;
+                EXPECT_TRUE(box.x <= first && last <= box.Right() && box.y <= j && j < box.Bottom()) << "row " << j;
+            }
+        }
+    }
 }
 
 }  // namespace
