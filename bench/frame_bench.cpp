@@ -16,6 +16,11 @@
 //    pixels that really changed per frame. Paced, a frame comes every 16 ms
 //    of real time as in the running saver, so the caches have gone cold
 //    (on a busy machine all the more).
+//  - RowCopies: no scene, only memcpy of the rows of 15 parts of 320 x 16
+//    pixels (about the real scene's damage a frame) between two 1024 x 768
+//    buffers, at once and after a pause of 2 or 16 ms: the floor of what
+//    any compositor that touches that many pixels pays on this machine
+//    once its memory has gone cold.
 //  - Outputs: the steady scene presented in one window of 1920 x 1080 and
 //    in that one and a second of 1280 x 1024, as on two monitors (SDL's
 //    offscreen video driver gives windows in memory): the frame is composed
@@ -303,6 +308,38 @@ void BM_RealScene(benchmark::State& state) {
     }
 }
 
+// Arg: the pause before each frame's copies, in milliseconds (a busy wait
+// when negative, so that the core never sleeps).
+void BM_RowCopies(benchmark::State& state) {
+    constexpr int kW = 1024;
+    constexpr int kH = 768;
+    std::vector<std::uint32_t> from(static_cast<std::size_t>(kW) * kH, 0x123456u);
+    std::vector<std::uint32_t> to(static_cast<std::size_t>(kW) * kH, 0u);
+    const auto pause = std::chrono::milliseconds(std::abs(state.range(0)));
+    const bool busy = state.range(0) < 0;
+    for (auto _ : state) {
+        if (busy) {
+            const auto until = std::chrono::steady_clock::now() + pause;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        } else if (pause.count() > 0) {
+            std::this_thread::sleep_for(pause);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (int part = 0; part < 15; ++part) {
+            const int x = part * 97 % 700;
+            const int y = part * 211 % 700;
+            for (int row = y; row < y + 16; ++row) {
+                const std::size_t at = static_cast<std::size_t>(row) * kW + static_cast<std::size_t>(x);
+                std::memcpy(to.data() + at, from.data() + at, 320 * sizeof(std::uint32_t));
+            }
+        }
+        benchmark::DoNotOptimize(to.data());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["px"] = 15 * 16 * 320;
+}
+
 // Windows in memory of the sizes of two monitors.
 class Outputs {
 public:
@@ -354,6 +391,14 @@ BENCHMARK(BM_RealScene)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Outputs)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RowCopies)
+    ->ArgName("pause_ms")
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(16)
+    ->Arg(-16)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
