@@ -27,7 +27,7 @@ TICKS=$(getconf CLK_TCK)
 tmp=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$tmp"' EXIT
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+. "$here/lib.sh"
 
 export XDG_CONFIG_HOME=$tmp/config GRAVEWALTZ_MESSAGE_BOX=stderr SDL_AUDIODRIVER=dummy
 settings=$XDG_CONFIG_HOME/Spookreel/settings.ini
@@ -108,8 +108,6 @@ run_monitors() {
   kill "${progs[@]}" 2>/dev/null || true
   wait "$wrapper" 2>/dev/null || true
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # A first run writes the first-run values; then the music is switched off.
 mkdir -p "$tmp/run0" && chmod 700 "$tmp/run0"

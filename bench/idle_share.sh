@@ -25,7 +25,7 @@ SCENE=(--no-sound)
 # CPU time of a process in nanoseconds, its threads together: finer than
 # the clock ticks of /proc/PID/stat, for a saver that costs next to nothing.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%d\n", t }'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$(dirname "$0")/lib.sh"
 
 # run MODE [strace]: the saver with MODE's options on a fresh Xvfb; prints
 # "together program X" (shares of one core over SECONDS_RUN seconds after a

@@ -17,7 +17,7 @@ once() {
     awk -F, -v name="\"$1\"" '$1 == name { print $3 }'
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+. "$(dirname "$0")/lib.sh"
 
 frames=()
 decodes=()

@@ -24,8 +24,7 @@ KEY='HKCU\Software\VB and VBA Program Settings\Spookreel\Settings'
 ELEMENTS=(Calendar ShowCrow ShowGhost1 ShowGhost2 ShowMsg ShowSkel1 ShowSkel2 ShowSkel3 ShowText ShowWitchDance
           ShowWitchFly)
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$(dirname "$0")/lib.sh"
 
 # On a fresh Xvfb (its number in DISPLAY): the saver's pack on drive C and
 # the settings for MODE.

@@ -20,6 +20,9 @@
 
 namespace gw {
 
+// The tallest drawn picture whose painted rows are worth telling.
+inline constexpr std::int32_t kMaxPaintedRows = 16384;
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -57,8 +60,10 @@ public:
 
     // For each row of the picture drawn at 0, 0 with `scale`, the columns
     // [first, second) from its first to its last painted pixel (first >=
-    // second: none in that row). False when the back end cannot tell; the
-    // painted box then stands for every row.
+    // second: none in that row). False when the back end cannot tell, or
+    // when the drawn picture is taller than kMaxPaintedRows (any screen is
+    // shorter, and its box is as good); the painted box then stands for
+    // every row.
     virtual bool PaintedRows(PictureId /*picture*/, std::int32_t /*scale*/,
                              std::vector<std::pair<std::int32_t, std::int32_t>>& /*rows*/) {
         return false;

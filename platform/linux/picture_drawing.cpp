@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "components/renderer.h"
 #include "components/sprite_surface.h"
 
 namespace gw {
@@ -103,9 +104,7 @@ Box PaintedBoxOf(const SdlPicture& p, std::int32_t scale) {
 bool PaintedRowsOf(const SdlPicture& p, std::int32_t scale, std::vector<std::pair<std::int32_t, std::int32_t>>& rows) {
     const std::int32_t w = ScaledSide(p.w, scale);
     const std::int32_t h = ScaledSide(p.h, scale);
-    // Beyond any screen's height a box is as good.
-    constexpr std::int32_t kMaxRows = 16384;
-    if (w <= 0 || h <= 0 || h > kMaxRows) return false;
+    if (w <= 0 || h <= 0 || h > kMaxPaintedRows) return false;
     const StretchAxis across(p.w, w);
     const StretchAxis down(p.h, h);
     const bool oneToOne = scale == kScaleUnit;

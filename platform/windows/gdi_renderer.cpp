@@ -302,9 +302,8 @@ PictureId GdiRenderer::LoadPicture(const std::string& path, bool colourKey, std:
 }
 
 PictureSize GdiRenderer::SizeOf(PictureId picture) {
-    if (picture <= 0 || static_cast<std::size_t>(picture) > pictures_.size()) return {};
-    const Picture& p = *pictures_[static_cast<std::size_t>(picture) - 1];
-    return PictureSize{p.w, p.h};
+    const Picture* p = Find(picture);
+    return p != nullptr ? PictureSize{p->w, p->h} : PictureSize{};
 }
 
 void GdiRenderer::SetClip(const Box& clip) {
@@ -380,9 +379,7 @@ bool GdiRenderer::PaintedRows(PictureId picture, std::int32_t scale,
     if (p == nullptr) return false;
     const std::int32_t dw = ScaledSide(p->w, scale);
     const std::int32_t dh = ScaledSide(p->h, scale);
-    // Beyond any screen's height a box is as good.
-    constexpr std::int32_t kMaxRows = 16384;
-    if (dw <= 0 || dh <= 0 || dh > kMaxRows) return false;
+    if (dw <= 0 || dh <= 0 || dh > kMaxPaintedRows) return false;
     rows.resize(static_cast<std::size_t>(dh));
     for (std::int32_t ty = 0; ty < dh; ++ty) {
         const auto [first, last] = p->rows[static_cast<std::size_t>(std::int64_t{ty} * p->h / dh)];
