@@ -21,6 +21,12 @@
 //    buffers, at once and after a pause of 2 or 16 ms: the floor of what
 //    any compositor that touches that many pixels pays on this machine
 //    once its memory has gone cold.
+//  - ServerScaling: the same 15 parts shown in a 3840 x 2160 window, as
+//    the X server scales them there (pixman's nearest-pixel composite,
+//    with the transform the X presenter sets), as the letterbox scaler
+//    does it in this process (each buffer row once, its repeats copied),
+//    and as a plain memcpy of the same window pixels; at once and after
+//    16 ms. The last is the floor of any way of writing that many pixels.
 //  - Outputs: the steady scene presented in one window of 1920 x 1080 and
 //    in that one and a second of 1280 x 1024, as on two monitors (SDL's
 //    offscreen video driver gives windows in memory): the frame is composed
@@ -30,6 +36,7 @@
 // figure, written as a 24-bit BMP like the scene's own.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <cstdint>
 #include <chrono>
@@ -44,6 +51,7 @@
 #include "components/composing_surface.h"
 #include "components/sprite_surface.h"
 #include "platform/linux/headless_surface.h"
+#include "platform/linux/letterbox_scaler.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/sdl_renderer.h"
 #include "startup/module1.h"
@@ -340,6 +348,70 @@ void BM_RowCopies(benchmark::State& state) {
     state.counters["px"] = 15 * 16 * 320;
 }
 
+// Args: how (0 the X server's composite, 1 the letterbox scaler, 2 memcpy
+// of the window rows) and the pause before each frame, in milliseconds.
+void BM_ServerScaling(benchmark::State& state) {
+    constexpr int kW = 1024;
+    constexpr int kH = 768;
+    constexpr int kWindowW = 3840;
+    constexpr int kWindowH = 2160;
+    SDL_Surface* buffer = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, kWindowW, kWindowH, 32, SDL_PIXELFORMAT_RGB888);
+    if (buffer == nullptr || window == nullptr) return state.SkipWithError("no surfaces");
+    SDL_FillRect(buffer, nullptr, 0x123456u);
+    SDL_FillRect(window, nullptr, 0u);
+    gw::LetterboxScaler scaler;
+    const SDL_Rect place = scaler.Resize(kWindowW, kWindowH, kW, kH);
+    pixman_image_t* from = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH,
+                                                    static_cast<std::uint32_t*>(buffer->pixels), buffer->pitch);
+    pixman_image_t* to = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWindowW, kWindowH,
+                                                  static_cast<std::uint32_t*>(window->pixels), window->pitch);
+    // The presenter's transform: the scaler's steps, one 65536th on.
+    pixman_transform_t transform;
+    pixman_transform_init_identity(&transform);
+    transform.matrix[0][0] = static_cast<pixman_fixed_t>(scaler.StepX());
+    transform.matrix[0][2] = 1;
+    transform.matrix[1][1] = static_cast<pixman_fixed_t>(scaler.StepY());
+    transform.matrix[1][2] = 1;
+    pixman_image_set_transform(from, &transform);
+    pixman_image_set_filter(from, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    const int how = static_cast<int>(state.range(0));
+    const auto pause = std::chrono::milliseconds(state.range(1));
+    std::int64_t shown = 0;
+    for (auto _ : state) {
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
+        const auto start = std::chrono::steady_clock::now();
+        shown = 0;
+        for (int part = 0; part < 15; ++part) {
+            const gw::Box box{part * 97 % 700, part * 211 % 700, 320, 16};
+            const SDL_Rect r = scaler.WindowRect(box);
+            shown += static_cast<std::int64_t>(r.w) * r.h;
+            if (how == 0) {
+                pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, r.x - place.x, r.y - place.y, 0, 0, r.x, r.y,
+                                         r.w, r.h);
+            } else if (how == 1) {
+                scaler.Copy(buffer, window, box);
+            } else {
+                for (int y = r.y; y < r.y + r.h; ++y) {
+                    auto* row = static_cast<std::uint8_t*>(window->pixels) +
+                                static_cast<std::ptrdiff_t>(y) * window->pitch;
+                    std::memcpy(row + r.x * 4,
+                                static_cast<const std::uint8_t*>(buffer->pixels) +
+                                    static_cast<std::ptrdiff_t>(y % kH) * buffer->pitch,
+                                static_cast<std::size_t>(r.w) * 4);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(window->pixels);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["window_px"] = static_cast<double>(shown);
+    pixman_image_unref(from);
+    pixman_image_unref(to);
+    SDL_FreeSurface(window);
+    SDL_FreeSurface(buffer);
+}
+
 // Windows in memory of the sizes of two monitors.
 class Outputs {
 public:
@@ -397,6 +469,11 @@ BENCHMARK(BM_RowCopies)
     ->Arg(2)
     ->Arg(16)
     ->Arg(-16)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerScaling)
+    ->ArgNames({"how", "pause_ms"})
+    ->ArgsProduct({{0, 1, 2}, {0, 16}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

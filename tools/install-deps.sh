@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build and tests
   cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the benchmarks' copy of the X server's scaler
+  libpixman-1-dev
   # Linux back end: window, drawing, text, pictures
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev libxrandr-dev libxcb-shm0-dev libxcb-render0-dev fonts-liberation
   # music
