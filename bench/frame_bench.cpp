@@ -21,7 +21,7 @@
 //    buffers, at once and after a pause of 2 or 16 ms: the floor of what
 //    any compositor that touches that many pixels pays on this machine
 //    once its memory has gone cold.
-//  - ServerScaling: the same 15 parts shown in a 3840 x 2160 window, as
+//  - ServerScaling: the same parts shown in a 3840 x 2160 window, as
 //    the X server scales them there (pixman's nearest-pixel composite,
 //    with the transform the X presenter sets), as the letterbox scaler
 //    does it in this process (each buffer row once, its repeats copied),
@@ -316,11 +316,18 @@ void BM_RealScene(benchmark::State& state) {
     }
 }
 
+// About the real scene's damage a frame, in a 1024 x 768 buffer: kDamageParts
+// parts of 320 x 16 pixels spread over the buffer.
+constexpr int kBufferW = 1024;
+constexpr int kBufferH = 768;
+constexpr int kDamageParts = 15;
+gw::Box DamagePart(int part) { return gw::Box{part * 97 % 700, part * 211 % 700, 320, 16}; }
+
 // Arg: the pause before each frame's copies, in milliseconds (a busy wait
 // when negative, so that the core never sleeps).
 void BM_RowCopies(benchmark::State& state) {
-    constexpr int kW = 1024;
-    constexpr int kH = 768;
+    constexpr int kW = kBufferW;
+    constexpr int kH = kBufferH;
     std::vector<std::uint32_t> from(static_cast<std::size_t>(kW) * kH, 0x123456u);
     std::vector<std::uint32_t> to(static_cast<std::size_t>(kW) * kH, 0u);
     const auto pause = std::chrono::milliseconds(std::abs(state.range(0)));
@@ -334,30 +341,35 @@ void BM_RowCopies(benchmark::State& state) {
             std::this_thread::sleep_for(pause);
         }
         const auto start = std::chrono::steady_clock::now();
-        for (int part = 0; part < 15; ++part) {
-            const int x = part * 97 % 700;
-            const int y = part * 211 % 700;
-            for (int row = y; row < y + 16; ++row) {
-                const std::size_t at = static_cast<std::size_t>(row) * kW + static_cast<std::size_t>(x);
-                std::memcpy(to.data() + at, from.data() + at, 320 * sizeof(std::uint32_t));
+        std::int64_t copied = 0;
+        for (int part = 0; part < kDamageParts; ++part) {
+            const gw::Box box = DamagePart(part);
+            for (int row = box.y; row < box.Bottom(); ++row) {
+                const std::size_t at = static_cast<std::size_t>(row) * kW + static_cast<std::size_t>(box.x);
+                std::memcpy(to.data() + at, from.data() + at, static_cast<std::size_t>(box.w) * sizeof(std::uint32_t));
             }
+            copied += box.Area();
         }
         benchmark::DoNotOptimize(to.data());
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.counters["px"] = static_cast<double>(copied);
     }
-    state.counters["px"] = 15 * 16 * 320;
 }
 
 // Args: how (0 the X server's composite, 1 the letterbox scaler, 2 memcpy
 // of the window rows) and the pause before each frame, in milliseconds.
 void BM_ServerScaling(benchmark::State& state) {
-    constexpr int kW = 1024;
-    constexpr int kH = 768;
+    constexpr int kW = kBufferW;
+    constexpr int kH = kBufferH;
     constexpr int kWindowW = 3840;
     constexpr int kWindowH = 2160;
     SDL_Surface* buffer = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, kWindowW, kWindowH, 32, SDL_PIXELFORMAT_RGB888);
-    if (buffer == nullptr || window == nullptr) return state.SkipWithError("no surfaces");
+    if (buffer == nullptr || window == nullptr) {
+        SDL_FreeSurface(window);
+        SDL_FreeSurface(buffer);
+        return state.SkipWithError("no surfaces");
+    }
     SDL_FillRect(buffer, nullptr, 0x123456u);
     SDL_FillRect(window, nullptr, 0u);
     gw::LetterboxScaler scaler;
@@ -382,8 +394,8 @@ void BM_ServerScaling(benchmark::State& state) {
         if (pause.count() > 0) std::this_thread::sleep_for(pause);
         const auto start = std::chrono::steady_clock::now();
         shown = 0;
-        for (int part = 0; part < 15; ++part) {
-            const gw::Box box{part * 97 % 700, part * 211 % 700, 320, 16};
+        for (int part = 0; part < kDamageParts; ++part) {
+            const gw::Box box = DamagePart(part);
             const SDL_Rect r = scaler.WindowRect(box);
             shown += static_cast<std::int64_t>(r.w) * r.h;
             if (how == 0) {
