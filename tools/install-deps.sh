@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build and tests
-  cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
+  cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the benchmarks' copy of the X server's scaler
   libpixman-1-dev
   # Linux back end: window, drawing, text, pictures
