@@ -12,32 +12,59 @@ command -v sox >/dev/null || { echo "sox is missing"; exit 77; }
 peak() { sox "$1" -n trim "$2" "$3" stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; }
 loud() { awk -v p="${1:-0}" 'BEGIN {exit !(p > 0.05)}'; }
 quiet() { awk -v p="${1:-1}" 'BEGIN {exit !(p < 0.01)}'; }
-now() { date +%s.%N; }
-since() { awk -v a="$1" -v b="$(now)" 'BEGIN {print b - a}'; }
+# length FILE: how many seconds the file holds so far. The writer keeps the
+# header up to date, and its time is the file's own: it begins when the
+# player is made and skips a stall of the process, so every stretch is
+# read in it, never in seconds of the wall clock.
+length() { soxi -D "$1" 2>/dev/null || echo 0; }
+# wait_length FILE SECONDS: waits (up to 30 s) until the file holds SECONDS.
+wait_length() {
+  local i
+  for i in $(seq 300); do
+    awk -v l="$(length "$1")" -v s="$2" 'BEGIN {exit !(l >= s)}' && return 0
+    sleep 0.1
+  done
+  return 1
+}
+plus() { awk -v a="$1" -v b="$2" 'BEGIN {print a + b}'; }
 
-# Two hacks on one display, as xscreensaver starts one per screen.
-GRAVEWALTZ_AUDIO_FILE=$GW_TMP/a.wav "$GW" -root >"$GW_TMP/a.log" 2>&1 &
-a=$!; a_start=$(now)
-GRAVEWALTZ_AUDIO_FILE=$GW_TMP/b.wav "$GW" --root >"$GW_TMP/b.log" 2>&1 &
-b=$!; b_start=$(now)
-sleep 6
-pa=$(peak "$GW_TMP/a.wav" 1.5 4); pb=$(peak "$GW_TMP/b.wav" 1.5 4)
-playing=""; silent=""
-if loud "$pa" && quiet "$pb"; then playing=$a; silent=$b; silent_wav=$GW_TMP/b.wav; silent_start=$b_start; fi
-if loud "$pb" && quiet "$pa"; then playing=$b; silent=$a; silent_wav=$GW_TMP/a.wav; silent_start=$a_start; fi
-gw_check "exactly one of two hacks plays (peaks $pa and $pb)" test -n "$playing"
+# takeover [STOP]: two hacks on one display, as xscreensaver starts one per
+# screen; exactly one plays, and when it is killed the other takes over
+# within a poll. With STOP both are stopped for 2.5 s right after their
+# start, as a busy machine may stop a process.
+takeover() {
+  local how=${1:-} a b pa pb playing="" silent="" silent_wav="" killed_at before after
+  GRAVEWALTZ_AUDIO_FILE=$GW_TMP/a.wav "$GW" -root >"$GW_TMP/a.log" 2>&1 &
+  a=$!
+  GRAVEWALTZ_AUDIO_FILE=$GW_TMP/b.wav "$GW" --root >"$GW_TMP/b.log" 2>&1 &
+  b=$!
+  if [ "$how" = stop ]; then
+    sleep 0.3; kill -STOP "$a" "$b"; sleep 2.5; kill -CONT "$a" "$b"
+  fi
+  wait_length "$GW_TMP/a.wav" 5.5 && wait_length "$GW_TMP/b.wav" 5.5
+  pa=$(peak "$GW_TMP/a.wav" 1.5 4); pb=$(peak "$GW_TMP/b.wav" 1.5 4)
+  if loud "$pa" && quiet "$pb"; then playing=$a; silent=$b; silent_wav=$GW_TMP/b.wav; fi
+  if loud "$pb" && quiet "$pa"; then playing=$b; silent=$a; silent_wav=$GW_TMP/a.wav; fi
+  gw_check "$how exactly one of two hacks plays (peaks $pa and $pb)" test -n "$playing"
 
-if [ -n "$playing" ]; then
-  kill -KILL "$playing"
-  killed_at=$(since "$silent_start")
-  sleep 5
-  gw_check "the silent one still runs" gw_alive "$silent"
-  before=$(peak "$silent_wav" 1.5 "$(awk -v k="$killed_at" 'BEGIN {print k - 2}')")
-  after=$(peak "$silent_wav" "$(awk -v k="$killed_at" 'BEGIN {print k + 1.5}')" 3)
-  gw_check "it was silent while the other played (peak $before)" quiet "$before"
-  gw_check "it plays within a poll of the player's end (peak $after)" loud "$after"
-fi
-kill "$a" "$b" 2>/dev/null; wait "$a" "$b" 2>/dev/null
+  if [ -n "$playing" ]; then
+    # Where the kill falls in the silent one's file: nothing before it may
+    # sound, and the takeover must sound soon after it.
+    killed_at=$(length "$silent_wav")
+    kill -KILL "$playing"
+    wait_length "$silent_wav" "$(plus "$killed_at" 4.5)"
+    gw_check "$how the silent one still runs" gw_alive "$silent"
+    before=$(peak "$silent_wav" 1.5 "$(plus "$killed_at" -2)")
+    after=$(peak "$silent_wav" "$(plus "$killed_at" 1.5)" 3)
+    gw_check "$how it was silent while the other played (peak $before)" quiet "$before"
+    gw_check "$how it plays within a poll of the player's end (peak $after)" loud "$after"
+  fi
+  kill "$a" "$b" 2>/dev/null; wait "$a" "$b" 2>/dev/null
+  rm -f "$GW_TMP/a.wav" "$GW_TMP/b.wav"
+}
+
+takeover
+takeover stop
 
 # A preview pane: a window smaller than its screen.
 xmessage -geometry 320x240+10+10 -title gwhost "preview host" &
