@@ -42,11 +42,6 @@ bool HeadlessSurface::SavePng(const std::string& path) const {
     return back != nullptr && IMG_SavePNG(back, path.c_str()) == 0;
 }
 
-bool HeadlessSurface::SaveJpeg(const std::string& path, int quality) const {
-    SDL_Surface* back = sdl_->BackBuffer();
-    return back != nullptr && IMG_SaveJPG(back, path.c_str(), quality) == 0;
-}
-
 std::unique_ptr<HeadlessSurface> CreateHeadlessSurface(Platform& platform, WindowHandle window,
                                                        ComposingSurface::PathResolver resolve) {
     auto surface = CreateHeadlessSurface(std::move(resolve), [&platform] { return platform.GetTickCount(); });

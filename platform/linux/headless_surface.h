@@ -31,9 +31,8 @@ public:
     // The colour (red + 256 * green + 65536 * blue) of a pixel of the frame
     // last flipped; -1 outside the session or while none is open.
     std::int32_t ReadPixel(std::int32_t x, std::int32_t y) const;
-    // Writes the frame last flipped as a PNG (or JPEG) file.
+    // Writes the frame last flipped as a PNG file.
     bool SavePng(const std::string& path) const;
-    bool SaveJpeg(const std::string& path, int quality) const;
 
 private:
     SdlRenderer* sdl_;

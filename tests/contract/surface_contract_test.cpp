@@ -403,7 +403,18 @@ TEST_P(SurfaceContract, OddScalesAndPositionsDoNotCrash) {
     EXPECT_EQ(Pixel(11, 12), kGrey);
 }
 
-TEST_P(SurfaceContract, OddTextsDoNotCrash) {
+// Texts that are empty, huge, not UTF-8 or full of control characters, at
+// absurd sizes and places: an empty text or one placed far outside draws
+// nothing, and the surface draws text as before afterwards, also in a face
+// that no machine has.
+TEST_P(SurfaceContract, OddTextsDrawNothingOutsideAndLeaveTextWorking) {
+    const auto reds = [this] {
+        int n = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) n += PixelShows(x, y, kRed) ? 1 : 0;
+        }
+        return n;
+    };
     const std::vector<std::string> texts = {"",
                                             std::string(100000, 'W'),
                                             "\xFF\xFE\xC0\xAF",
@@ -419,12 +430,20 @@ TEST_P(SurfaceContract, OddTextsDoNotCrash) {
                 surface->DrawSprite(back);
                 surface->DrawText(text, x, x / 2, kRed);
                 surface->Flip();
+                if (text.empty() || x == INT32_MIN || x == INT32_MAX) {
+                    ASSERT_EQ(reds(), 0) << "size " << size << ", x " << x << ", " << text.size() << " bytes";
+                }
             }
         }
     }
-    surface->SetFont("No Such Face At All", 12, 30, true, true, true);
-    surface->DrawText("still fine", 0, 0, kRed);
-    surface->Flip();
+    for (const char* face : {"Arial", "No Such Face At All"}) {
+        surface->SetFont(face, 30, 30, true, true, true);
+        surface->ClearScreen(0);
+        surface->DrawSprite(back);
+        surface->DrawText("WWW", 2, 2, kRed);
+        surface->Flip();
+        EXPECT_GT(reds(), 50) << face;
+    }
 }
 
 TEST_P(SurfaceContract, OnlyTheSaversDepthsOpen) {

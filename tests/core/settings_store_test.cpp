@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "settings/settings_store.h"
@@ -41,11 +42,9 @@ TEST(ToInteger, RefusesWhatIsNotANumberInRange) {
                              "1e400", "-1e400", "0.01e99999", "1e99999999999999999999"}) {
         EXPECT_THROW(ToInteger(text, "Key"), ConversionError) << '"' << text << '"';
     }
-    try {
-        ToInteger("abc", "MouseSen");
-    } catch (const ConversionError& e) {
-        EXPECT_NE(std::string(e.what()).find("MouseSen"), std::string::npos);
-    }
+    // The error names the key whose value it refused.
+    EXPECT_THAT([] { ToInteger("abc", "MouseSen"); },
+                ::testing::ThrowsMessage<ConversionError>(::testing::HasSubstr("MouseSen")));
 }
 
 TEST(FirstRun, AnEmptyStoreGetsEveryValueWithSetRegLast) {
