@@ -19,7 +19,7 @@ std::string CheckKey(SetupControl control, int index) {
     case SetupControl::chkShowMessage: return keys::ShowMsg;
     case SetupControl::chkSound: return keys::Sound;
     case SetupControl::chkMidi:
-        return index >= 0 && index < kMidiBoxes ? keys::MIDI[static_cast<std::size_t>(index + 1)] : "";
+        return index >= 0 && index < kMidiBoxes ? keys::MIDI[static_cast<std::size_t>(index) + 1] : "";
     case SetupControl::chkCalendar: return keys::Calendar;
     case SetupControl::ChkText: return keys::ShowText;
     case SetupControl::ChkSkel1: return keys::ShowSkel1;
