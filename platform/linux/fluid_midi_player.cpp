@@ -117,7 +117,12 @@ public:
             Silence(/*rest=*/!call);
             return call && Start(*call);
         };
-        work.end = [this] { Silence(true); };
+        // SDL keeps its error text and the like per thread, and gives them
+        // back itself only on threads that it made: this one gives its own.
+        work.end = [this] {
+            Silence(true);
+            SDL_TLSCleanup();
+        };
         thread_.emplace(std::move(work));
     }
 
