@@ -7,6 +7,8 @@ if(TARGET gw_platform_linux)
       ${CMAKE_CURRENT_LIST_DIR}/linux/linux_platform_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/linux/jpeg_picture_test.cpp
     LIBS gw_platform_linux gw_preview)
+  gw_add_test(x11_window_gone_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux/x11_window_gone_test.cpp
+    LIBS gw_x11_window_gone OWN_DISPLAY)
 
   add_test(NAME startup_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/startup_e2e.sh $<TARGET_FILE:gravewaltz>)

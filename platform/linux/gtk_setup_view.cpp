@@ -25,6 +25,7 @@
 
 #include "platform/linux/data_folder.h"
 #include "platform/linux/setup_module.h"
+#include "platform/linux/x11_window_gone.h"
 #include "settings/setup_dialog.h"
 #include "settings/setup_layout.h"
 #include "settings/setup_view.h"
@@ -728,6 +729,9 @@ int GtkSetupView::ScrollPosition(SetupControl control) {
 void GtkSetupView::RunModal() {
     if (closing_) return;
     gtk_widget_show_all(window_);
+    if (GdkWindow* shown = gtk_widget_get_window(window_); GDK_IS_X11_WINDOW(shown)) {
+        DropErrorsOfWindowGone(GDK_WINDOW_XDISPLAY(shown), GDK_WINDOW_XID(shown));
+    }
     gtk_window_present(GTK_WINDOW(window_));
     gtk_widget_grab_focus(picture1_);
     running_ = true;
@@ -898,22 +902,10 @@ gboolean GtkSetupView::OnScrollKey(GtkWidget*, GdkEventKey* event, gpointer data
     return TRUE;
 }
 
-// Once another program has destroyed the dialog's window, the requests
-// GTK still sends for it fail with BadWindow. GDK would end the program
-// for that; the dialog ends on its own instead, as by its close box. Any
-// other error, and any before, goes to GDK as before.
-XErrorHandler gdkXErrors = nullptr;
-bool windowDestroyedOutside = false;
-
-int OnXError(Display* display, XErrorEvent* error) {
-    if (windowDestroyedOutside && error->error_code == BadWindow) return 0;
-    return gdkXErrors != nullptr ? gdkXErrors(display, error) : 0;
-}
-
 // The window destroyed by another program, not closed: the dialog ends as
 // by its close box.
 void GtkSetupView::OnDestroyed(GtkWidget*, gpointer data) {
-    windowDestroyedOutside = true;
+    MarkWindowGone();
     auto* view = static_cast<GtkSetupView*>(data);
     view->window_ = nullptr;
     view->Close();
@@ -977,6 +969,5 @@ extern "C" __attribute__((visibility("default"))) gw::SetupView* gw_create_setup
     if (!gtk_init_check(nullptr, nullptr)) {
         throw std::runtime_error("The settings dialog needs a display, and none can be opened.");
     }
-    if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) gw::gdkXErrors = XSetErrorHandler(gw::OnXError);
     return new gw::GtkSetupView();
 }
