@@ -8,5 +8,5 @@ if(TARGET gravewaltz)
   add_test(NAME setup_dialog_e2e
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/setup_dialog_e2e.sh
             ${CMAKE_BINARY_DIR}/gravewaltz ${CMAKE_BINARY_DIR}/artifacts)
-  set_tests_properties(setup_dialog_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
+  set_tests_properties(setup_dialog_e2e PROPERTIES LABELS e2e TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()

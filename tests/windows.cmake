@@ -20,6 +20,8 @@ if(TARGET gw_platform_windows)
 
   # The real Gravewaltz.scr under Wine and a virtual display: the scene, the
   # first-run values, the settings dialog, the preview and the instance rule.
+  # Each end-to-end test has a Wine prefix and a display of its own, so they
+  # run beside each other and beside the unit tests.
   add_executable(gw_wine_probe ${CMAKE_CURRENT_LIST_DIR}/windows/wine_probe.cpp)
   target_compile_options(gw_wine_probe PRIVATE ${GW_WARNINGS} -municode)
   target_link_options(gw_wine_probe PRIVATE -municode -static)
@@ -30,16 +32,16 @@ if(TARGET gw_platform_windows)
   add_test(NAME wine_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows/wine_e2e.sh
             $<TARGET_FILE:gw_scr> $<TARGET_FILE:gw_wine_probe> "${gw_wine_pack}"
-            "${CMAKE_BINARY_DIR}/wineprefix" "${CMAKE_BINARY_DIR}/artifacts")
-  set_tests_properties(wine_e2e PROPERTIES LABELS "wine;e2e" TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
+            "${CMAKE_BINARY_DIR}/wineprefix-e2e" "${CMAKE_BINARY_DIR}/artifacts")
+  set_tests_properties(wine_e2e PROPERTIES LABELS "wine;e2e" TIMEOUT 300 SKIP_RETURN_CODE 77)
 
   # Two monitors of different sizes (Xorg's dummy driver, which needs root;
   # skipped where it cannot start).
   add_test(NAME wine_monitors_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows/wine_monitors_e2e.sh
             $<TARGET_FILE:gw_scr> $<TARGET_FILE:gw_wine_probe> "${gw_wine_pack}"
-            "${CMAKE_BINARY_DIR}/wineprefix" "${CMAKE_BINARY_DIR}/artifacts")
-  set_tests_properties(wine_monitors_e2e PROPERTIES LABELS "wine;e2e" TIMEOUT 240 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
+            "${CMAKE_BINARY_DIR}/wineprefix-monitors" "${CMAKE_BINARY_DIR}/artifacts")
+  set_tests_properties(wine_monitors_e2e PROPERTIES LABELS "wine;e2e" TIMEOUT 240 SKIP_RETURN_CODE 77)
 endif()
 
 # The setup program under Wine, in a fresh prefix of its own: silent install,

@@ -20,6 +20,8 @@ packages=(
   xvfb xdotool x11-utils imagemagick sox
   # fuzzing the readers with libFuzzer
   clang-16 libclang-rt-16-dev
+  # the style checks (tools/check-style.sh)
+  clang-format-16 clang-tidy-16
   # the Debian package, its checks, and the hack under xscreensaver
   dpkg-dev lintian libxml2-utils xscreensaver xscreensaver-data
   # the CPU share benchmark's peer hack (pacman)

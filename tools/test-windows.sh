@@ -8,7 +8,8 @@
 # The generators do not run in a cross build: the icon, the banner, the
 # preview picture, the pictures and the tunes come from the native build
 # (GW_NATIVE_BUILD_DIR, by default build/), whose asset targets are built
-# first.
+# first, unless GW_NATIVE_BUILT says that they are (tools/test.sh, whose
+# other stages use that build meanwhile).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -17,8 +18,10 @@ native=${GW_NATIVE_BUILD_DIR:-build}
 case $native in /*) ;; *) native="$PWD/$native" ;; esac
 
 started=$(date +%s)
-cmake -S . -B "$native" -G Ninja >/dev/null
-cmake --build "$native" -j "$jobs" --target gw_assets gw_preview_jpeg
+if [ -z "${GW_NATIVE_BUILT:-}" ]; then
+  cmake -S . -B "$native" -G Ninja >/dev/null
+  cmake --build "$native" -j "$jobs" --target gw_assets gw_preview_jpeg
+fi
 
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DGW_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Release -DGW_NATIVE_BUILD_DIR="$native" >/dev/null

@@ -29,7 +29,9 @@ if [ ! -d "$pack/Corvantis/Gravewaltz" ]; then
   exit 77
 fi
 
-export WINEPREFIX=${WINEPREFIX:-$prefix}
+# The prefix named, whatever the caller set: each test has its own, so
+# that its wineserver -k ends only its own programs.
+export WINEPREFIX=$prefix
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
 export GRAVEWALTZ_MESSAGE_BOX=stderr

@@ -22,7 +22,9 @@ if [ -z "${GW_WINE_MONITORS_ON_DISPLAY:-}" ]; then
   export GW_WINE_MONITORS_ON_DISPLAY=1
   exec "$monitors" "1280x1024 1920x1080" bash "$here/$(basename "$0")" "$@"
 fi
-export WINEPREFIX=${WINEPREFIX:-$prefix} WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all GRAVEWALTZ_MESSAGE_BOX=stderr
+# The prefix named, whatever the caller set: each test has its own, so
+# that its wineserver -k ends only its own programs.
+export WINEPREFIX=$prefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all GRAVEWALTZ_MESSAGE_BOX=stderr
 log=$artifacts/wine_monitors_e2e.log
 : >"$log"
 failures=0
