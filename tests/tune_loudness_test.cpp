@@ -89,13 +89,17 @@ Loudness Measure(const std::vector<std::uint8_t>& smf, const std::string& soundf
 TEST(TuneLoudness, AllSevenAtOneLoudnessWithTheirPeaksUnderTheCeiling) {
     const std::string soundfont = gw::FindSoundfont();
     if (soundfont.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
-    std::vector<Loudness> tunes(kTuneCount);
-    std::vector<std::thread> renders;
+    std::vector<std::vector<std::uint8_t>> files;
     for (int n = 1; n <= kTuneCount; ++n) {
         const fs::path file = fs::path(GW_ASSET_DIR) / ("midi" + std::to_string(n) + ".mid");
-        std::vector<std::uint8_t> smf = gw::ReadBytes(file);
-        ASSERT_FALSE(smf.empty()) << file;
-        renders.emplace_back([&tunes, n, soundfont, smf = std::move(smf)] { tunes[n - 1] = Measure(smf, soundfont); });
+        files.push_back(gw::ReadBytes(file));
+        ASSERT_FALSE(files.back().empty()) << file;
+    }
+    // One synthesizer for each tune, all at once.
+    std::vector<Loudness> tunes(kTuneCount);
+    std::vector<std::thread> renders;
+    for (int i = 0; i < kTuneCount; ++i) {
+        renders.emplace_back([&tunes, &files, &soundfont, i] { tunes[i] = Measure(files[i], soundfont); });
     }
     for (std::thread& t : renders) t.join();
 
