@@ -12,6 +12,8 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev libxrandr-dev libxcb-shm0-dev libxcb-render0-dev fonts-liberation
   # music
   libfluidsynth-dev fluid-soundfont-gm
+  # the tunes' loudness test: an EBU R128 meter
+  libebur128-dev
   # settings store and dialog
   libglib2.0-dev libgtk-3-dev
   # artwork generator and preview picture
