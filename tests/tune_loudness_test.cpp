@@ -1,6 +1,6 @@
 // The seven tunes as a listener hears them one after another: rendered
 // offline with FluidSynth and the General MIDI soundfont the player loads,
-// at FluidSynth's own gain and with no limiter, and measured with an EBU
+// at the player's gain and with no limiter, and measured with an EBU
 // R128 meter. The arrangements themselves (velocities, channel volumes)
 // must keep the tunes at one loudness and their peaks under the ceiling.
 #include <ebur128.h>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/fluid_engine.h"
 #include "platform/linux/soundfont_search.h"
 #include "tests/files.h"
 
@@ -42,14 +43,15 @@ struct Loudness {
 
 double Db(double amplitude) { return amplitude > 0 ? 20 * std::log10(amplitude) : -HUGE_VAL; }
 
-// Renders the file as `fluidsynth -F` does (FluidSynth's default gain,
-// reverb and chorus; the file player timed by the samples rendered, until
+// Renders the file as `fluidsynth -F` does, at the player's gain (FluidSynth's
+// default reverb and chorus; the file player timed by the samples rendered, until
 // it says the file is done) into the meter.
 Loudness Measure(const std::vector<std::uint8_t>& smf, const std::string& soundfont) {
     Loudness out;
     std::unique_ptr<fluid_settings_t, void (*)(fluid_settings_t*)> settings(new_fluid_settings(),
                                                                             delete_fluid_settings);
     fluid_settings_setnum(settings.get(), "synth.sample-rate", kRate);
+    fluid_settings_setnum(settings.get(), "synth.gain", gw::kFluidGain);
     fluid_settings_setstr(settings.get(), "player.timing-source", "sample");
     fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
     std::unique_ptr<fluid_synth_t, void (*)(fluid_synth_t*)> synth(new_fluid_synth(settings.get()), delete_fluid_synth);

@@ -16,11 +16,6 @@ namespace gw {
 
 namespace {
 
-// FluidSynth's default gain of 0.2 is quiet next to other programs. At 0.6
-// a full orchestral tune plays near -19 dBFS RMS, a normal level, but its
-// loudest chords would go some 6 dB past full scale: the limiter below
-// takes those peaks down.
-constexpr double kGain = 0.6;
 // The limiter: output never exceeds this level; the gain it takes away
 // comes back with this time constant.
 constexpr float kCeiling = 0.95f;
@@ -59,7 +54,7 @@ std::unique_ptr<FluidEngine> FluidEngine::Create(const std::string& soundfont, s
         return nullptr;
     }
     fluid_settings_setnum(e->settings_, "synth.sample-rate", kSampleRate);
-    fluid_settings_setnum(e->settings_, "synth.gain", kGain);
+    fluid_settings_setnum(e->settings_, "synth.gain", kFluidGain);
     // Only the samples of the instruments a tune selects are read into
     // memory: some 40 MB instead of the whole 140 MB font.
     fluid_settings_setint(e->settings_, "synth.dynamic-sample-loading", dynamicSamples ? 1 : 0);

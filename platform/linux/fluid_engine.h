@@ -19,6 +19,13 @@ typedef struct _fluid_voice_t fluid_voice_t;
 
 namespace gw {
 
+// The synthesizer's gain. The tunes are arranged to one loudness (about
+// -24 LUFS at FluidSynth's default gain of 0.2, their loudest true peak
+// -4.3 dBTP); at this gain they play near -22 LUFS with every peak under
+// -1 dBTP, so the limiter is a safety only and never shapes a tune. The
+// tunes' loudness test renders at this gain.
+constexpr double kFluidGain = 0.27;
+
 // Synthesizer, soundfont and file player. Not thread-safe: the owner
 // serializes every call, rendering included, except Prepare and Playing
 // (see there).

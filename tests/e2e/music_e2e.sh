@@ -12,7 +12,7 @@ command -v sox >/dev/null || { echo "sox is missing"; exit 77; }
 
 # peak FILE FROM SECONDS: the peak level (0 ... 1) of a stretch of the file.
 peak() { sox "$1" -n trim "$2" "$3" stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; }
-loud() { awk -v p="$1" 'BEGIN {exit !(p > 0.05)}'; }
+loud() { awk -v p="$1" 'BEGIN {exit !(p > 0.02)}'; }
 quiet() { awk -v p="$1" 'BEGIN {exit !(p < 0.01)}'; }
 
 # silences FILE [MIN]: "start length" of every stretch of over MIN seconds

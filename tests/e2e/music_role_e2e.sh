@@ -10,7 +10,7 @@ command -v sox >/dev/null || { echo "sox is missing"; exit 77; }
 
 # peak FILE FROM SECONDS: the peak level (0 ... 1) of a stretch of the file.
 peak() { sox "$1" -n trim "$2" "$3" stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; }
-loud() { awk -v p="${1:-0}" 'BEGIN {exit !(p > 0.05)}'; }
+loud() { awk -v p="${1:-0}" 'BEGIN {exit !(p > 0.02)}'; }
 quiet() { awk -v p="${1:-1}" 'BEGIN {exit !(p < 0.01)}'; }
 # length FILE: how many seconds the file holds so far. The writer keeps the
 # header up to date, and its time is the file's own: it begins when the
