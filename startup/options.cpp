@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <utility>
 
 #ifndef GW_VERSION
 #define GW_VERSION "0"
@@ -133,6 +134,9 @@ bool TakeValue(const OptionRow& row, const std::vector<std::string>& arguments, 
     return true;
 }
 
+// The text that stands in for a stored setting this run.
+void Override(CommandOptions& options, const char* key, std::string text) { options.overrides[key] = std::move(text); }
+
 // A whole number for a Number or a MessageSize option.
 void ApplyNumber(const OptionRow& row, const Written& written, CommandOptions& options) {
     int number = 0;
@@ -140,7 +144,7 @@ void ApplyNumber(const OptionRow& row, const Written& written, CommandOptions& o
         options.error = "option '" + written.Shown() + "' takes a whole number from " + std::to_string(row.low) +
                         " to " + std::to_string(row.high) + ", not '" + written.value + "'";
     } else if (row.kind == Kind::Number) {
-        options.overrides[row.key] = std::to_string(number);
+        Override(options, row.key, std::to_string(number));
     } else {
         options.messageSize = static_cast<std::int16_t>(number);
     }
@@ -160,11 +164,11 @@ void Apply(const OptionRow& row, const Written& written, CommandOptions& options
         }
         options.hackWindow = HackWindow::WindowId;
         break;
-    case Kind::Switch: options.overrides[row.key] = written.negated ? "0" : "1"; break;
-    case Kind::Off: options.overrides[row.key] = "0"; break;
+    case Kind::Switch: Override(options, row.key, written.negated ? "0" : "1"); break;
+    case Kind::Off: Override(options, row.key, "0"); break;
     case Kind::Text:
-        options.overrides[row.key] = value;
-        if (row.also) options.overrides[row.also] = "1";
+        Override(options, row.key, value);
+        if (row.also) Override(options, row.also, "1");
         break;
     case Kind::Number:
     case Kind::MessageSize: ApplyNumber(row, written, options); break;
