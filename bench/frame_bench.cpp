@@ -111,11 +111,12 @@ public:
     Scene(std::unique_ptr<gw::ComposingSurface> surface, int depth) : surface_(std::move(surface)) {
         ok_ = surface_->OpenSession(1024, 768, depth, "");
         for (const SpriteShape& shape : kShapes) {
-            const std::int32_t s = surface_->CreateSprite();
+            const gw::SpriteId s = surface_->CreateSprite();
             for (int f = 1; f <= shape.frames; ++f) {
                 // Frames past the fourth reuse the first four files, as the
                 // ping-pong order reuses pictures.
-                surface_->LoadSpriteFrame(s, f, WritePicture(dir_, shape, (f - 1) % 4), shape.transparency);
+                surface_->LoadSpriteFrame(s, gw::FrameNumber{f}, WritePicture(dir_, shape, (f - 1) % 4),
+                                          shape.transparency);
             }
             surface_->SetSpriteX(s, shape.x);
             surface_->SetSpriteY(s, shape.y);
@@ -142,7 +143,7 @@ public:
             s.MoveSpriteX(sprites_[3], -2);
             if (s.GetSpriteX(sprites_[3]) < -400) s.SetSpriteX(sprites_[3], 1025);
             for (std::size_t g = 0; g < 2; ++g) {
-                const std::int32_t ghost = sprites_[9 + g];
+                const gw::SpriteId ghost = sprites_[9 + g];
                 const std::int32_t x = s.GetSpriteX(ghost);
                 const std::int32_t y = s.GetSpriteY(ghost);
                 if (x > 860) dirX_[g] = -1;
@@ -189,7 +190,7 @@ private:
     std::int32_t dirX_[2] = {1, 1};
     std::int32_t dirY_[2] = {1, 1};
     std::unique_ptr<gw::ComposingSurface> surface_;
-    std::vector<std::int32_t> sprites_;
+    std::vector<gw::SpriteId> sprites_;
     bool ok_ = false;
 };
 

@@ -55,11 +55,11 @@ void ComposingSurface::CloseSession() {
     lastPresented_.clear();
 }
 
-std::int32_t ComposingSurface::CreateSprite() { return book_.CreateSprite(); }
+SpriteId ComposingSurface::CreateSprite() { return book_.CreateSprite(); }
 
-void ComposingSurface::LoadSpriteFrame(std::int32_t sprite, std::int32_t frame, const std::string& path,
+void ComposingSurface::LoadSpriteFrame(SpriteId sprite, FrameNumber frame, const std::string& path,
                                        std::int32_t transparency) {
-    if (!book_.Exists(sprite) || frame < 1) return;
+    if (!book_.Exists(sprite) || Number(frame) < 1) return;
     std::string error;
     PictureId picture = kNoPicture;
     const std::string file = resolve_ ? resolve_(path) : path;
@@ -87,35 +87,35 @@ void ComposingSurface::LoadSpriteFrame(std::int32_t sprite, std::int32_t frame, 
 
 // A sprite that moves, steps or changes its scale changes the scene even
 // where it cannot be seen (a witch beyond the edge still flies on).
-void ComposingSurface::SetSpriteX(std::int32_t sprite, std::int32_t x) {
+void ComposingSurface::SetSpriteX(SpriteId sprite, std::int32_t x) {
     moved_ = moved_ || book_.X(sprite) != x;
     book_.SetX(sprite, x);
 }
-void ComposingSurface::SetSpriteY(std::int32_t sprite, std::int32_t y) {
+void ComposingSurface::SetSpriteY(SpriteId sprite, std::int32_t y) {
     moved_ = moved_ || book_.Y(sprite) != y;
     book_.SetY(sprite, y);
 }
-std::int32_t ComposingSurface::GetSpriteX(std::int32_t sprite) { return book_.X(sprite); }
-std::int32_t ComposingSurface::GetSpriteY(std::int32_t sprite) { return book_.Y(sprite); }
-void ComposingSurface::MoveSpriteX(std::int32_t sprite, std::int32_t dx) {
+std::int32_t ComposingSurface::GetSpriteX(SpriteId sprite) { return book_.X(sprite); }
+std::int32_t ComposingSurface::GetSpriteY(SpriteId sprite) { return book_.Y(sprite); }
+void ComposingSurface::MoveSpriteX(SpriteId sprite, std::int32_t dx) {
     moved_ = moved_ || dx != 0;
     book_.MoveX(sprite, dx);
 }
-void ComposingSurface::MoveSpriteY(std::int32_t sprite, std::int32_t dy) {
+void ComposingSurface::MoveSpriteY(SpriteId sprite, std::int32_t dy) {
     moved_ = moved_ || dy != 0;
     book_.MoveY(sprite, dy);
 }
 
-void ComposingSurface::SetAnimation(std::int32_t sprite, std::int32_t on) { book_.SetAnimation(sprite, on != 0); }
-void ComposingSurface::SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds) {
+void ComposingSurface::SetAnimation(SpriteId sprite, std::int32_t on) { book_.SetAnimation(sprite, on != 0); }
+void ComposingSurface::SetFrameDelay(SpriteId sprite, std::int32_t milliseconds) {
     book_.SetFrameDelay(sprite, milliseconds);
 }
-bool ComposingSurface::FrameDelayElapsed(std::int32_t sprite) { return book_.FrameDelayElapsed(sprite); }
-void ComposingSurface::NextFrame(std::int32_t sprite) {
+bool ComposingSurface::FrameDelayElapsed(SpriteId sprite) { return book_.FrameDelayElapsed(sprite); }
+void ComposingSurface::NextFrame(SpriteId sprite) {
     moved_ = true;
     book_.NextFrame(sprite);
 }
-void ComposingSurface::SetSpriteScale(std::int32_t sprite, std::int32_t scale) {
+void ComposingSurface::SetSpriteScale(SpriteId sprite, std::int32_t scale) {
     moved_ = moved_ || book_.Scale(sprite) != scale;
     book_.SetScale(sprite, scale);
 }
@@ -161,7 +161,7 @@ void ComposingSurface::ClearScreen(std::int32_t colour) {
     Record(std::move(item));
 }
 
-void ComposingSurface::DrawSprite(std::int32_t sprite) {
+void ComposingSurface::DrawSprite(SpriteId sprite) {
     if (!open_) return;
     const PictureId picture = book_.CurrentPicture(sprite);
     if (picture == kNoPicture) return;

@@ -40,25 +40,25 @@ public:
                      const std::string& options) override;
     void CloseSession() override;
 
-    std::int32_t CreateSprite() override;
-    void LoadSpriteFrame(std::int32_t sprite, std::int32_t frame, const std::string& path,
+    SpriteId CreateSprite() override;
+    void LoadSpriteFrame(SpriteId sprite, FrameNumber frame, const std::string& path,
                          std::int32_t transparency) override;
 
-    void SetSpriteX(std::int32_t sprite, std::int32_t x) override;
-    void SetSpriteY(std::int32_t sprite, std::int32_t y) override;
-    std::int32_t GetSpriteX(std::int32_t sprite) override;
-    std::int32_t GetSpriteY(std::int32_t sprite) override;
-    void MoveSpriteX(std::int32_t sprite, std::int32_t dx) override;
-    void MoveSpriteY(std::int32_t sprite, std::int32_t dy) override;
+    void SetSpriteX(SpriteId sprite, std::int32_t x) override;
+    void SetSpriteY(SpriteId sprite, std::int32_t y) override;
+    std::int32_t GetSpriteX(SpriteId sprite) override;
+    std::int32_t GetSpriteY(SpriteId sprite) override;
+    void MoveSpriteX(SpriteId sprite, std::int32_t dx) override;
+    void MoveSpriteY(SpriteId sprite, std::int32_t dy) override;
 
-    void SetAnimation(std::int32_t sprite, std::int32_t on) override;
-    void SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds) override;
-    bool FrameDelayElapsed(std::int32_t sprite) override;
-    void NextFrame(std::int32_t sprite) override;
-    void SetSpriteScale(std::int32_t sprite, std::int32_t scale) override;
+    void SetAnimation(SpriteId sprite, std::int32_t on) override;
+    void SetFrameDelay(SpriteId sprite, std::int32_t milliseconds) override;
+    bool FrameDelayElapsed(SpriteId sprite) override;
+    void NextFrame(SpriteId sprite) override;
+    void SetSpriteScale(SpriteId sprite, std::int32_t scale) override;
 
     void ClearScreen(std::int32_t colour) override;
-    void DrawSprite(std::int32_t sprite) override;
+    void DrawSprite(SpriteId sprite) override;
     void SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic, bool underline,
                  bool strikeout) override;
     void DrawText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t colour) override;

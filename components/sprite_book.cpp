@@ -26,34 +26,36 @@ SpriteBook::SpriteBook(TickSource ticks) : ticks_(std::move(ticks)) {
     if (!ticks_) ticks_ = [] { return std::uint32_t{0}; };
 }
 
-std::int32_t SpriteBook::CreateSprite() {
-    if (sprites_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return 0;
+SpriteId SpriteBook::CreateSprite() {
+    if (sprites_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return SpriteId{0};
     Sprite sprite;
     sprite.scale = kScaleUnit;
     sprite.lastStep = ticks_();
     sprites_.push_back(std::move(sprite));
-    return static_cast<std::int32_t>(sprites_.size());
+    return SpriteId{static_cast<std::int32_t>(sprites_.size())};
 }
 
-bool SpriteBook::Exists(std::int32_t sprite) const { return Find(sprite) != nullptr; }
+bool SpriteBook::Exists(SpriteId sprite) const { return Find(sprite) != nullptr; }
 
 void SpriteBook::Clear() { sprites_.clear(); }
 
-SpriteBook::Sprite* SpriteBook::Find(std::int32_t sprite) {
-    if (sprite < 1 || static_cast<std::size_t>(sprite) > sprites_.size()) return nullptr;
-    return &sprites_[static_cast<std::size_t>(sprite) - 1];
+SpriteBook::Sprite* SpriteBook::Find(SpriteId sprite) {
+    const std::int32_t n = Number(sprite);
+    if (n < 1 || static_cast<std::size_t>(n) > sprites_.size()) return nullptr;
+    return &sprites_[static_cast<std::size_t>(n) - 1];
 }
 
-const SpriteBook::Sprite* SpriteBook::Find(std::int32_t sprite) const {
-    if (sprite < 1 || static_cast<std::size_t>(sprite) > sprites_.size()) return nullptr;
-    return &sprites_[static_cast<std::size_t>(sprite) - 1];
+const SpriteBook::Sprite* SpriteBook::Find(SpriteId sprite) const {
+    const std::int32_t n = Number(sprite);
+    if (n < 1 || static_cast<std::size_t>(n) > sprites_.size()) return nullptr;
+    return &sprites_[static_cast<std::size_t>(n) - 1];
 }
 
-void SpriteBook::SetFrame(std::int32_t sprite, std::int32_t frame, PictureId picture) {
+void SpriteBook::SetFrame(SpriteId sprite, FrameNumber frame, PictureId picture) {
     Sprite* s = Find(sprite);
-    if (s == nullptr || frame < 1) return;
+    if (s == nullptr || Number(frame) < 1) return;
     auto it = std::lower_bound(s->frames.begin(), s->frames.end(), frame,
-                               [](const auto& entry, std::int32_t number) { return entry.first < number; });
+                               [](const auto& entry, FrameNumber number) { return entry.first < number; });
     if (it != s->frames.end() && it->first == frame) {
         it->second = picture;
     } else {
@@ -62,76 +64,76 @@ void SpriteBook::SetFrame(std::int32_t sprite, std::int32_t frame, PictureId pic
     // Where the current frame stands may have moved.
     s->at = static_cast<std::size_t>(
         std::lower_bound(s->frames.begin(), s->frames.end(), s->current,
-                         [](const auto& entry, std::int32_t number) { return entry.first < number; }) -
+                         [](const auto& entry, FrameNumber number) { return entry.first < number; }) -
         s->frames.begin());
 }
 
-std::int32_t SpriteBook::CurrentFrame(std::int32_t sprite) const {
+FrameNumber SpriteBook::CurrentFrame(SpriteId sprite) const {
     const Sprite* s = Find(sprite);
-    return s == nullptr ? 0 : s->current;
+    return s == nullptr ? FrameNumber{0} : s->current;
 }
 
-PictureId SpriteBook::CurrentPicture(std::int32_t sprite) const {
+PictureId SpriteBook::CurrentPicture(SpriteId sprite) const {
     const Sprite* s = Find(sprite);
     if (s == nullptr || s->at >= s->frames.size() || s->frames[s->at].first != s->current) return kNoPicture;
     return s->frames[s->at].second;
 }
 
-std::int32_t SpriteBook::FrameCount(std::int32_t sprite) const {
+std::int32_t SpriteBook::FrameCount(SpriteId sprite) const {
     const Sprite* s = Find(sprite);
     return s == nullptr ? 0 : static_cast<std::int32_t>(s->frames.size());
 }
 
-void SpriteBook::SetX(std::int32_t sprite, std::int32_t x) {
+void SpriteBook::SetX(SpriteId sprite, std::int32_t x) {
     if (Sprite* s = Find(sprite)) s->x = x;
 }
 
-void SpriteBook::SetY(std::int32_t sprite, std::int32_t y) {
+void SpriteBook::SetY(SpriteId sprite, std::int32_t y) {
     if (Sprite* s = Find(sprite)) s->y = y;
 }
 
-std::int32_t SpriteBook::X(std::int32_t sprite) const {
+std::int32_t SpriteBook::X(SpriteId sprite) const {
     const Sprite* s = Find(sprite);
     return s == nullptr ? 0 : s->x;
 }
 
-std::int32_t SpriteBook::Y(std::int32_t sprite) const {
+std::int32_t SpriteBook::Y(SpriteId sprite) const {
     const Sprite* s = Find(sprite);
     return s == nullptr ? 0 : s->y;
 }
 
-void SpriteBook::MoveX(std::int32_t sprite, std::int32_t dx) {
+void SpriteBook::MoveX(SpriteId sprite, std::int32_t dx) {
     if (Sprite* s = Find(sprite)) s->x = WrapAdd(s->x, dx);
 }
 
-void SpriteBook::MoveY(std::int32_t sprite, std::int32_t dy) {
+void SpriteBook::MoveY(SpriteId sprite, std::int32_t dy) {
     if (Sprite* s = Find(sprite)) s->y = WrapSub(s->y, dy);
 }
 
-void SpriteBook::SetAnimation(std::int32_t sprite, bool on) {
+void SpriteBook::SetAnimation(SpriteId sprite, bool on) {
     Sprite* s = Find(sprite);
     if (s == nullptr) return;
     if (on && !s->animated) s->lastStep = ticks_();
     s->animated = on;
 }
 
-bool SpriteBook::Animated(std::int32_t sprite) const {
+bool SpriteBook::Animated(SpriteId sprite) const {
     const Sprite* s = Find(sprite);
     return s != nullptr && s->animated;
 }
 
-void SpriteBook::SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds) {
+void SpriteBook::SetFrameDelay(SpriteId sprite, std::int32_t milliseconds) {
     if (Sprite* s = Find(sprite)) s->delay = milliseconds < 0 ? 0u : static_cast<std::uint32_t>(milliseconds);
 }
 
-bool SpriteBook::FrameDelayElapsed(std::int32_t sprite) const {
+bool SpriteBook::FrameDelayElapsed(SpriteId sprite) const {
     const Sprite* s = Find(sprite);
     if (s == nullptr || !s->animated) return false;
     // Unsigned subtraction stays right across the wrap of the tick count.
     return static_cast<std::uint32_t>(ticks_() - s->lastStep) >= s->delay;
 }
 
-void SpriteBook::NextFrame(std::int32_t sprite) {
+void SpriteBook::NextFrame(SpriteId sprite) {
     Sprite* s = Find(sprite);
     if (s == nullptr) return;
     // The first stored frame past the current one, else the first of all.
@@ -139,15 +141,15 @@ void SpriteBook::NextFrame(std::int32_t sprite) {
     if (next < s->frames.size() && s->frames[next].first <= s->current) ++next;
     if (next >= s->frames.size()) next = 0;
     s->at = next;
-    s->current = s->frames.empty() ? 1 : s->frames[next].first;
+    s->current = s->frames.empty() ? FrameNumber{1} : s->frames[next].first;
     s->lastStep = ticks_();
 }
 
-void SpriteBook::SetScale(std::int32_t sprite, std::int32_t scale) {
+void SpriteBook::SetScale(SpriteId sprite, std::int32_t scale) {
     if (Sprite* s = Find(sprite)) s->scale = scale;
 }
 
-std::int32_t SpriteBook::Scale(std::int32_t sprite) const {
+std::int32_t SpriteBook::Scale(SpriteId sprite) const {
     const Sprite* s = Find(sprite);
     return s == nullptr ? 0 : s->scale;
 }

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "components/sprite_surface.h"
+
 namespace gw {
 
 // A picture as the renderer knows it; 0 stands for an empty frame.
@@ -25,48 +27,48 @@ public:
 
     explicit SpriteBook(TickSource ticks);
 
-    std::int32_t CreateSprite();
-    bool Exists(std::int32_t sprite) const;
+    SpriteId CreateSprite();
+    bool Exists(SpriteId sprite) const;
     // Forgets every sprite; numbering starts again at 1.
     void Clear();
 
     // Stores the picture of one frame (replacing one stored earlier under the
     // same number). Frame numbers below 1 are ignored.
-    void SetFrame(std::int32_t sprite, std::int32_t frame, PictureId picture);
+    void SetFrame(SpriteId sprite, FrameNumber frame, PictureId picture);
     // The frame number shown now (1 for a new sprite) and its picture, which
     // is kNoPicture when nothing was stored under that number.
-    std::int32_t CurrentFrame(std::int32_t sprite) const;
-    PictureId CurrentPicture(std::int32_t sprite) const;
-    std::int32_t FrameCount(std::int32_t sprite) const;
+    FrameNumber CurrentFrame(SpriteId sprite) const;
+    PictureId CurrentPicture(SpriteId sprite) const;
+    std::int32_t FrameCount(SpriteId sprite) const;
 
-    void SetX(std::int32_t sprite, std::int32_t x);
-    void SetY(std::int32_t sprite, std::int32_t y);
-    std::int32_t X(std::int32_t sprite) const;
-    std::int32_t Y(std::int32_t sprite) const;
-    void MoveX(std::int32_t sprite, std::int32_t dx);
+    void SetX(SpriteId sprite, std::int32_t x);
+    void SetY(SpriteId sprite, std::int32_t y);
+    std::int32_t X(SpriteId sprite) const;
+    std::int32_t Y(SpriteId sprite) const;
+    void MoveX(SpriteId sprite, std::int32_t dx);
     // A positive dy moves the sprite up: Y shrinks by dy.
-    void MoveY(std::int32_t sprite, std::int32_t dy);
+    void MoveY(SpriteId sprite, std::int32_t dy);
 
     // While animation is off the sprite takes no timed frame steps:
     // FrameDelayElapsed stays false. Switching it on starts the delay afresh.
-    void SetAnimation(std::int32_t sprite, bool on);
-    bool Animated(std::int32_t sprite) const;
+    void SetAnimation(SpriteId sprite, bool on);
+    bool Animated(SpriteId sprite) const;
     // A negative delay counts as 0 (every query elapses).
-    void SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds);
-    bool FrameDelayElapsed(std::int32_t sprite) const;
+    void SetFrameDelay(SpriteId sprite, std::int32_t milliseconds);
+    bool FrameDelayElapsed(SpriteId sprite) const;
     // The frame with the next higher number; after the last, the first. The
     // delay starts again.
-    void NextFrame(std::int32_t sprite);
+    void NextFrame(SpriteId sprite);
 
-    void SetScale(std::int32_t sprite, std::int32_t scale);
-    std::int32_t Scale(std::int32_t sprite) const;
+    void SetScale(SpriteId sprite, std::int32_t scale);
+    std::int32_t Scale(SpriteId sprite) const;
 
 private:
     struct Sprite {
         // (frame number, picture), in number order.
-        std::vector<std::pair<std::int32_t, PictureId>> frames;
+        std::vector<std::pair<FrameNumber, PictureId>> frames;
         std::size_t at = 0;  // where the current frame is, or would be, in `frames`
-        std::int32_t current = 1;
+        FrameNumber current{1};
         std::int32_t x = 0;
         std::int32_t y = 0;
         bool animated = false;
@@ -75,8 +77,8 @@ private:
         std::int32_t scale = 256;
     };
 
-    Sprite* Find(std::int32_t sprite);
-    const Sprite* Find(std::int32_t sprite) const;
+    Sprite* Find(SpriteId sprite);
+    const Sprite* Find(SpriteId sprite) const;
 
     TickSource ticks_;
     std::vector<Sprite> sprites_;

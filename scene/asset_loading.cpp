@@ -46,11 +46,11 @@ void Form1::LoadSprites() {
     SpriteSurface& surface = *sprites_;
     for (int i = 0; i < kCastSize; ++i) {
         const CastMember& member = kCast[i];
-        const std::int32_t sprite = surface.CreateSprite();
-        this->*kSlotFields[i].field = std::to_string(sprite);
+        const SpriteId sprite = surface.CreateSprite();
+        this->*kSlotFields[i].field = std::to_string(Number(sprite));
         const std::int32_t transparency = member.keyed ? kTransparentKey : kOpaque;
         for (int f = 1; f <= FrameCount(member); ++f) {
-            surface.LoadSpriteFrame(sprite, f, AssetFolder + FrameFile(member, f), transparency);
+            surface.LoadSpriteFrame(sprite, FrameNumber{f}, AssetFolder + FrameFile(member, f), transparency);
         }
         if (member.pictures == 1) {
             surface.SetSpriteY(sprite, member.y);

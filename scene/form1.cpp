@@ -124,14 +124,14 @@ void Form1::RestoreAfterError() {
     }
 }
 
-std::int32_t Form1::Spr(const std::string& slot) const {
+SpriteId Form1::Spr(const std::string& slot) const {
     // The slot keeps the number as text; an empty slot names no sprite.
     std::int32_t value = 0;
     for (char c : slot) {
         if (c < '0' || c > '9') break;
         value = value * 10 + (c - '0');
     }
-    return value;
+    return SpriteId{value};
 }
 
 }  // namespace gw

@@ -129,9 +129,20 @@ private:
     // Second half of OpenDirectDrawSession: creates and loads every sprite.
     void LoadSprites();
     void FrameStep(const std::string& slot);
-    void MoveGhost(const std::string& slot, std::int16_t& x, std::int16_t& y, std::int16_t& dirX, std::int16_t& dirY);
+    // A ghost's fields as MoveGhost reads and turns them: where the ghost
+    // stood when it was read, and its step on each axis. Two types, so that
+    // the one cannot be passed for the other.
+    struct GhostPosition {
+        std::int16_t& x;
+        std::int16_t& y;
+    };
+    struct GhostStep {
+        std::int16_t& dirX;
+        std::int16_t& dirY;
+    };
+    void MoveGhost(const std::string& slot, GhostPosition position, GhostStep step);
     [[noreturn]] void RefuseDisplay(const std::string& message);
-    std::int32_t Spr(const std::string& slot) const;
+    SpriteId Spr(const std::string& slot) const;
     MusicContext Music() { return {*this, Settings, AssetFolder, *player_, platform_}; }
 
     Platform& platform_;

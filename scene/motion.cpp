@@ -18,7 +18,7 @@ void Form1::ScaleHallow() {
 
 void Form1::MoveWitch() {
     SpriteSurface& s = *sprites_;
-    const std::int32_t witch = Spr(SprWitchFly);
+    const SpriteId witch = Spr(SprWitchFly);
     WitchX = static_cast<std::int16_t>(s.GetSpriteX(witch));
     s.MoveSpriteX(witch, -1);
     // The phase is a single-precision accumulator; the sum is formed in
@@ -33,22 +33,21 @@ void Form1::MoveWitch() {
     }
 }
 
-void Form1::MoveGhost(const std::string& slot, std::int16_t& x, std::int16_t& y, std::int16_t& dirX,
-                      std::int16_t& dirY) {
+void Form1::MoveGhost(const std::string& slot, GhostPosition position, GhostStep step) {
     SpriteSurface& s = *sprites_;
-    const std::int32_t ghost = Spr(slot);
-    x = static_cast<std::int16_t>(s.GetSpriteX(ghost));
-    y = static_cast<std::int16_t>(s.GetSpriteY(ghost));
-    if (x > 860) dirX = -1;
-    if (x < 0) dirX = 1;
-    if (y > 625) dirY = 1;
-    if (y < 0) dirY = -1;
-    s.MoveSpriteX(ghost, dirX);
-    s.MoveSpriteY(ghost, dirY);
+    const SpriteId ghost = Spr(slot);
+    position.x = static_cast<std::int16_t>(s.GetSpriteX(ghost));
+    position.y = static_cast<std::int16_t>(s.GetSpriteY(ghost));
+    if (position.x > 860) step.dirX = -1;
+    if (position.x < 0) step.dirX = 1;
+    if (position.y > 625) step.dirY = 1;
+    if (position.y < 0) step.dirY = -1;
+    s.MoveSpriteX(ghost, step.dirX);
+    s.MoveSpriteY(ghost, step.dirY);
 }
 
-void Form1::MoveGhost1() { MoveGhost(SprGhost1, Ghost1X, Ghost1Y, Ghost1DirX, Ghost1DirY); }
+void Form1::MoveGhost1() { MoveGhost(SprGhost1, GhostPosition{Ghost1X, Ghost1Y}, GhostStep{Ghost1DirX, Ghost1DirY}); }
 
-void Form1::MoveGhost2() { MoveGhost(SprGhost2, Ghost2X, Ghost2Y, Ghost2DirX, Ghost2DirY); }
+void Form1::MoveGhost2() { MoveGhost(SprGhost2, GhostPosition{Ghost2X, Ghost2Y}, GhostStep{Ghost2DirX, Ghost2DirY}); }
 
 }  // namespace gw

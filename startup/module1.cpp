@@ -13,6 +13,57 @@ namespace gw {
 namespace {
 const char* const kDisplayDialogTitle = "Display Properties";
 const char* const kProductName = "Gravewaltz";
+
+// ---- the host handle: the longest numeric tail of the command text ----------
+// It is found in one pass from the text's end: blanks, a number (a sign,
+// digits with a point somewhere, an exponent), blanks. Only that tail is
+// then read as a number.
+
+constexpr std::size_t kNone = std::string::npos;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSign(char c) { return c == '+' || c == '-'; }
+
+// Where the run of characters of a kind that ends at `stop` starts.
+std::size_t RunBefore(const std::string& t, std::size_t stop, bool (*of)(char)) {
+    while (stop > 0 && of(t[stop - 1])) --stop;
+    return stop;
+}
+
+// Where the longest signed number without exponent that ends at `stop`
+// starts; kNone when no digit ends there.
+std::size_t MantissaStart(const std::string& t, std::size_t stop) {
+    std::size_t i = RunBefore(t, stop, IsDigit);
+    std::size_t digits = stop - i;
+    if (i > 0 && t[i - 1] == '.') {
+        const std::size_t point = i - 1;
+        i = RunBefore(t, point, IsDigit);
+        digits += point - i;
+    }
+    if (digits == 0) return kNone;
+    return i > 0 && IsSign(t[i - 1]) ? i - 1 : i;
+}
+
+// Where the exponent ("e", a sign, digits) that ends at `end` starts; kNone
+// without one.
+std::size_t ExponentStart(const std::string& t, std::size_t end) {
+    std::size_t e = RunBefore(t, end, IsDigit);
+    if (e == end) return kNone;
+    if (e > 0 && IsSign(t[e - 1])) --e;
+    return e > 0 && (t[e - 1] == 'e' || t[e - 1] == 'E') ? e - 1 : kNone;
+}
+
+// Where the numeric tail starts, with the blanks before it; kNone without one.
+std::size_t NumericTailStart(const std::string& t) {
+    const std::size_t end = RunBefore(t, t.size(), IsBlank);
+    std::size_t start = kNone;
+    if (const std::size_t exponent = ExponentStart(t, end); exponent != kNone) start = MantissaStart(t, exponent);
+    if (start == kNone) start = MantissaStart(t, end);
+    if (start == kNone) return kNone;
+    return RunBefore(t, start, IsBlank);
+}
+
 }  // namespace
 
 std::string CommandText(const std::string& arguments) {
@@ -28,46 +79,9 @@ std::string CommandText(const std::string& arguments) {
 std::string ModeKey(const std::string& commandText) { return commandText.substr(0, 2); }
 
 std::int32_t HostHandle(const std::string& commandText) {
-    // The longest numeric tail is found in one pass from the text's end:
-    // blanks, a number (a sign, digits with a point somewhere, an exponent),
-    // blanks. Only that tail is then read as a number.
-    const std::string& t = commandText;
-    constexpr std::size_t kNone = std::string::npos;
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto sign = [](char c) { return c == '+' || c == '-'; };
-    // Where the longest signed number without exponent that ends at `stop` starts.
-    const auto mantissa = [&](std::size_t stop) {
-        std::size_t i = stop;
-        std::size_t digits = 0;
-        while (i > 0 && digit(t[i - 1])) {
-            --i;
-            ++digits;
-        }
-        if (i > 0 && t[i - 1] == '.') {
-            --i;
-            while (i > 0 && digit(t[i - 1])) {
-                --i;
-                ++digits;
-            }
-        }
-        if (digits == 0) return kNone;
-        return i > 0 && sign(t[i - 1]) ? i - 1 : i;
-    };
-    std::size_t end = t.size();
-    while (end > 0 && blank(t[end - 1])) --end;
-    std::size_t start = kNone;
-    std::size_t e = end;
-    while (e > 0 && digit(t[e - 1])) --e;
-    if (e < end) {
-        if (e > 0 && sign(t[e - 1])) --e;
-        if (e > 0 && (t[e - 1] == 'e' || t[e - 1] == 'E')) start = mantissa(e - 1);
-    }
-    if (start == kNone) start = mantissa(end);
+    const std::size_t start = NumericTailStart(commandText);
     if (start == kNone) return 0;
-    while (start > 0 && blank(t[start - 1])) --start;
-
-    const std::string tail = t.substr(start);
+    const std::string tail = commandText.substr(start);
     double value = 0;
     if (!ReadNumber(tail, value)) return 0;
     const double rounded = std::nearbyint(value);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <utility>
 
 #ifndef GW_VERSION
 #define GW_VERSION "0"
@@ -83,6 +84,97 @@ bool WindowNumber(const std::string& text, unsigned long& value) {
     return errno == 0 && end != nullptr && *end == '\0' && value != 0;
 }
 
+// An option as it was written: "--NAME", "-NAME" or "--NAME=VALUE".
+struct Written {
+    std::string name;
+    std::string value;
+    bool inlineValue = false;  // the value came after '='
+    bool negated = false;      // the name begins with "no-"
+    std::string Shown() const { return "--" + name; }
+};
+
+Written TakeApart(const std::string& argument) {
+    Written written;
+    written.name = argument.substr(argument[1] == '-' ? 2 : 1);
+    if (const std::size_t eq = written.name.find('='); eq != std::string::npos) {
+        written.value = written.name.substr(eq + 1);
+        written.name.resize(eq);
+        written.inlineValue = true;
+    }
+    written.negated = written.name.rfind("no-", 0) == 0;
+    return written;
+}
+
+// The row of the option, or null for an unknown one.
+const OptionRow* FindRow(const Written& written) {
+    for (const OptionRow& r : kOptions) {
+        if (written.name == r.name || (written.negated && r.kind == Kind::Switch && written.name.substr(3) == r.name)) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+// Checks that the option has a value when it takes one, taking the next
+// argument when it is not written inline, and none otherwise. False, with
+// the reason in `error`, when it does not fit.
+bool TakeValue(const OptionRow& row, const std::vector<std::string>& arguments, std::size_t& i, Written& written,
+               std::string& error) {
+    if (!TakesValue(row.kind)) {
+        if (!written.inlineValue) return true;
+        error = "option '" + written.Shown() + "' takes no value";
+        return false;
+    }
+    if (written.inlineValue) return true;
+    if (i + 1 >= arguments.size()) {
+        error = "option '" + written.Shown() + "' needs a value (" + row.argument + ")";
+        return false;
+    }
+    written.value = arguments[++i];
+    return true;
+}
+
+// The text that stands in for a stored setting this run.
+void Override(CommandOptions& options, const char* key, std::string text) { options.overrides[key] = std::move(text); }
+
+// A whole number for a Number or a MessageSize option.
+void ApplyNumber(const OptionRow& row, const Written& written, CommandOptions& options) {
+    int number = 0;
+    if (!WholeNumber(written.value, row.low, row.high, number)) {
+        options.error = "option '" + written.Shown() + "' takes a whole number from " + std::to_string(row.low) +
+                        " to " + std::to_string(row.high) + ", not '" + written.value + "'";
+    } else if (row.kind == Kind::Number) {
+        Override(options, row.key, std::to_string(number));
+    } else {
+        options.messageSize = static_cast<std::int16_t>(number);
+    }
+}
+
+// What one understood option does.
+void Apply(const OptionRow& row, const Written& written, CommandOptions& options) {
+    const std::string& value = written.value;
+    switch (row.kind) {
+    case Kind::Help: options.help = true; break;
+    case Kind::Version: options.version = true; break;
+    case Kind::Root: options.hackWindow = HackWindow::Root; break;
+    case Kind::Window: options.hackWindow = HackWindow::Window; break;
+    case Kind::WindowId:
+        if (!WindowNumber(value, options.windowId)) {
+            options.error = "option '" + written.Shown() + "' takes an X11 window id, not '" + value + "'";
+        }
+        options.hackWindow = HackWindow::WindowId;
+        break;
+    case Kind::Switch: Override(options, row.key, written.negated ? "0" : "1"); break;
+    case Kind::Off: Override(options, row.key, "0"); break;
+    case Kind::Text:
+        Override(options, row.key, value);
+        if (row.also) Override(options, row.also, "1");
+        break;
+    case Kind::Number:
+    case Kind::MessageSize: ApplyNumber(row, written, options); break;
+    }
+}
+
 }  // namespace
 
 bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
@@ -95,68 +187,12 @@ CommandOptions ParseOptions(const std::vector<std::string>& arguments) {
             options.rest.push_back(argument);
             continue;
         }
-        std::string name = argument.substr(argument[1] == '-' ? 2 : 1);
-        std::string value;
-        bool inlineValue = false;
-        if (const std::size_t eq = name.find('='); eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-            inlineValue = true;
-        }
-        const bool negated = name.rfind("no-", 0) == 0;
-        const OptionRow* row = nullptr;
-        for (const OptionRow& r : kOptions) {
-            if (name == r.name || (negated && r.kind == Kind::Switch && name.substr(3) == r.name)) {
-                row = &r;
-                break;
-            }
-        }
+        Written written = TakeApart(argument);
+        const OptionRow* row = FindRow(written);
         if (row == nullptr) {
             options.error = "unknown option '" + argument + "'";
-            break;
-        }
-        const std::string shown = "--" + name;
-        if (!TakesValue(row->kind)) {
-            if (inlineValue) {
-                options.error = "option '" + shown + "' takes no value";
-                break;
-            }
-        } else if (!inlineValue) {
-            if (i + 1 >= arguments.size()) {
-                options.error = "option '" + shown + "' needs a value (" + row->argument + ")";
-                break;
-            }
-            value = arguments[++i];
-        }
-        int number = 0;
-        switch (row->kind) {
-        case Kind::Help: options.help = true; break;
-        case Kind::Version: options.version = true; break;
-        case Kind::Root: options.hackWindow = HackWindow::Root; break;
-        case Kind::Window: options.hackWindow = HackWindow::Window; break;
-        case Kind::WindowId:
-            if (!WindowNumber(value, options.windowId)) {
-                options.error = "option '" + shown + "' takes an X11 window id, not '" + value + "'";
-            }
-            options.hackWindow = HackWindow::WindowId;
-            break;
-        case Kind::Switch: options.overrides[row->key] = negated ? "0" : "1"; break;
-        case Kind::Off: options.overrides[row->key] = "0"; break;
-        case Kind::Text:
-            options.overrides[row->key] = value;
-            if (row->also) options.overrides[row->also] = "1";
-            break;
-        case Kind::Number:
-        case Kind::MessageSize:
-            if (!WholeNumber(value, row->low, row->high, number)) {
-                options.error = "option '" + shown + "' takes a whole number from " + std::to_string(row->low) +
-                                " to " + std::to_string(row->high) + ", not '" + value + "'";
-            } else if (row->kind == Kind::Number) {
-                options.overrides[row->key] = std::to_string(number);
-            } else {
-                options.messageSize = static_cast<std::int16_t>(number);
-            }
-            break;
+        } else if (TakeValue(*row, arguments, i, written, options.error)) {
+            Apply(*row, written, options);
         }
     }
     return options;

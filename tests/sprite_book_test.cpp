@@ -7,8 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "components/sprite_surface.h"
+
 namespace gw {
 namespace {
+
+// A sprite, a frame number, a picture and a pixel are of different types:
+// arguments passed in the wrong order fail to compile.
+template <typename... Args>
+concept BookSetsX = requires(SpriteBook& book, Args... args) { book.SetX(args...); };
+template <typename... Args>
+concept BookSetsFrame = requires(SpriteBook& book, Args... args) { book.SetFrame(args...); };
+template <typename... Args>
+concept SurfaceSetsX = requires(SpriteSurface& surface, Args... args) { surface.SetSpriteX(args...); };
+template <typename... Args>
+concept SurfaceLoadsFrame = requires(SpriteSurface& surface, Args... args) { surface.LoadSpriteFrame(args...); };
+static_assert(BookSetsX<SpriteId, std::int32_t> && !BookSetsX<std::int32_t, SpriteId>);
+static_assert(BookSetsFrame<SpriteId, FrameNumber, PictureId>);
+static_assert(!BookSetsFrame<SpriteId, PictureId, FrameNumber> && !BookSetsFrame<FrameNumber, SpriteId, PictureId>);
+static_assert(SurfaceSetsX<SpriteId, std::int32_t> && !SurfaceSetsX<std::int32_t, SpriteId>);
+static_assert(SurfaceLoadsFrame<SpriteId, FrameNumber, std::string, std::int32_t>);
+static_assert(!SurfaceLoadsFrame<FrameNumber, SpriteId, std::string, std::int32_t>);
+static_assert(!SurfaceLoadsFrame<SpriteId, std::int32_t, std::string, FrameNumber>);
 
 struct FakeClock {
     std::uint32_t now = 1000;
@@ -19,22 +39,22 @@ struct FakeClock {
 
 TEST(SpriteBook, NumbersSpritesFromOne) {
     SpriteBook book(nullptr);
-    EXPECT_EQ(book.CreateSprite(), 1);
-    EXPECT_EQ(book.CreateSprite(), 2);
+    EXPECT_EQ(book.CreateSprite(), SpriteId{1});
+    EXPECT_EQ(book.CreateSprite(), SpriteId{2});
     book.Clear();
-    EXPECT_FALSE(book.Exists(1));
-    EXPECT_EQ(book.CreateSprite(), 1);
+    EXPECT_FALSE(book.Exists(SpriteId{1}));
+    EXPECT_EQ(book.CreateSprite(), SpriteId{1});
 }
 
 TEST(SpriteBook, FramesPlayInNumberOrderWhateverTheLoadingOrder) {
     SpriteBook book(nullptr);
-    const std::int32_t s = book.CreateSprite();
+    const SpriteId s = book.CreateSprite();
     // Loaded out of order and with a gap: the play order is 1, 2, 5, 1, ...
-    book.SetFrame(s, 5, 50);
-    book.SetFrame(s, 1, 10);
-    book.SetFrame(s, 2, 20);
-    book.SetFrame(s, 0, 99);   // no frame 0
-    book.SetFrame(s, -3, 99);  // nor negative ones
+    book.SetFrame(s, FrameNumber{5}, 50);
+    book.SetFrame(s, FrameNumber{1}, 10);
+    book.SetFrame(s, FrameNumber{2}, 20);
+    book.SetFrame(s, FrameNumber{0}, 99);   // no frame 0
+    book.SetFrame(s, FrameNumber{-3}, 99);  // nor negative ones
     EXPECT_EQ(book.FrameCount(s), 3);
     std::vector<PictureId> shown;
     for (int i = 0; i < 7; ++i) {
@@ -46,18 +66,18 @@ TEST(SpriteBook, FramesPlayInNumberOrderWhateverTheLoadingOrder) {
 
 TEST(SpriteBook, ReloadedFrameReplacesThePicture) {
     SpriteBook book(nullptr);
-    const std::int32_t s = book.CreateSprite();
-    book.SetFrame(s, 1, 10);
-    book.SetFrame(s, 1, 11);
+    const SpriteId s = book.CreateSprite();
+    book.SetFrame(s, FrameNumber{1}, 10);
+    book.SetFrame(s, FrameNumber{1}, 11);
     EXPECT_EQ(book.FrameCount(s), 1);
     EXPECT_EQ(book.CurrentPicture(s), 11);
 }
 
 TEST(SpriteBook, SpriteWithoutFramesStaysOnFrameOne) {
     SpriteBook book(nullptr);
-    const std::int32_t s = book.CreateSprite();
+    const SpriteId s = book.CreateSprite();
     book.NextFrame(s);
-    EXPECT_EQ(book.CurrentFrame(s), 1);
+    EXPECT_EQ(book.CurrentFrame(s), FrameNumber{1});
     EXPECT_EQ(book.CurrentPicture(s), kNoPicture);
 }
 
@@ -77,9 +97,9 @@ TEST_P(SpriteBookDelay, ElapsesOnceTheDelayHasPassedSinceTheLastStep) {
     FakeClock clock;
     clock.now = c.start;
     SpriteBook book(clock.Source());
-    const std::int32_t s = book.CreateSprite();
-    book.SetFrame(s, 1, 1);
-    book.SetFrame(s, 2, 2);
+    const SpriteId s = book.CreateSprite();
+    book.SetFrame(s, FrameNumber{1}, 1);
+    book.SetFrame(s, FrameNumber{2}, 2);
     book.SetAnimation(s, true);
     book.SetFrameDelay(s, static_cast<std::int32_t>(c.delay));
     clock.now = c.notYet;
@@ -103,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpriteBookDelay,
 TEST(SpriteBook, NoTimedStepsWhileAnimationIsOff) {
     FakeClock clock;
     SpriteBook book(clock.Source());
-    const std::int32_t s = book.CreateSprite();
+    const SpriteId s = book.CreateSprite();
     book.SetFrameDelay(s, 0);
     EXPECT_FALSE(book.FrameDelayElapsed(s));
     book.SetAnimation(s, true);
@@ -115,7 +135,7 @@ TEST(SpriteBook, NoTimedStepsWhileAnimationIsOff) {
 TEST(SpriteBook, SwitchingAnimationOnStartsTheDelayAfresh) {
     FakeClock clock;
     SpriteBook book(clock.Source());
-    const std::int32_t s = book.CreateSprite();
+    const SpriteId s = book.CreateSprite();
     book.SetFrameDelay(s, 70);
     clock.now += 500;
     book.SetAnimation(s, true);
@@ -127,7 +147,7 @@ TEST(SpriteBook, SwitchingAnimationOnStartsTheDelayAfresh) {
 TEST(SpriteBook, NegativeDelayCountsAsNone) {
     FakeClock clock;
     SpriteBook book(clock.Source());
-    const std::int32_t s = book.CreateSprite();
+    const SpriteId s = book.CreateSprite();
     book.SetAnimation(s, true);
     book.SetFrameDelay(s, -5);
     EXPECT_TRUE(book.FrameDelayElapsed(s));
@@ -135,7 +155,7 @@ TEST(SpriteBook, NegativeDelayCountsAsNone) {
 
 TEST(SpriteBook, PositiveMoveYGoesUpAndMoveXGoesRight) {
     SpriteBook book(nullptr);
-    const std::int32_t s = book.CreateSprite();
+    const SpriteId s = book.CreateSprite();
     book.SetX(s, 100);
     book.SetY(s, 200);
     book.MoveX(s, 5);
@@ -150,7 +170,7 @@ TEST(SpriteBook, PositiveMoveYGoesUpAndMoveXGoesRight) {
 
 TEST(SpriteBook, ExtremeMovesWrapInsteadOfOverflowing) {
     SpriteBook book(nullptr);
-    const std::int32_t s = book.CreateSprite();
+    const SpriteId s = book.CreateSprite();
     book.SetY(s, INT32_MIN);
     book.MoveY(s, 1);
     EXPECT_EQ(book.Y(s), INT32_MAX);
@@ -161,7 +181,7 @@ TEST(SpriteBook, ExtremeMovesWrapInsteadOfOverflowing) {
 
 TEST(SpriteBook, ScaleStartsAtTheUnit) {
     SpriteBook book(nullptr);
-    const std::int32_t s = book.CreateSprite();
+    const SpriteId s = book.CreateSprite();
     EXPECT_EQ(book.Scale(s), 256);
     book.SetScale(s, 311);
     EXPECT_EQ(book.Scale(s), 311);
@@ -171,9 +191,10 @@ TEST(SpriteBook, UnknownSpritesAreHarmless) {
     FakeClock clock;
     SpriteBook book(clock.Source());
     book.CreateSprite();
-    for (const std::int32_t s : {0, -1, 2, 12345, INT32_MIN, INT32_MAX}) {
-        SCOPED_TRACE(s);
-        book.SetFrame(s, 1, 7);
+    for (const std::int32_t n : {0, -1, 2, 12345, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(n);
+        const SpriteId s{n};
+        book.SetFrame(s, FrameNumber{1}, 7);
         book.SetX(s, 5);
         book.SetY(s, 5);
         book.MoveX(s, 1);
@@ -186,12 +207,12 @@ TEST(SpriteBook, UnknownSpritesAreHarmless) {
         EXPECT_EQ(book.X(s), 0);
         EXPECT_EQ(book.Y(s), 0);
         EXPECT_EQ(book.Scale(s), 0);
-        EXPECT_EQ(book.CurrentFrame(s), 0);
+        EXPECT_EQ(book.CurrentFrame(s), FrameNumber{0});
         EXPECT_EQ(book.CurrentPicture(s), kNoPicture);
         EXPECT_EQ(book.FrameCount(s), 0);
         EXPECT_FALSE(book.FrameDelayElapsed(s));
     }
-    EXPECT_EQ(book.FrameCount(1), 0);
+    EXPECT_EQ(book.FrameCount(SpriteId{1}), 0);
 }
 
 }  // namespace

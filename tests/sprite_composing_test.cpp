@@ -117,9 +117,9 @@ protected:
         skel = Make("skel1", 50, 450);
     }
 
-    std::int32_t Make(const std::string& file, std::int32_t x, std::int32_t y) {
-        const std::int32_t s = surface->CreateSprite();
-        surface->LoadSpriteFrame(s, 1, file, kTransparentKey);
+    SpriteId Make(const std::string& file, std::int32_t x, std::int32_t y) {
+        const SpriteId s = surface->CreateSprite();
+        surface->LoadSpriteFrame(s, FrameNumber{1}, file, kTransparentKey);
         surface->SetSpriteX(s, x);
         surface->SetSpriteY(s, y);
         return s;
@@ -140,16 +140,16 @@ protected:
     }
 
     // A frame of just these sprites, back to front, on black.
-    void Compose(std::initializer_list<std::int32_t> sprites) {
+    void Compose(std::initializer_list<SpriteId> sprites) {
         surface->ClearScreen(0);
-        for (std::int32_t s : sprites) surface->DrawSprite(s);
+        for (SpriteId s : sprites) surface->DrawSprite(s);
         surface->Flip();
     }
 
     std::uint32_t now = 0;
     RecordingRenderer* r = nullptr;
     std::unique_ptr<ComposingSurface> surface;
-    std::int32_t bg = 0, ghost = 0, skel = 0;
+    SpriteId bg{}, ghost{}, skel{};
 };
 
 TEST_F(ComposingSurfaceTest, FirstFrameIsPresentedWhole) {
@@ -204,7 +204,7 @@ TEST_F(ComposingSurfaceTest, SpritesFarApartArePresentedAsSeparateParts) {
 }
 
 TEST_F(ComposingSurfaceTest, ChangesApartDamageOnlyTheDrawsThatChanged) {
-    const std::int32_t title = Make("title", 700, 10);
+    const SpriteId title = Make("title", 700, 10);
     // The skeleton stays unchanged, between the changes.
     const auto frame = [&](bool withTitle) {
         if (withTitle) Compose({bg, ghost, skel, title});
@@ -226,7 +226,7 @@ TEST_F(ComposingSurfaceTest, ChangesApartDamageOnlyTheDrawsThatChanged) {
 TEST_F(ComposingSurfaceTest, OnlyThePaintedPartOfAPictureCounts) {
     r->files["margins"] = {100, 80};
     r->painted["margins"] = Box{10, 5, 50, 40};
-    const std::int32_t s = Make("margins", 200, 100);
+    const SpriteId s = Make("margins", 200, 100);
     const auto frame = [&] { Compose({bg, s}); };
     frame();
     surface->MoveSpriteX(s, 3);
@@ -241,7 +241,7 @@ TEST_F(ComposingSurfaceTest, DamageFollowsThePaintedRowsBandByBand) {
     std::vector<std::pair<std::int32_t, std::int32_t>> rows(64, {0, 10});
     for (std::size_t y = 32; y < 64; ++y) rows[y] = {90, 100};
     r->paintedRows["slant"] = rows;
-    const std::int32_t s = Make("slant", 200, 160);
+    const SpriteId s = Make("slant", 200, 160);
     const auto frame = [&] { Compose({bg, s}); };
     frame();
     surface->MoveSpriteX(s, 1);
@@ -265,7 +265,7 @@ TEST_F(ComposingSurfaceTest, ClearColourChangeRedrawsTheWholeFrame) {
 }
 
 TEST_F(ComposingSurfaceTest, FrameStepAndScaleDamageTheSprite) {
-    surface->LoadSpriteFrame(skel, 2, "skel2", kTransparentKey);
+    surface->LoadSpriteFrame(skel, FrameNumber{2}, "skel2", kTransparentKey);
     Frame();
     surface->NextFrame(skel);
     Frame();
@@ -304,9 +304,9 @@ TEST_F(ComposingSurfaceTest, SpriteLeavingTheScreenDamagesOnlyWhatIsVisible) {
 
 TEST_F(ComposingSurfaceTest, MissingPictureIsReportedOnceAndDrawsNothing) {
     ::testing::internal::CaptureStderr();
-    const std::int32_t s = surface->CreateSprite();
-    surface->LoadSpriteFrame(s, 1, "C:\\Corvantis\\Gravewaltz\\nothere.bmp", kTransparentKey);
-    surface->LoadSpriteFrame(s, 2, "C:\\Corvantis\\Gravewaltz\\nothere.bmp", kTransparentKey);
+    const SpriteId s = surface->CreateSprite();
+    surface->LoadSpriteFrame(s, FrameNumber{1}, "C:\\Corvantis\\Gravewaltz\\nothere.bmp", kTransparentKey);
+    surface->LoadSpriteFrame(s, FrameNumber{2}, "C:\\Corvantis\\Gravewaltz\\nothere.bmp", kTransparentKey);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(err, HasSubstr("C:\\Corvantis\\Gravewaltz\\nothere.bmp"));
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
@@ -325,10 +325,10 @@ TEST_F(ComposingSurfaceTest, MissingPictureIsReportedOnceAndDrawsNothing) {
 TEST_F(ComposingSurfaceTest, FramesNamingTheSameFileShareOnePicture) {
     // A ping-pong set: files 1 2 3 2. The same file opaque is a picture of its own.
     const std::size_t before = r->pictureNames.size();
-    const std::int32_t s = surface->CreateSprite();
+    const SpriteId s = surface->CreateSprite();
     const char* files[] = {"skel1", "skel2", "title", "skel2"};
-    for (int f = 1; f <= 4; ++f) surface->LoadSpriteFrame(s, f, files[f - 1], kTransparentKey);
-    surface->LoadSpriteFrame(s, 5, "skel1", kOpaque);
+    for (int f = 1; f <= 4; ++f) surface->LoadSpriteFrame(s, FrameNumber{f}, files[f - 1], kTransparentKey);
+    surface->LoadSpriteFrame(s, FrameNumber{5}, "skel1", kOpaque);
     EXPECT_THAT(
         std::vector<std::string>(r->pictureNames.begin() + static_cast<std::ptrdiff_t>(before), r->pictureNames.end()),
         ElementsAre("skel2", "title", "skel1"));  // skel1 keyed was loaded by SetUp
@@ -344,7 +344,7 @@ TEST_F(ComposingSurfaceTest, FramesNamingTheSameFileShareOnePicture) {
     surface->CloseSession();
     ASSERT_TRUE(surface->OpenSession(1024, 768, 32, ""));
     const std::size_t reopened = r->pictureNames.size();
-    surface->LoadSpriteFrame(surface->CreateSprite(), 1, "skel1", kTransparentKey);
+    surface->LoadSpriteFrame(surface->CreateSprite(), FrameNumber{1}, "skel1", kTransparentKey);
     EXPECT_EQ(r->pictureNames.size(), reopened + 1);
 }
 

@@ -86,18 +86,18 @@ TEST_P(DamageAgainstWholeFrames, EveryFrameEqualsTheFrameComposedWhole) {
     const std::vector<Shape> shapes = {{kW, kH, 0, 0, 1},    {90, 40, 200, 0, 1},   {70, 45, 300, 120, 2},
                                        {40, 80, 20, 150, 3}, {50, 90, 120, 140, 3}, {40, 35, 150, 60, 2},
                                        {40, 35, 10, 60, 2}};
-    std::vector<std::int32_t> sprites;
+    std::vector<SpriteId> sprites;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const Shape& s = shapes[i];
-        std::int32_t a = tracked->CreateSprite();
-        std::int32_t b = whole->CreateSprite();
+        SpriteId a = tracked->CreateSprite();
+        SpriteId b = whole->CreateSprite();
         ASSERT_EQ(a, b);
         for (int f = 1; f <= s.frames; ++f) {
             const std::string file = WriteFigure(dir_, "s" + std::to_string(i) + "-" + std::to_string(f), s.w, s.h,
                                                  static_cast<int>(i * 5 + f));
             const std::int32_t transparency = i == 0 ? kOpaque : kTransparentKey;
-            tracked->LoadSpriteFrame(a, f, file, transparency);
-            whole->LoadSpriteFrame(b, f, file, transparency);
+            tracked->LoadSpriteFrame(a, FrameNumber{f}, file, transparency);
+            whole->LoadSpriteFrame(b, FrameNumber{f}, file, transparency);
         }
         for (HeadlessSurface* surface : {tracked.get(), whole.get()}) {
             surface->SetSpriteX(a, s.x);
@@ -117,7 +117,7 @@ TEST_P(DamageAgainstWholeFrames, EveryFrameEqualsTheFrameComposedWhole) {
             s.MoveSpriteX(sprites[2], -3);
             if (s.GetSpriteX(sprites[2]) < -80) s.SetSpriteX(sprites[2], kW + 5);
             for (int g = 0; g < 2; ++g) {
-                const std::int32_t ghost = sprites[static_cast<std::size_t>(5 + g)];
+                const SpriteId ghost = sprites[static_cast<std::size_t>(5 + g)];
                 s.MoveSpriteX(ghost, dx[g]);
                 s.MoveSpriteY(ghost, dy[g]);
             }
@@ -202,8 +202,8 @@ TEST_P(ScaledAgainstSdlStretch, ScaledPictureHasSdlsPixels) {
     ASSERT_NE(plain, nullptr);
     const Uint32 key = *static_cast<const Uint32*>(plain->pixels) &
                        (back->format->BytesPerPixel == 4 ? 0xFFFFFFFFu : 0xFFFFu);
-    const std::int32_t sprite = surface->CreateSprite();
-    surface->LoadSpriteFrame(sprite, 1, file, kTransparentKey);
+    const SpriteId sprite = surface->CreateSprite();
+    surface->LoadSpriteFrame(sprite, FrameNumber{1}, file, kTransparentKey);
     surface->SetSpriteX(sprite, 7);
     surface->SetSpriteY(sprite, 5);
     for (std::int32_t scale : {119, 146, 200, 255, 256, 257, 311, 512, 77}) {

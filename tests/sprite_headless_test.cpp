@@ -31,17 +31,17 @@ protected:
         ASSERT_TRUE(surface->OpenSession(64, 48, 32, ""));
     }
     // A sprite of one picture file at x, y.
-    std::int32_t Load(const std::string& name, std::int32_t transparency, std::int32_t x, std::int32_t y) {
-        const std::int32_t s = surface->CreateSprite();
-        surface->LoadSpriteFrame(s, 1, (dir_ / name).string(), transparency);
+    SpriteId Load(const std::string& name, std::int32_t transparency, std::int32_t x, std::int32_t y) {
+        const SpriteId s = surface->CreateSprite();
+        surface->LoadSpriteFrame(s, FrameNumber{1}, (dir_ / name).string(), transparency);
         surface->SetSpriteX(s, x);
         surface->SetSpriteY(s, y);
         return s;
     }
     // A frame cleared to grey with the sprites drawn over it.
-    void Show(std::initializer_list<std::int32_t> sprites) {
+    void Show(std::initializer_list<SpriteId> sprites) {
         surface->ClearScreen(kGrey);
-        for (std::int32_t s : sprites) surface->DrawSprite(s);
+        for (SpriteId s : sprites) surface->DrawSprite(s);
         surface->Flip();
     }
 
@@ -54,8 +54,8 @@ TEST_F(HeadlessTest, APipeNamedLikeAPictureIsNotAFile) {
     const std::string pipe = (dir_ / "pipe.bmp").string();
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     ::testing::internal::CaptureStderr();
-    const std::int32_t s = surface->CreateSprite();
-    surface->LoadSpriteFrame(s, 1, pipe, kTransparentKey);
+    const SpriteId s = surface->CreateSprite();
+    surface->LoadSpriteFrame(s, FrameNumber{1}, pipe, kTransparentKey);
     surface->SetSpriteX(s, 3);
     surface->SetSpriteY(s, 4);
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -111,8 +111,8 @@ TEST_F(HeadlessTest, TwentyFourBitPicturesDrawAsSdlDecodesThem) {
 TEST_F(HeadlessTest, PicturesDrawTheFileTheyWereLoadedFrom) {
     WriteBytes(dir_ / "gone.bmp", MakeBmp(kColours, 24));
     WriteBytes(dir_ / "cut.bmp", MakeBmp(kColours, 24));
-    const std::int32_t gone = Load("gone.bmp", kTransparentKey, 3, 4);
-    const std::int32_t cut = Load("cut.bmp", kTransparentKey, 20, 30);
+    const SpriteId gone = Load("gone.bmp", kTransparentKey, 3, 4);
+    const SpriteId cut = Load("cut.bmp", kTransparentKey, 20, 30);
     std::filesystem::remove(dir_ / "gone.bmp");
     std::filesystem::resize_file(dir_ / "cut.bmp", 60);
     ::testing::internal::CaptureStderr();

@@ -13,6 +13,8 @@ namespace {
 std::string Str(const std::string& s) { return "\"" + s + "\""; }
 std::string Str(const char* s) { return Str(std::string(s)); }
 std::string Str(bool b) { return b ? "true" : "false"; }
+std::string Str(SpriteId sprite) { return std::to_string(Number(sprite)); }
+std::string Str(FrameNumber frame) { return std::to_string(Number(frame)); }
 template <typename T>
 std::string Str(T value) {
     return std::to_string(value);
@@ -50,80 +52,80 @@ void RecordingSurface::CloseSession() {
     platform_.StopFrames(window_);
 }
 
-std::int32_t RecordingSurface::CreateSprite() {
-    const std::int32_t n = book.CreateSprite();
-    platform_.Record(Call("CreateSprite") + " -> " + std::to_string(n));
+SpriteId RecordingSurface::CreateSprite() {
+    const SpriteId n = book.CreateSprite();
+    platform_.Record(Call("CreateSprite") + " -> " + Str(n));
     return n;
 }
 
-void RecordingSurface::LoadSpriteFrame(std::int32_t sprite, std::int32_t frame, const std::string& path,
+void RecordingSurface::LoadSpriteFrame(SpriteId sprite, FrameNumber frame, const std::string& path,
                                        std::int32_t transparency) {
     platform_.Record(Call("LoadSpriteFrame", sprite, frame, path, transparency));
     if (!book.Exists(sprite)) return;
     loaded[sprite].frames[frame] = path;
     loaded[sprite].transparency[frame] = transparency;
-    book.SetFrame(sprite, frame, frame);  // the frame number stands for its picture
+    book.SetFrame(sprite, frame, PictureId{Number(frame)});  // the frame number stands for its picture
 }
 
-void RecordingSurface::SetSpriteX(std::int32_t sprite, std::int32_t x) {
+void RecordingSurface::SetSpriteX(SpriteId sprite, std::int32_t x) {
     platform_.Record(Call("SetSpriteX", sprite, x));
     book.SetX(sprite, x);
 }
 
-void RecordingSurface::SetSpriteY(std::int32_t sprite, std::int32_t y) {
+void RecordingSurface::SetSpriteY(SpriteId sprite, std::int32_t y) {
     platform_.Record(Call("SetSpriteY", sprite, y));
     book.SetY(sprite, y);
 }
 
-std::int32_t RecordingSurface::GetSpriteX(std::int32_t sprite) {
+std::int32_t RecordingSurface::GetSpriteX(SpriteId sprite) {
     platform_.Record(Call("GetSpriteX", sprite));
     return book.X(sprite);
 }
 
-std::int32_t RecordingSurface::GetSpriteY(std::int32_t sprite) {
+std::int32_t RecordingSurface::GetSpriteY(SpriteId sprite) {
     platform_.Record(Call("GetSpriteY", sprite));
     return book.Y(sprite);
 }
 
-void RecordingSurface::MoveSpriteX(std::int32_t sprite, std::int32_t dx) {
+void RecordingSurface::MoveSpriteX(SpriteId sprite, std::int32_t dx) {
     platform_.Record(Call("MoveSpriteX", sprite, dx));
     book.MoveX(sprite, dx);
 }
 
-void RecordingSurface::MoveSpriteY(std::int32_t sprite, std::int32_t dy) {
+void RecordingSurface::MoveSpriteY(SpriteId sprite, std::int32_t dy) {
     platform_.Record(Call("MoveSpriteY", sprite, dy));
     book.MoveY(sprite, dy);
 }
 
-void RecordingSurface::SetAnimation(std::int32_t sprite, std::int32_t on) {
+void RecordingSurface::SetAnimation(SpriteId sprite, std::int32_t on) {
     platform_.Record(Call("SetAnimation", sprite, on));
     book.SetAnimation(sprite, on != 0);
 }
 
-void RecordingSurface::SetFrameDelay(std::int32_t sprite, std::int32_t milliseconds) {
+void RecordingSurface::SetFrameDelay(SpriteId sprite, std::int32_t milliseconds) {
     platform_.Record(Call("SetFrameDelay", sprite, milliseconds));
     if (book.Exists(sprite)) loaded[sprite].delay = milliseconds;
     book.SetFrameDelay(sprite, milliseconds);
 }
 
-bool RecordingSurface::FrameDelayElapsed(std::int32_t sprite) {
+bool RecordingSurface::FrameDelayElapsed(SpriteId sprite) {
     platform_.Record(Call("FrameDelayElapsed", sprite));
     return book.FrameDelayElapsed(sprite);
 }
 
-void RecordingSurface::NextFrame(std::int32_t sprite) {
+void RecordingSurface::NextFrame(SpriteId sprite) {
     platform_.Record(Call("NextFrame", sprite));
     book.NextFrame(sprite);
 }
 
-void RecordingSurface::SetSpriteScale(std::int32_t sprite, std::int32_t scale) {
+void RecordingSurface::SetSpriteScale(SpriteId sprite, std::int32_t scale) {
     platform_.Record(Call("SetSpriteScale", sprite, scale));
     book.SetScale(sprite, scale);
 }
 
 void RecordingSurface::ClearScreen(std::int32_t colour) { platform_.Record(Call("ClearScreen", colour)); }
 
-void RecordingSurface::DrawSprite(std::int32_t sprite) { platform_.Record(Call("DrawSprite", sprite)); }
+void RecordingSurface::DrawSprite(SpriteId sprite) { platform_.Record(Call("DrawSprite", sprite)); }
 
 void RecordingSurface::SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic,
                                bool underline, bool strikeout) {

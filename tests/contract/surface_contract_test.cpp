@@ -49,24 +49,24 @@ protected:
         ASSERT_TRUE(surface->OpenSession(64, 48, depth, ""));
         WriteFile("back.bmp", PlainBmp(64, 48, kGrey));
         back = surface->CreateSprite();
-        surface->LoadSpriteFrame(back, 1, "C:\\Corvantis\\Gravewaltz\\back.bmp", kOpaque);
+        surface->LoadSpriteFrame(back, FrameNumber{1}, "C:\\Corvantis\\Gravewaltz\\back.bmp", kOpaque);
     }
 
     void WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) { WriteBytes(dir_ / name, bytes); }
 
-    std::int32_t Load(const std::string& name, std::int32_t transparency, std::int32_t x, std::int32_t y) {
-        const std::int32_t s = surface->CreateSprite();
-        surface->LoadSpriteFrame(s, 1, "C:\\Corvantis\\Gravewaltz\\" + name, transparency);
+    SpriteId Load(const std::string& name, std::int32_t transparency, std::int32_t x, std::int32_t y) {
+        const SpriteId s = surface->CreateSprite();
+        surface->LoadSpriteFrame(s, FrameNumber{1}, "C:\\Corvantis\\Gravewaltz\\" + name, transparency);
         surface->SetSpriteX(s, x);
         surface->SetSpriteY(s, y);
         return s;
     }
 
     // The sprites over the backdrop, flipped.
-    void Show(std::initializer_list<std::int32_t> sprites) {
+    void Show(std::initializer_list<SpriteId> sprites) {
         surface->ClearScreen(0);
         surface->DrawSprite(back);
-        for (std::int32_t s : sprites) surface->DrawSprite(s);
+        for (SpriteId s : sprites) surface->DrawSprite(s);
         surface->Flip();
     }
 
@@ -105,7 +105,7 @@ protected:
     int tolerance_ = 0;
     std::uint32_t now = 0;
     std::unique_ptr<ComposingSurface> surface;
-    std::int32_t back = 0;
+    SpriteId back{};
 };
 
 // ---- at every depth -------------------------------------------------------------
@@ -134,7 +134,7 @@ TEST_P(SurfaceAtDepth, ScaledSpritesGrowAboutTheirTopLeftCorner) {
     for (int bpp : {8, 24}) {
         const std::string file = "pic" + std::to_string(bpp) + ".bmp";
         WriteFile(file, MakeBmp(kColours, bpp));
-        const std::int32_t s = Load(file, kTransparentKey, 10, 12);
+        const SpriteId s = Load(file, kTransparentKey, 10, 12);
         for (int times : {2, 3}) {
             SCOPED_TRACE(file + " at " + std::to_string(times) + " times its size");
             surface->SetSpriteScale(s, kScaleUnit * times);
@@ -153,7 +153,7 @@ TEST_P(SurfaceAtDepth, ScaledSpritesGrowAboutTheirTopLeftCorner) {
 
 TEST_P(SurfaceAtDepth, MovedSpriteLeavesNoTrail) {
     WriteFile("pic.bmp", MakeBmp(kColours, 24));
-    const std::int32_t s = Load("pic.bmp", kOpaque, 10, 12);
+    const SpriteId s = Load("pic.bmp", kOpaque, 10, 12);
     Show({s});
     EXPECT_TRUE(PixelShows(10, 12, kMagenta));
     surface->MoveSpriteX(s, 1);
@@ -184,16 +184,17 @@ TEST_P(SurfaceAtDepth, FramesKeptUpToDateEqualFramesComposedWhole) {
         }
         WriteFile("fig" + std::to_string(f) + ".bmp", MakeBmp(figure, 24));
     }
-    const std::int32_t wholeBack = whole.CreateSprite();
-    whole.LoadSpriteFrame(wholeBack, 1, "C:\\Corvantis\\Gravewaltz\\back.bmp", kOpaque);
+    const SpriteId wholeBack = whole.CreateSprite();
+    whole.LoadSpriteFrame(wholeBack, FrameNumber{1}, "C:\\Corvantis\\Gravewaltz\\back.bmp", kOpaque);
     ASSERT_EQ(wholeBack, back);
-    std::vector<std::int32_t> sprites;
+    std::vector<SpriteId> sprites;
     for (int i = 0; i < 4; ++i) {
-        std::int32_t s = 0;
+        SpriteId s{};
         for (ComposingSurface* on : {surface.get(), &whole}) {
             s = on->CreateSprite();
             for (int f = 1; f <= 3; ++f) {
-                on->LoadSpriteFrame(s, f, "C:\\Corvantis\\Gravewaltz\\fig" + std::to_string((f + i) % 3) + ".bmp",
+                on->LoadSpriteFrame(s, FrameNumber{f},
+                                    "C:\\Corvantis\\Gravewaltz\\fig" + std::to_string((f + i) % 3) + ".bmp",
                                     kTransparentKey);
             }
             on->SetSpriteX(s, 5 + 14 * i);
@@ -211,7 +212,7 @@ TEST_P(SurfaceAtDepth, FramesKeptUpToDateEqualFramesComposedWhole) {
             on->SetSpriteScale(sprites[3], kScaleUnit / 2 + 9 * frame);
             on->ClearScreen(0);
             on->DrawSprite(back);
-            for (std::int32_t s : sprites) on->DrawSprite(s);
+            for (SpriteId s : sprites) on->DrawSprite(s);
             if (on == &whole) whole.InvalidateAll();
             on->Flip();
         }
@@ -282,8 +283,8 @@ TEST_P(SurfaceBmpKinds, DrawOpaqueAndKeyed) {
     const BmpKind& c = std::get<1>(GetParam());
     const int width = static_cast<int>((*c.grid)[0].size());
     WriteFile("pic.bmp", MakeBmp(*c.grid, c.bpp, c.coding, c.topDown));
-    const std::int32_t opaque = Load("pic.bmp", kOpaque, 3, 4);
-    const std::int32_t keyed = Load("pic.bmp", kTransparentKey, 20, 30);
+    const SpriteId opaque = Load("pic.bmp", kOpaque, 3, 4);
+    const SpriteId keyed = Load("pic.bmp", kTransparentKey, 20, 30);
     Show({opaque, keyed});
     ExpectGridAt(*c.grid, 3, 4, -1);
     ExpectGridAt(*c.grid, 20, 30, kMagenta);  // the corner's colour lets the backdrop show through
@@ -308,7 +309,7 @@ TEST_P(SurfaceBadFiles, GiveAnEmptyFrameAndOneLine) {
     const BadFile& c = std::get<1>(GetParam());
     WriteFile("bad.bmp", c.make());
     ::testing::internal::CaptureStderr();
-    const std::int32_t s = Load("bad.bmp", kTransparentKey, 3, 4);
+    const SpriteId s = Load("bad.bmp", kTransparentKey, 3, 4);
     const std::string err = ::testing::internal::GetCapturedStderr();
     Show({s});
     ExpectOnlyBackdrop();
@@ -342,7 +343,7 @@ TEST_P(SurfaceContract, AMissingFileOrAFolderGivesAnEmptyFrameAndOneLine) {
     };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStderr();
-        const std::int32_t s = Load(c.name, kTransparentKey, 3, 4);
+        const SpriteId s = Load(c.name, kTransparentKey, 3, 4);
         const std::string err = ::testing::internal::GetCapturedStderr();
         Show({s});
         EXPECT_EQ(Pixel(3, 4), kGrey) << c.name;
@@ -364,7 +365,7 @@ TEST_P(SurfaceContract, ThePicturesOfASessionHaveAPixelLimitInAll) {
         surface->CloseSession();
         ASSERT_TRUE(surface->OpenSession(64, 48, 16, ""));  // 2 bytes a pixel: half the memory
         ::testing::internal::CaptureStderr();
-        std::vector<std::int32_t> sprites;
+        std::vector<SpriteId> sprites;
         for (int i = 0; i < taken + 1; ++i) sprites.push_back(Load(name(i), kOpaque, 0, 0));
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(Lines(err), 1) << err;
@@ -381,7 +382,7 @@ TEST_P(SurfaceContract, RunsEndingEarlyDoNotCrash) {
     file.resize(file.size() - 8);
     WriteFile("short.bmp", file);
     ::testing::internal::CaptureStderr();
-    const std::int32_t s = Load("short.bmp", kOpaque, 3, 4);
+    const SpriteId s = Load("short.bmp", kOpaque, 3, 4);
     ::testing::internal::GetCapturedStderr();
     Show({s});
     EXPECT_EQ(Pixel(40, 40), kGrey);
@@ -389,7 +390,7 @@ TEST_P(SurfaceContract, RunsEndingEarlyDoNotCrash) {
 
 TEST_P(SurfaceContract, OddScalesAndPositionsDoNotCrash) {
     WriteFile("pic.bmp", MakeBmp(kColours, 24));
-    const std::int32_t s = Load("pic.bmp", kTransparentKey, 10, 12);
+    const SpriteId s = Load("pic.bmp", kTransparentKey, 10, 12);
     for (std::int32_t scale : {0, -256, 1, 119, 311, 100000, INT32_MAX}) {
         for (std::int32_t x : {-100000, -3, 60, INT32_MAX}) {
             surface->SetSpriteScale(s, scale);

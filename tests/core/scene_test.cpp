@@ -30,7 +30,9 @@ TEST(Loading, FramesPlayForwardThenBack) {
     saver.Start();
     Form1& f = saver.form();
     auto& s = saver.surface();
-    auto frame = [&](const std::string& slot, int n) { return s.loaded.at(std::stoi(slot)).frames.at(n); };
+    auto frame = [&](const std::string& slot, int n) {
+        return s.loaded.at(SpriteId{std::stoi(slot)}).frames.at(FrameNumber{n});
+    };
     const std::string dir = "C:\\Corvantis\\Gravewaltz\\";
     EXPECT_EQ(frame(f.SprBackground, 1), dir + "bg.bmp");
     EXPECT_EQ(frame(f.SprSkel1, 1), dir + "1-SkelDance-01.bmp");
@@ -63,14 +65,15 @@ TEST(Loading, FramesPlayForwardThenBack) {
     int order = 1;
     for (const Row& r : rows) {
         EXPECT_EQ(*r.slot, std::to_string(order++));  // built in table order
-        const std::int32_t n = std::stoi(*r.slot);
+        const SpriteId n{std::stoi(*r.slot)};
         const auto& sprite = s.loaded.at(n);
         EXPECT_EQ(sprite.frames.size(), r.frames) << *r.slot;
         EXPECT_EQ(s.book.X(n), r.x) << *r.slot;
         EXPECT_EQ(s.book.Y(n), r.y) << *r.slot;
         EXPECT_EQ(s.book.Animated(n), r.animated) << *r.slot;
         EXPECT_EQ(sprite.delay, r.animated ? 70 : 0) << *r.slot;
-        for (auto& [number, t] : sprite.transparency) EXPECT_EQ(t, r.transparency) << *r.slot << " frame " << number;
+        for (auto& [number, t] : sprite.transparency)
+            EXPECT_EQ(t, r.transparency) << *r.slot << " frame " << Number(number);
     }
 }
 
@@ -210,7 +213,7 @@ TEST(Motion, TheWitchClimbsThreeInSixAndReenters) {
     saver.Start();
     Form1& f = saver.form();
     SpriteBook& book = saver.surface().book;
-    const std::int32_t witch = std::stoi(f.SprWitchFly);
+    const SpriteId witch{std::stoi(f.SprWitchFly)};
     std::vector<int> climbs;
     for (int i = 0; i < 12; ++i) {
         const int y = book.Y(witch);
@@ -238,7 +241,7 @@ TEST(Motion, TheUnseededGeneratorRepeatsEveryRun) {
         Saver saver;
         saver.Start();
         SpriteBook& book = saver.surface().book;
-        const std::int32_t witch = std::stoi(saver.form().SprWitchFly);
+        const SpriteId witch{std::stoi(saver.form().SprWitchFly)};
         for (int i = 0; i < 3; ++i) {
             book.SetX(witch, -401);
             saver.form().MoveWitch();
@@ -264,7 +267,7 @@ TEST(Motion, GhostsTurnOnlyPastTheirBounds) {
         saver.Start();
         Form1& f = saver.form();
         SpriteBook& book = saver.surface().book;
-        const std::int32_t ghost = std::stoi(f.SprGhost1);
+        const SpriteId ghost{std::stoi(f.SprGhost1)};
         book.SetX(ghost, c.x);
         book.SetY(ghost, c.y);
         if (c.y == 626) f.Ghost1DirY = -1;  // it was moving down

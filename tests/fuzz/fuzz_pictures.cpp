@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gw::fuzz::Scratch().Write("picture.bmp", data, size);
     gw::HeadlessSurface& surface = *Surface();
     if (!surface.OpenSession(64, 48, size % 2 ? 16 : 32, "")) std::abort();
-    const std::int32_t sprite = surface.CreateSprite();
-    surface.LoadSpriteFrame(sprite, 1, "C:\\Corvantis\\Gravewaltz\\picture.bmp", -1);
-    surface.LoadSpriteFrame(sprite, 2, "C:\\Corvantis\\Gravewaltz\\picture.bmp", -2);
+    const gw::SpriteId sprite = surface.CreateSprite();
+    surface.LoadSpriteFrame(sprite, gw::FrameNumber{1}, "C:\\Corvantis\\Gravewaltz\\picture.bmp", -1);
+    surface.LoadSpriteFrame(sprite, gw::FrameNumber{2}, "C:\\Corvantis\\Gravewaltz\\picture.bmp", -2);
     surface.SetSpriteX(sprite, -3);
     surface.SetSpriteY(sprite, 5);
     for (const std::int32_t scale : {100, 311}) {
