@@ -14,16 +14,19 @@ namespace gw {
 
 namespace {
 
+using WireToError = Bool (*)(Display*, XErrorEvent*, xError*);
+
 XID watched = 0;
 bool gone = false;
 Display* hooked = nullptr;
+WireToError before = nullptr;
 
-// Called for every error the display reads, before any error handler;
-// true means handled, and the handler is not called.
-int OnError(Display*, xError* error, XExtCodes*, int* result) {
-    if (error->errorCode != BadWindow || (!gone && (watched == 0 || error->resourceID != watched))) return False;
-    *result = 0;
-    return True;
+// Xlib turns every BadWindow error the display reads into an error event
+// through this, before any error handler sees it, whether the error came
+// with a reply or on its own; false drops it.
+Bool OnBadWindow(Display* display, XErrorEvent* event, xError* wire) {
+    if (gone || (watched != 0 && event->resourceid == watched)) return False;
+    return before != nullptr ? before(display, event, wire) : True;
 }
 
 }  // namespace
@@ -31,9 +34,7 @@ int OnError(Display*, xError* error, XExtCodes*, int* result) {
 void DropErrorsOfWindowGone(Display* display, XID window) {
     watched = window;
     if (hooked == display) return;
-    XExtCodes* codes = XAddExtension(display);
-    if (codes == nullptr) return;
-    XESetError(display, codes->extension, OnError);
+    before = XESetWireToError(display, BadWindow, OnBadWindow);
     hooked = display;
 }
 

@@ -1,23 +1,41 @@
 // The dialog's error hook for its window destroyed from outside: only
 // BadWindow errors are dropped, for the dialog's own window at once and for
 // any window once it is known to be gone; the process's error handler,
-// which GDK swaps in and out, sees every other error.
+// which GDK swaps in and out, sees every other error. Errors are read as
+// the dialog's main loop reads them, on their own and not with a reply.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+
+#include <chrono>
+#include <thread>
 
 #include "platform/linux/x11_window_gone.h"
 
 namespace gw {
 namespace {
 
-int errorsSeen = 0;
-int lastError = 0;
+int windowErrors = 0;
+int otherErrors = 0;
 
 int Count(Display*, XErrorEvent* error) {
-    ++errorsSeen;
-    lastError = error->error_code;
+    ++(error->error_code == BadWindow ? windowErrors : otherErrors);
     return 0;
+}
+
+// Sends a request that fails with BadPixmap after what was sent before, and
+// reads the display's input as an event loop does until that error is in:
+// errors come in the order of their requests, so every earlier one has been
+// seen (or dropped) by then.
+void ReadErrorsAsTheLoopDoes(Display* display, XID notAPixmap) {
+    const int before = otherErrors;
+    XFreePixmap(display, notAPixmap);
+    XFlush(display);
+    for (int i = 0; i < 5000 && otherErrors == before; ++i) {
+        XEventsQueued(display, QueuedAfterReading);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(otherErrors, before + 1) << "the marking error never came";
 }
 
 TEST(X11WindowGone, DropsOnlyBadWindowForTheDialogsWindowThenForAnyOnceGone) {
@@ -37,24 +55,20 @@ TEST(X11WindowGone, DropsOnlyBadWindowForTheDialogsWindowThenForAnyOnceGone) {
     XSync(other, False);
 
     XMapWindow(dialog, own);
-    XSync(dialog, False);
-    EXPECT_EQ(errorsSeen, 0) << "the dialog's own window";
+    ReadErrorsAsTheLoopDoes(dialog, own);
+    EXPECT_EQ(windowErrors, 0) << "the dialog's own window";
 
     XMapWindow(dialog, part);
-    XSync(dialog, False);
-    EXPECT_EQ(errorsSeen, 1) << "another window, before the dialog knows its window is gone";
-    EXPECT_EQ(lastError, BadWindow);
+    ReadErrorsAsTheLoopDoes(dialog, own);
+    EXPECT_EQ(windowErrors, 1) << "another window, before the dialog knows its window is gone";
 
     MarkWindowGone();
     XMapWindow(dialog, part);
+    XMapWindow(dialog, own);
+    ReadErrorsAsTheLoopDoes(dialog, own);
     XSync(dialog, False);
-    EXPECT_EQ(errorsSeen, 1) << "any window once the dialog's is gone";
+    EXPECT_EQ(windowErrors, 1) << "any window once the dialog's is gone";
 
-    // Errors of another kind still reach the handler.
-    XFreePixmap(dialog, own);
-    XSync(dialog, False);
-    EXPECT_EQ(errorsSeen, 2);
-    EXPECT_EQ(lastError, BadPixmap);
     XSetErrorHandler(nullptr);
     XCloseDisplay(other);
     XCloseDisplay(dialog);
