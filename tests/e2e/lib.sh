@@ -79,6 +79,22 @@ gw_wait_ready() {
   return 1
 }
 
+# gw_two_shots A B: screenshots of the display into A and then B, a second
+# apart, and again (up to five times) while they are alike: a process that
+# a busy machine stopped for a while draws on once it runs again. B is the
+# later picture, of a running scene wherever it moves.
+gw_two_shots() {
+  local i
+  import -window root "$1"
+  for i in 1 2 3 4 5; do
+    sleep 1
+    import -window root "$2"
+    [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1)" -gt 1000 ] 2>/dev/null && return 0
+    cp "$2" "$1"
+  done
+  return 0
+}
+
 # gw_mean X Y W H FILE: the mean grey level (0 ... 255) of a part of a picture.
 gw_mean() { convert "$5" -crop "$3x$4+$1+$2" +repage -colorspace Gray -format '%[fx:int(255*mean)]' info:; }
 

@@ -28,21 +28,22 @@ changed() {
 rms() { sox "$1" -n trim "$2" "$3" stat 2>&1 | awk '/RMS +amplitude/ {print $3}'; }
 
 # check_monitor NAME X W H A B: the monitor at X (top 0) of size W x H shows
-# the 1024 x 768 scene letterboxed, with black bars, and it moves.
+# the 1024 x 768 scene letterboxed, with black bars (in the later picture B),
+# and it moves from A to B.
 check_monitor() {
   local name=$1 x=$2 w=$3 h=$4 a=$5 b=$6 fw fh
   if [ $((w * 768)) -gt $((h * 1024)) ]; then  # bars left and right
     fh=$h; fw=$((h * 1024 / 768))
     local bar=$(((w - fw) / 2))
-    gw_check "$name: the left bar is black" test "$(mean "$x" 0 $((bar - 10)) "$h" "$a")" -le 1
-    gw_check "$name: the right bar is black" test "$(mean $((x + bar + fw + 10)) 0 $((bar - 10)) "$h" "$a")" -le 1
-    gw_check "$name: the scene fills the middle" test "$(mean $((x + bar + 10)) 0 $((fw - 20)) "$h" "$a")" -ge 20
+    gw_check "$name: the left bar is black" test "$(mean "$x" 0 $((bar - 10)) "$h" "$b")" -le 1
+    gw_check "$name: the right bar is black" test "$(mean $((x + bar + fw + 10)) 0 $((bar - 10)) "$h" "$b")" -le 1
+    gw_check "$name: the scene fills the middle" test "$(mean $((x + bar + 10)) 0 $((fw - 20)) "$h" "$b")" -ge 20
   else  # bars above and below
     fw=$w; fh=$((w * 768 / 1024))
     local bar=$(((h - fh) / 2))
-    gw_check "$name: the top bar is black" test "$(mean "$x" 0 "$w" $((bar - 2)) "$a")" -le 1
-    gw_check "$name: the bottom bar is black" test "$(mean "$x" $((bar + fh + 2)) "$w" $((bar - 2)) "$a")" -le 1
-    gw_check "$name: the scene fills the middle" test "$(mean "$x" $((bar + 2)) "$w" $((fh - 4)) "$a")" -ge 20
+    gw_check "$name: the top bar is black" test "$(mean "$x" 0 "$w" $((bar - 2)) "$b")" -le 1
+    gw_check "$name: the bottom bar is black" test "$(mean "$x" $((bar + fh + 2)) "$w" $((bar - 2)) "$b")" -le 1
+    gw_check "$name: the scene fills the middle" test "$(mean "$x" $((bar + 2)) "$w" $((fh - 4)) "$b")" -ge 20
   fi
   local n; n=$(changed "$x" 0 "$w" "$h" "$a" "$b")
   gw_check "$name: the scene moves ($n pixels changed in a second)" test "${n:-0}" -gt 1000
@@ -65,10 +66,8 @@ other_windows() {
 }
 shots() {  # shots NAME: two screenshots a second apart, a.png and b.png
   sleep 1.5
-  import -window root "$GW_TMP/a.png"
-  sleep 1
-  import -window root "$GW_TMP/b.png"
-  [ -n "$SHOTS" ] && cp "$GW_TMP/a.png" "$SHOTS/monitors-$1.png"
+  gw_two_shots "$GW_TMP/a.png" "$GW_TMP/b.png"
+  [ -n "$SHOTS" ] && cp "$GW_TMP/b.png" "$SHOTS/monitors-$1.png"
   return 0
 }
 

@@ -43,19 +43,38 @@ smf() {
   printf "MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00\x$(printf %02x $#)$body" >"$file"
 }
 
+# length FILE: how many seconds the file holds so far (its writer keeps the
+# header up to date). The file's time is its own: it skips a stall of the
+# process, so the keys are timed and the stretches read in it, never in
+# seconds of the wall clock.
+length() { soxi -D "$1" 2>/dev/null || echo 0; }
+# wait_length FILE SECONDS: waits (up to 20 s) until the file holds SECONDS.
+wait_length() {
+  local i
+  for i in $(seq 200); do
+    awk -v l="$(length "$1")" -v s="$2" 'BEGIN {exit !(l >= s)}' && return 0
+    sleep 0.1
+  done
+  return 1
+}
+plus() { awk -v a="$1" -v b="$2" 'BEGIN {print a + b}'; }
+
 # run_saver WAV SECONDS [KEYS_AT...]: runs the saver recording into WAV;
-# KEYS_AT are "second:key" pairs; ends it with a key.
+# KEYS_AT are "second:key" pairs, a second of the recording each; ends it
+# with a key. Where in the recording each key came is in marks.
 run_saver() {
   local wav=$1 seconds=$2; shift 2
+  rm -f "$wav"
   GRAVEWALTZ_AUDIO_FILE=$wav "$GW" /s >"$GW_TMP/saver.log" 2>&1 &
-  local saver=$! elapsed=0
-  sleep 0.5
+  local saver=$!
+  marks=()
+  gw_wait_ready "$saver"
   xdotool mousemove 512 384
   for event in "$@" "$seconds:x"; do
     local at=${event%%:*} key=${event#*:}
-    sleep $(awk -v a="$at" -v e="$elapsed" 'BEGIN {print (a > e ? a - e : 0)}')
-    elapsed=$at
+    wait_length "$wav" "$at"
     xdotool key "$key"
+    marks+=("$(length "$wav")")
   done
   gw_wait_end "$saver" 5
 }
@@ -74,7 +93,10 @@ gw_check "every MIDI flag at 0 keeps it silent (peak $level)" quiet "$level"
 
 sed -i 's/^MIDI\([1-7]\)=0$/MIDI\1=1/' "$(gw_settings_file)"
 run_saver "$wav" 11 4:q 7:s
-before=$(peak "$wav" 2 2); gap=$(peak "$wav" 5 2.4); after=$(peak "$wav" 9.5 1.5)
+q=${marks[0]} s=${marks[1]}
+before=$(peak "$wav" "$(plus "$q" -2)" 2)
+gap=$(peak "$wav" "$(plus "$q" 1)" "$(awk -v q="$q" -v s="$s" 'BEGIN {print s - q - 0.6}')")
+after=$(peak "$wav" "$(plus "$s" 2.5)" 1.5)
 gw_check "music before Q (peak $before)" loud "$before"
 gw_check "Q silences it (peak $gap)" quiet "$gap"
 gw_check "S brings music back (peak $after)" loud "$after"

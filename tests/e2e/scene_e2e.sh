@@ -19,18 +19,16 @@ for screen in 1024x768x24 1920x1080x24 1024x768x16; do
   gw_wait_ready "$saver"
   sleep 1.5
   gw_check "$screen: the saver maps no GTK nor SDL_image" gw_maps_lean "$saver"
-  import -window root "$GW_TMP/a.png"
-  sleep 1
-  import -window root "$GW_TMP/b.png"
+  gw_two_shots "$GW_TMP/a.png" "$GW_TMP/b.png"
   gw_check "$screen: the saver runs" gw_alive "$saver"
   w=${screen%%x*}; rest=${screen#*x}; h=${rest%%x*}
   if [ "$w" = 1920 ]; then
     # 1024 x 768 scaled to 1440 x 1080: bars of 240 pixels at either side.
-    gw_check "$screen: the left bar is black" test "$(mean 0 0 230 1080 "$GW_TMP/a.png")" -le 1
-    gw_check "$screen: the right bar is black" test "$(mean 1690 0 230 1080 "$GW_TMP/a.png")" -le 1
-    gw_check "$screen: the scene fills the middle" test "$(mean 250 0 1420 1080 "$GW_TMP/a.png")" -ge 20
+    gw_check "$screen: the left bar is black" test "$(mean 0 0 230 1080 "$GW_TMP/b.png")" -le 1
+    gw_check "$screen: the right bar is black" test "$(mean 1690 0 230 1080 "$GW_TMP/b.png")" -le 1
+    gw_check "$screen: the scene fills the middle" test "$(mean 250 0 1420 1080 "$GW_TMP/b.png")" -ge 20
   else
-    gw_check "$screen: the scene fills the screen" test "$(mean 0 0 "$w" "$h" "$GW_TMP/a.png")" -ge 20
+    gw_check "$screen: the scene fills the screen" test "$(mean 0 0 "$w" "$h" "$GW_TMP/b.png")" -ge 20
   fi
   changed=$(compare -metric AE "$GW_TMP/a.png" "$GW_TMP/b.png" null: 2>&1 | cut -d' ' -f1)
   gw_check "$screen: the scene moves ($changed pixels changed in a second)" test "${changed%.*}" -gt 1000

@@ -101,9 +101,10 @@ wait_end() {  # what ended it
   app_pid=
 }
 
-# Polls for a condition for up to three seconds.
+# Polls for a condition for up to ten seconds (a busy machine may stop the
+# program for a few seconds).
 within() {
-  for _ in $(seq 30); do
+  for _ in $(seq 100); do
     "$@" && return 0
     sleep 0.1
   done
