@@ -30,6 +30,9 @@ inline constexpr int kMouseSenStart = 2;
 // The title of the dialog's message boxes, and the About box's text.
 inline constexpr const char* kSetupTitle = "Gravewaltz";
 inline constexpr const char* kAboutText = "Gravewaltz v 1.1\nMade by the Gravewaltz developers";
+// The box that tells of a store that refuses a write, around its reason.
+inline constexpr const char* kStoreProblemText = "Your settings cannot be saved:\n";
+inline constexpr const char* kStoreProblemAfter = "\n\nWhat you change now is not kept.";
 
 // The choices of the sound-off list: "Never" (stored as "0"), then the
 // minutes of kSoundOffMinutes (settings/settings_keys.h) in decimal.
@@ -65,9 +68,14 @@ private:
     void ItemChosen(SetupControl control, int item) override;
 
     void StoreCheck(SetupControl control, int index);
+    // Writes one key. The first write the store refuses in this dialog's
+    // life is told in a message box (and on standard error) with the
+    // store's reason; later ones are not told again.
+    void Store(const std::string& key, const std::string& value);
 
     Platform& platform_;
     SetupView& view_;
+    bool storeProblemTold_ = false;
 };
 
 }  // namespace gw

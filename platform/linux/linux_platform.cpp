@@ -170,9 +170,9 @@ std::string LinuxPlatform::GetSetting(const std::string& app, const std::string&
     return impl_->store.Get(app, section, key, def);
 }
 
-void LinuxPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                                const std::string& value) {
-    impl_->store.Set(app, section, key, value);
+std::string LinuxPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                                       const std::string& value) {
+    return impl_->store.Set(app, section, key, value).problem;
 }
 
 std::unique_ptr<SpriteSurface> LinuxPlatform::CreateSpriteSurface(WindowHandle window) {

@@ -637,18 +637,22 @@ std::string WindowsPlatform::GetSetting(const std::string& app, const std::strin
     return Narrow(value);
 }
 
-void WindowsPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                                  const std::string& value) {
+std::string WindowsPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                                         const std::string& value) {
+    // The key as the user finds it in the registry editor.
+    auto cannot = [&](LONG status) {
+        return "cannot write the setting " + key + " under HKEY_CURRENT_USER\\" +
+               Narrow(SettingsKeyPath(app, section)) + ": " + SystemMessage(static_cast<DWORD>(status));
+    };
     HKEY hkey = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyPath(app, section).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &hkey, nullptr) != ERROR_SUCCESS) {
-        std::fprintf(stderr, "gravewaltz: cannot write the setting %s\n", key.c_str());
-        return;
-    }
+    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyPath(app, section).c_str(), 0, nullptr, 0,
+                                  KEY_SET_VALUE, nullptr, &hkey, nullptr);
+    if (status != ERROR_SUCCESS) return cannot(status);
     const std::wstring data = Widen(value);
-    RegSetValueExW(hkey, Widen(key).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                   static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    status = RegSetValueExW(hkey, Widen(key).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                            static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(hkey);
+    return status == ERROR_SUCCESS ? std::string() : cannot(status);
 }
 
 std::unique_ptr<SpriteSurface> WindowsPlatform::CreateSpriteSurface(WindowHandle window) {

@@ -86,8 +86,8 @@ public:
     float Rnd() override;
     std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                            const std::string& def) override;
-    void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                     const std::string& value) override;
+    std::string SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                            const std::string& value) override;
     std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle window) override;
     std::unique_ptr<MidiPlayer> CreateMidiPlayer(WindowHandle window) override;
     std::unique_ptr<SetupView> CreateSetupView() override;
