@@ -619,6 +619,18 @@ std::string WindowsPlatform::GetSetting(const std::string& app, const std::strin
     std::wstring value;
     DWORD type = 0, bytes = 0;
     LONG status = RegQueryValueExW(hkey, name.c_str(), nullptr, &type, nullptr, &bytes);
+    if (status == ERROR_SUCCESS && (type == REG_DWORD || type == REG_QWORD)) {
+        // A number (from an administrator's .reg file, say) reads as its
+        // decimal text, as the registry editor shows it.
+        std::uint64_t number = 0;
+        DWORD size = type == REG_DWORD ? 4 : 8;
+        status = bytes == size
+                     ? RegQueryValueExW(hkey, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&number), &size)
+                     : ERROR_INVALID_DATA;
+        RegCloseKey(hkey);
+        if (status != ERROR_SUCCESS) return def;
+        return std::to_string(type == REG_DWORD ? static_cast<std::uint32_t>(number) : number);
+    }
     while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
         value.assign(bytes / sizeof(wchar_t) + 1, L'\0');
         DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));

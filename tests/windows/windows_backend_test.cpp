@@ -12,6 +12,7 @@
 #include "platform/windows/win32.h"
 
 #include <mmsystem.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -65,16 +66,63 @@ TEST_F(RegistryStore, EveryValueIsAStringUnderTheApplicationAndSectionKeys) {
     EXPECT_STREQ(data, L"10");
 }
 
-// A value someone stored as a number is not a text of the saver.
-TEST_F(RegistryStore, ForeignValuesGiveTheDefault) {
-    platform.SaveSetting(kApp, "Settings", "Other", "x");
+// A value stored as a number (an administrator's .reg file with dword:
+// values) reads as its decimal text; other kinds of value give the default.
+TEST_F(RegistryStore, NumbersReadAsTheirDecimalTextAndOtherKindsGiveTheDefault) {
+    ASSERT_EQ(platform.SaveSetting(kApp, "Settings", "Other", "x"), "");
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath(kApp, "Settings").c_str(), 0, KEY_SET_VALUE, &key),
               ERROR_SUCCESS);
-    const DWORD number = 7;
-    RegSetValueExW(key, L"Sound", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    struct Case {
+        const wchar_t* name;
+        DWORD type;
+        std::vector<BYTE> data;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {L"SetReg", REG_DWORD, {2, 0, 0, 0}, "2"},
+        {L"MouseSen", REG_DWORD, {5, 0, 0, 0}, "5"},
+        {L"Sound", REG_DWORD, {0, 0, 0, 0}, "0"},
+        {L"Large", REG_DWORD, {0xff, 0xff, 0xff, 0xff}, "4294967295"},
+        {L"Quad", REG_QWORD, {0x00, 0x10, 0xa5, 0xd4, 0xe8, 0x00, 0x00, 0x00}, "1000000000000"},
+        {L"ShortDword", REG_DWORD, {5, 0}, "default"},
+        {L"Binary", REG_BINARY, {1, 2, 3}, "default"},
+    };
+    for (const Case& c : cases) {
+        RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+    }
     RegCloseKey(key);
-    EXPECT_EQ(platform.GetSetting(kApp, "Settings", "Sound", "1"), "1");
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform.GetSetting(kApp, "Settings", Narrow(c.name), "default"), c.expected) << Narrow(c.name);
+    }
+    // The saver takes such a marker as its own: the first-run values are
+    // not written again over the user's settings.
+    EXPECT_EQ(platform.GetSetting(kApp, "Settings", "SetReg", "1"), "2");
+}
+
+// A key the user may not write to refuses every write; the refusal names
+// the key and the system's reason.
+TEST_F(RegistryStore, ARefusedWriteNamesTheKeyAndTheReason) {
+    ASSERT_EQ(platform.SaveSetting(kApp, "Settings", "MouseSen", "10"), "");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath(kApp, "Settings").c_str(), 0, WRITE_DAC, &key),
+              ERROR_SUCCESS);
+    auto setAccess = [&](const wchar_t* sddl) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr));
+        EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor), ERROR_SUCCESS);
+        LocalFree(descriptor);
+    };
+    setAccess(L"D:(A;;KR;;;WD)");  // everyone may read, no one write
+    const std::string problem = platform.SaveSetting(kApp, "Settings", "MouseSen", "12");
+    setAccess(L"D:(A;;KA;;;WD)");
+    RegCloseKey(key);
+    EXPECT_NE(problem.find("cannot write the setting MouseSen under HKEY_CURRENT_USER\\Software\\VB and VBA "
+                           "Program Settings\\GravewaltzBackendTest\\Settings: "),
+              std::string::npos)
+        << problem;
+    EXPECT_GT(problem.size(), problem.find("Settings: ") + 10) << problem;
+    EXPECT_EQ(platform.GetSetting(kApp, "Settings", "MouseSen", ""), "10");
 }
 
 // ---- the command line ----------------------------------------------------------
