@@ -526,7 +526,17 @@ StoreWrite KeyFileStore::Set(const std::string& app, const std::string& section,
                          path.c_str(), damaged.c_str(), error.c_str());
         }
     }
-    g_key_file_set_value(file.get(), section.c_str(), key.c_str(), EscapeValue(value).c_str());
+    const std::string escaped = EscapeValue(value);
+    if (read.state == FileState::Read && cache_->clean) {
+        // A value the file already holds as it is needs no new file (the
+        // dialog writes every value back as it opens: on a large file that
+        // is what counts).
+        gchar* held = g_key_file_get_value(file.get(), section.c_str(), key.c_str(), nullptr);
+        const bool same = held != nullptr && escaped == held;
+        g_free(held);
+        if (same) return {};
+    }
+    g_key_file_set_value(file.get(), section.c_str(), key.c_str(), escaped.c_str());
 
     gsize length = 0;
     gchar* data = g_key_file_to_data(file.get(), &length, nullptr);
