@@ -306,6 +306,40 @@ TEST_F(KeyFileStoreTest, ALinkedFileIsWrittenThroughTheLink) {
     }
 }
 
+// A value the file holds already writes no new file (the dialog writes
+// every value back as it opens); a file changed by anyone else is read anew.
+TEST_F(KeyFileStoreTest, AWriteOfTheSameValueLeavesTheFileAndChangesAreReadAgain) {
+    KeyFileStore store(home_);
+    ASSERT_TRUE(store.Set("Spookreel", "Settings", "Message", "same"));
+    struct stat before {};
+    ASSERT_EQ(stat(File().c_str(), &before), 0);
+    ASSERT_TRUE(store.Set("Spookreel", "Settings", "Message", "same"));
+    struct stat after {};
+    ASSERT_EQ(stat(File().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    const struct {
+        const char* text;
+        const char* expected;
+    } edits[] = {
+        {"[Settings]\nMessage=by hand\n", "by hand"},  // a new file in its place
+        {"[Settings]\nMessage=longer by hand\n", "longer by hand"},
+        {"", "default"},
+    };
+    for (const auto& edit : edits) {
+        {
+            std::ofstream out(File() + ".new", std::ios::binary);
+            out << edit.text;
+        }
+        fs::rename(File() + ".new", File());
+        EXPECT_EQ(store.Get("Spookreel", "Settings", "Message", "default"), edit.expected) << edit.text;
+    }
+    // Edited in place, the same file.
+    std::ofstream(File(), std::ios::binary | std::ios::app) << "[Settings]\nMessage=appended\n";
+    EXPECT_EQ(store.Get("Spookreel", "Settings", "Message", "default"), "appended");
+}
+
 // Runs `call` on a thread of its own and waits up to ten seconds for it;
 // false when it still runs (it blocks: the thread is left to the process's
 // end).
