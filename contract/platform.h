@@ -272,6 +272,16 @@ public:
     // Default: ignored.
     virtual void RecordMusicPosition(std::int16_t position) { (void)position; }
 
+    // ---- the picture folder -------------------------------------------------------------
+    // Empty when the folder (of the saver's own form, "C:\\Corvantis\\Gravewaltz\\")
+    // holds pictures; else what stands in the way, worded to follow the
+    // folder's name ("is missing", "holds no pictures"), for the settings
+    // dialog to tell. Default: empty (the back end does not look).
+    virtual std::string PicturesProblem(const std::string& folder) {
+        (void)folder;
+        return "";
+    }
+
     // ---- hosted components -------------------------------------------------------------
     // The sprite surface and the MIDI player hosted on a saver window. File
     // paths given to them are of the saver's own form

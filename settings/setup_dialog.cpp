@@ -85,7 +85,7 @@ Setup::Setup(Platform& platform, SetupView& view) : platform_(platform), view_(v
 
 Setup::~Setup() { view_.SetEvents(nullptr); }
 
-bool Setup::Show() {
+bool Setup::Show(const std::string& notice) {
     // The controls' state before loading: boxes cleared, texts empty, the
     // scroll bar at its start, the sound-off choice "Never".
     view_.SetItems(SetupControl::cboSoundOff, SoundOffChoices());
@@ -112,6 +112,11 @@ bool Setup::Show() {
 
     view_.SetEvents(this);
     Apply(loaded);
+    if (!notice.empty()) {
+        std::fprintf(stderr, "gravewaltz: %s\n", notice.c_str());
+        std::fflush(stderr);
+        view_.MessageBox(notice, kSetupTitle);
+    }
     view_.RunModal();
     view_.SetEvents(nullptr);
     return true;

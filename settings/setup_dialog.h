@@ -48,8 +48,10 @@ public:
     // Loads the controls from the store and shows the dialog modally until
     // it is closed. A stored value that a control cannot take is reported
     // in a message box and the dialog is not shown; the store is then left
-    // exactly as it was, and Show returns false.
-    bool Show();
+    // exactly as it was, and Show returns false. A `notice` (what the saver
+    // lacks, say) is told in a box, and on standard error, once the
+    // controls are loaded.
+    bool Show(const std::string& notice = {});
 
 private:
     struct Loaded;

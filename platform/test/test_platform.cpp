@@ -389,6 +389,11 @@ std::string TestPlatform::SaveSetting(const std::string& app, const std::string&
     return {};
 }
 
+std::string TestPlatform::PicturesProblem(const std::string& folder) {
+    Record(Call("PicturesProblem", folder));
+    return picturesProblem;
+}
+
 std::unique_ptr<SpriteSurface> TestPlatform::CreateSpriteSurface(WindowHandle window) {
     Record(Call("CreateSpriteSurface", window));
     auto s = std::make_unique<RecordingSurface>(*this, window);

@@ -118,6 +118,7 @@ public:
     std::map<std::string, std::string> store;      // key name -> text (app and section fixed)
     // When not empty, every write is refused with this reason and keeps nothing.
     std::string storeRefusal;
+    std::string picturesProblem;                   // what PicturesProblem answers
     // Makes the settings dialog's view; without it CreateSetupView throws,
     // as a back end does that cannot show the dialog.
     std::function<std::unique_ptr<SetupView>()> setupViewFactory;
@@ -205,6 +206,7 @@ public:
                            const std::string& def) override;
     std::string SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                             const std::string& value) override;
+    std::string PicturesProblem(const std::string& folder) override;
     std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle window) override;
     std::unique_ptr<MidiPlayer> CreateMidiPlayer(WindowHandle window) override;
     std::unique_ptr<SetupView> CreateSetupView() override;

@@ -667,6 +667,18 @@ std::string WindowsPlatform::SaveSetting(const std::string& app, const std::stri
     return status == ERROR_SUCCESS ? std::string() : cannot(status);
 }
 
+std::string WindowsPlatform::PicturesProblem(const std::string& folder) {
+    std::wstring wide = Widen(folder);
+    if (!wide.empty() && wide.back() != L'\\') wide += L'\\';
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return "is missing";
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((wide + L"*.bmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return "holds no pictures";
+    FindClose(search);
+    return "";
+}
+
 std::unique_ptr<SpriteSurface> WindowsPlatform::CreateSpriteSurface(WindowHandle window) {
     GdiSaverWindow saver;
     saver.handle = window;

@@ -13,6 +13,7 @@
 
 #include <mmsystem.h>
 #include <sddl.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 
 #include "components/midi_player.h"
 #include "platform/test/test_platform.h"
+#include "platform/windows/error_log.h"
 #include "platform/windows/gdi_renderer.h"
 #include "platform/windows/win_text.h"
 #include "platform/windows/windows_platform.h"
@@ -125,6 +127,61 @@ TEST_F(RegistryStore, ARefusedWriteNamesTheKeyAndTheReason) {
     EXPECT_EQ(platform.GetSetting(kApp, "Settings", "MouseSen", ""), "10");
 }
 
+// ---- what a user can find -------------------------------------------------------
+
+TEST(PicturesProblem, TellsAMissingOrEmptyPictureFolder) {
+    TempFolder temp{"gw_pictures"};
+    fs::create_directories(temp.path() / "empty");
+    fs::create_directories(temp.path() / "other");
+    WriteBytes(temp.path() / "other/readme.txt", {1});
+    fs::create_directories(temp.path() / "pack");
+    WriteBytes(temp.path() / "pack/bg.bmp", {1});
+    WindowsPlatform platform{GetModuleHandleW(nullptr)};
+    const struct {
+        const char* folder;
+        const char* problem;
+    } cases[] = {
+        {"missing", "is missing"},
+        {"other/readme.txt", "is missing"},
+        {"empty", "holds no pictures"},
+        {"other", "holds no pictures"},
+        {"pack", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = Narrow((temp.path() / c.folder).wstring()) + "\\";
+        EXPECT_EQ(platform.PicturesProblem(folder), c.problem) << c.folder;
+    }
+}
+
+// The log of what went wrong stays short: past its limit it is kept as the
+// old log (one only) and a new one begins.
+TEST(ErrorLog, IsAppendedAndRotatedPastItsLimit) {
+    TempFolder temp{"gw_log"};
+    const fs::path folder = temp.path() / "Gravewaltz";
+    const std::string big(kErrorLogLimit + 1, 'o');
+    auto write = [&](const char* line) {
+        std::FILE* stream = std::fopen("NUL", "w");
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(OpenErrorLog(folder.wstring(), stream), (folder / "gravewaltz.log").wstring());
+        std::fputs(line, stream);
+        std::fclose(stream);
+    };
+    write("first\n");
+    EXPECT_EQ(ReadText(folder / "gravewaltz.log"), "first\r\n");  // a text file of the system
+    write("second\n");
+    EXPECT_EQ(ReadText(folder / "gravewaltz.log"), "first\r\nsecond\r\n");
+    EXPECT_FALSE(fs::exists(folder / "gravewaltz.old.log"));
+    WriteBytes(folder / "gravewaltz.log", std::vector<std::uint8_t>(big.begin(), big.end()));
+    write("third\n");
+    EXPECT_EQ(ReadText(folder / "gravewaltz.log"), "third\r\n");
+    EXPECT_EQ(ReadText(folder / "gravewaltz.old.log"), big);
+    WriteBytes(folder / "gravewaltz.log", std::vector<std::uint8_t>(big.begin(), big.end()));
+    write("fourth\n");
+    EXPECT_EQ(ReadText(folder / "gravewaltz.log"), "fourth\r\n");
+    EXPECT_EQ(fs::file_size(folder / "gravewaltz.old.log"), big.size());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
 // ---- the command line ----------------------------------------------------------
 
 TEST(CommandLine, TheProgramsNameIsLeftOut) {
@@ -162,6 +219,34 @@ TEST(ScrResources, TheDescriptionIsStringOne) {
     const int n = LoadStringW(scr, 1, text, 64);
     FreeLibrary(scr);
     EXPECT_EQ(std::wstring(text, static_cast<std::size_t>(std::max(n, 0))), L"Gravewaltz");
+}
+
+// Started without a standard error, as Windows starts a screen saver, the
+// program writes its explanations to the log in the local application-data
+// folder.
+TEST(ErrorLog, TheProgramWritesThereWithoutAStandardError) {
+    wchar_t* local = nullptr;
+    ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local)));
+    const fs::path folder = fs::path(local) / "Gravewaltz";
+    CoTaskMemFree(local);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    std::wstring command = L"\"" + ScrPath() + L"\" --no-such-option";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                               &startup, &process));
+    WaitForSingleObject(process.hProcess, 30000);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(status, 1u);
+    const std::string log = ReadText(folder / "gravewaltz.log");
+    EXPECT_NE(log.find("gravewaltz: "), std::string::npos) << log;
+    EXPECT_NE(log.find("no-such-option"), std::string::npos) << log;
+    fs::remove_all(folder, ignored);
 }
 
 // ---- the settings dialog's layout ---------------------------------------------------------
