@@ -216,8 +216,8 @@ int Texts(const wchar_t* title) {
 
 int SettingsKey(const wchar_t* access) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\VB and VBA Program Settings\\Spookreel\\Settings", 0, nullptr,
-                        0, WRITE_DAC, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\VB and VBA Program Settings\\Spookreel\\Settings", 0, nullptr, 0,
+                        WRITE_DAC, nullptr, &key, nullptr) != ERROR_SUCCESS) {
         std::fprintf(stderr, "wine_probe: cannot open the settings key\n");
         return 1;
     }
