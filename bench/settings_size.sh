@@ -54,7 +54,7 @@ one() {
     sleep 0.01
   done
   end=$(date +%s%N)
-  sleep 0.5
+  sleep 1.5  # the dialog draws itself fully
   local peak
   peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
   kill "$pid" 2>/dev/null || true
