@@ -253,8 +253,12 @@ public:
     // application and section.
     virtual std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                                    const std::string& def) = 0;
-    virtual void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                             const std::string& value) = 0;
+    // Stores a value; returns empty when it was kept, else why not, as one
+    // line that names the file or key and the system's reason ("cannot
+    // write ~/.config/Spookreel/settings.ini: No space left on device").
+    // The back end itself reports nothing: its caller tells the user.
+    virtual std::string SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                                    const std::string& value) = 0;
     // Whether this instance may play music now: of all instances of the
     // same user on the same display only one plays at a time. Once the
     // role comes to this instance, `position` becomes the playlist position
@@ -267,6 +271,16 @@ public:
     // The player notes its playlist position for whoever plays after it.
     // Default: ignored.
     virtual void RecordMusicPosition(std::int16_t position) { (void)position; }
+
+    // ---- the picture folder -------------------------------------------------------------
+    // Empty when the folder (of the saver's own form, "C:\\Corvantis\\Gravewaltz\\")
+    // holds pictures; else what stands in the way, worded to follow the
+    // folder's name ("is missing", "holds no pictures"), for the settings
+    // dialog to tell. Default: empty (the back end does not look).
+    virtual std::string PicturesProblem(const std::string& folder) {
+        (void)folder;
+        return "";
+    }
 
     // ---- hosted components -------------------------------------------------------------
     // The sprite surface and the MIDI player hosted on a saver window. File

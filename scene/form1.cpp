@@ -3,6 +3,7 @@
 #include "scene/form1.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace gw {
@@ -35,10 +36,21 @@ void Form1::Load() {
 }
 
 void Form1::LoadSteps() {
-    // 1. First run and settings.
-    if (FirstRunPending(platform_)) SetRegistry(platform_);
+    // 1. First run and settings. A store that refuses the first-run values
+    // is told of once; the saver cannot wait on a box, so it runs on what
+    // the store holds, a missing key as its first run would have stored it.
+    MissingKeys missing = MissingKeys::ReadDefault;
+    if (FirstRunPending(platform_)) {
+        const std::string problem = SetRegistry(platform_);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "gravewaltz: %s; the settings are not saved, and the saver runs on those it read\n",
+                         problem.c_str());
+            std::fflush(stderr);
+            missing = MissingKeys::FirstRunValue;
+        }
+    }
     Settings = GetSettings(
-        platform_, [this] { platform_.SetTimerEnabled(TimerMidi, false); }, Overrides);
+        platform_, [this] { platform_.SetTimerEnabled(TimerMidi, false); }, Overrides, missing);
     // 2. The cursor hides for the whole run.
     platform_.ShowCursor(false);
     cursorHidden_ = true;

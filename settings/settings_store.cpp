@@ -125,21 +125,31 @@ std::string ReadSetting(Platform& platform, const std::string& key, const std::s
     return platform.GetSetting(kSettingsApp, kSettingsSection, key, def);
 }
 
-void WriteSetting(Platform& platform, const std::string& key, const std::string& value) {
-    platform.SaveSetting(kSettingsApp, kSettingsSection, key, value);
+std::string WriteSetting(Platform& platform, const std::string& key, const std::string& value) {
+    return platform.SaveSetting(kSettingsApp, kSettingsSection, key, value);
 }
 
 bool FirstRunPending(Platform& platform) { return ReadInteger(platform, keys::SetReg, kReadDefault) != 2; }
 
-void SetRegistry(Platform& platform) {
-    for (const auto& entry : kFirstRun) WriteSetting(platform, entry.key, entry.value);
+std::string SetRegistry(Platform& platform) {
+    for (const auto& entry : kFirstRun) {
+        std::string problem = WriteSetting(platform, entry.key, entry.value);
+        if (!problem.empty()) return problem;
+    }
+    return {};
 }
 
 SettingsRecord GetSettings(Platform& platform, const std::function<void()>& soundIsOff,
-                           const SettingsOverrides& overrides) {
-    auto text = [&](const std::string& key, const std::string& def) {
+                           const SettingsOverrides& overrides, MissingKeys missing) {
+    auto text = [&](const std::string& key, std::string def) {
         const auto given = overrides.find(key);
-        return given != overrides.end() ? given->second : ReadSetting(platform, key, def);
+        if (given != overrides.end()) return given->second;
+        if (missing == MissingKeys::FirstRunValue) {
+            for (const auto& entry : kFirstRun) {
+                if (key == entry.key) def = entry.value;
+            }
+        }
+        return ReadSetting(platform, key, def);
     };
     auto integer = [&](const std::string& key, const std::string& def) { return ToInteger(text(key, def), key); };
     SettingsRecord r;

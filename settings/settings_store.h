@@ -53,23 +53,31 @@ struct SettingsRecord {
     std::int16_t ShowCrow = 0;
 };
 
-// Reads and writes one key of the program's section.
+// Reads and writes one key of the program's section. A write returns empty
+// when the value was kept, else the store's reason (see Platform::SaveSetting).
 std::string ReadSetting(Platform& platform, const std::string& key, const std::string& def);
-void WriteSetting(Platform& platform, const std::string& key, const std::string& value);
+std::string WriteSetting(Platform& platform, const std::string& key, const std::string& value);
 
 // True when the first-run values must be written (SetReg is not 2).
 bool FirstRunPending(Platform& platform);
-// Writes every first-run value, SetReg last.
-void SetRegistry(Platform& platform);
+// Writes every first-run value, SetReg last. Stops at the first write the
+// store refuses and returns its reason (empty when all were kept); SetReg is
+// then not written, so the next start tries again.
+std::string SetRegistry(Platform& platform);
 // Texts that stand in for stored values for one run (from the command
 // line), by key; the store itself is left as it is.
 using SettingsOverrides = std::map<std::string, std::string>;
+
+// How a key missing from the store reads: as its read default, or (where
+// the first-run values could not be written) as its first-run value, so
+// that the run shows what the first run meant to store.
+enum class MissingKeys { ReadDefault, FirstRunValue };
 
 // Fills the record from the store, each key with its read default, or from
 // `overrides` where they name the key. soundIsOff runs as soon as Sound has
 // been read as 0 (the saver stops its playlist timer there), before the
 // keys after it are read.
 SettingsRecord GetSettings(Platform& platform, const std::function<void()>& soundIsOff = {},
-                           const SettingsOverrides& overrides = {});
+                           const SettingsOverrides& overrides = {}, MissingKeys missing = MissingKeys::ReadDefault);
 
 }  // namespace gw

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "contract/platform.h"
@@ -84,7 +85,7 @@ Setup::Setup(Platform& platform, SetupView& view) : platform_(platform), view_(v
 
 Setup::~Setup() { view_.SetEvents(nullptr); }
 
-bool Setup::Show() {
+bool Setup::Show(const std::string& notice) {
     // The controls' state before loading: boxes cleared, texts empty, the
     // scroll bar at its start, the sound-off choice "Never".
     view_.SetItems(SetupControl::cboSoundOff, SoundOffChoices());
@@ -111,6 +112,11 @@ bool Setup::Show() {
 
     view_.SetEvents(this);
     Apply(loaded);
+    if (!notice.empty()) {
+        std::fprintf(stderr, "gravewaltz: %s\n", notice.c_str());
+        std::fflush(stderr);
+        view_.MessageBox(notice, kSetupTitle);
+    }
     view_.RunModal();
     view_.SetEvents(nullptr);
     return true;
@@ -192,16 +198,16 @@ void Setup::StoreCheck(SetupControl control, int index) {
     if (control == SetupControl::chkMidi && (index < 0 || index >= kMidiBoxes)) return;
     const std::string key = CheckKey(control, index);
     if (key.empty()) return;
-    WriteSetting(platform_, key, view_.Checked(control, index) ? "1" : "0");
+    Store(key, view_.Checked(control, index) ? "1" : "0");
 }
 
 void Setup::TextChanged(SetupControl control) {
     // The texts are stored whole and as typed: the font size is not checked,
     // and may be empty or not a number.
     if (control == SetupControl::txtMessage) {
-        WriteSetting(platform_, keys::Message, view_.Text(control));
+        Store(keys::Message, view_.Text(control));
     } else if (control == SetupControl::txtFontSizeMsg) {
-        WriteSetting(platform_, keys::FontSize, view_.Text(control));
+        Store(keys::FontSize, view_.Text(control));
     }
     // txtMouseS and the combo box's edit field store nothing.
 }
@@ -210,15 +216,23 @@ void Setup::ScrollChanged(SetupControl control) {
     if (control != SetupControl::hsbMouseS) return;
     const std::string position = std::to_string(view_.ScrollPosition(control));
     view_.SetText(SetupControl::txtMouseS, position);
-    WriteSetting(platform_, keys::MouseSen, position);
+    Store(keys::MouseSen, position);
 }
 
 void Setup::ItemChosen(SetupControl control, int item) {
     if (control != SetupControl::cboSoundOff) return;
     if (item < 0 || item > static_cast<int>(kSoundOffMinutes.size())) return;
     // Item 0 is "Never"; item i is the i-th time of the list.
-    WriteSetting(platform_, keys::SoundOff,
-                 item == 0 ? "0" : std::to_string(kSoundOffMinutes[static_cast<std::size_t>(item - 1)]));
+    Store(keys::SoundOff, item == 0 ? "0" : std::to_string(kSoundOffMinutes[static_cast<std::size_t>(item - 1)]));
+}
+
+void Setup::Store(const std::string& key, const std::string& value) {
+    const std::string problem = WriteSetting(platform_, key, value);
+    if (problem.empty() || storeProblemTold_) return;
+    storeProblemTold_ = true;
+    std::fprintf(stderr, "gravewaltz: %s\n", problem.c_str());
+    std::fflush(stderr);
+    view_.MessageBox(kStoreProblemText + problem + kStoreProblemAfter, kSetupTitle);
 }
 
 }  // namespace gw

@@ -25,6 +25,10 @@ if(TARGET gw_platform_linux)
   add_test(NAME message_box_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/message_box_e2e.sh $<TARGET_FILE:gravewaltz> ${CMAKE_BINARY_DIR}/artifacts)
   set_tests_properties(message_box_e2e PROPERTIES LABELS e2e TIMEOUT 120)
+  # Settings folders the program cannot write to: a FIFO, a link to one, a full disk.
+  add_test(NAME settings_store_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/settings_store_e2e.sh $<TARGET_FILE:gravewaltz>)
+  set_tests_properties(settings_store_e2e PROPERTIES LABELS e2e TIMEOUT 240)
   # Two and three monitors: an X server with the dummy video driver, which
   # needs root; skipped where it cannot start.
   add_test(NAME monitors_e2e

@@ -393,6 +393,43 @@ TEST(SetupDialogUser, ScrollingShowsThePositionInTheNumberBox) {
     EXPECT_EQ(shown, (std::vector<std::string>{"0", "1", "20"}));
 }
 
+// A store that refuses every write is told of once in the dialog's life,
+// with its reason, whether the first refusal comes while loading or from
+// the user; the dialog itself goes on.
+TEST(SetupDialogStoreProblem, ARefusedWriteIsToldOnceWithTheStoresReason) {
+    const std::string reason = "cannot write /home/u/.config/Spookreel/settings.ini: No space left on device";
+    struct Case {
+        const char* name;
+        bool quietStore;  // loading writes nothing back
+    };
+    for (const Case& c : {Case{"refused while loading", false}, Case{"refused at the user's first change", true}}) {
+        Dialog d;
+        if (c.quietStore) d.platform.store = QuietStore();
+        d.platform.storeRefusal = reason;
+        std::size_t boxesBeforeUser = 0;
+        d.view.user = [&](FakeView& v) {
+            boxesBeforeUser = v.messages.size();
+            v.Click(C::chkShowMessage);
+            v.Type(C::txtMessage, "B");
+            v.Type(C::txtMessage, "Bo");
+            v.Scroll(7);
+            v.Choose(3);
+            v.Click(C::chkMidi, 4);
+        };
+        testing::internal::CaptureStderr();
+        d.Show();
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(d.view.messages.size(), 1u) << c.name;
+        EXPECT_EQ(boxesBeforeUser, c.quietStore ? 0u : 1u) << c.name;
+        EXPECT_NE(d.view.messages[0].first.find(reason), std::string::npos)
+            << c.name << ": " << d.view.messages[0].first;
+        EXPECT_EQ(d.view.messages[0].second, kSetupTitle) << c.name;
+        EXPECT_EQ(err, "gravewaltz: " + reason + "\n") << c.name;
+        EXPECT_TRUE(d.view.ran) << c.name;
+        EXPECT_EQ(d.view.texts[C::txtMouseS], "7") << c.name;
+    }
+}
+
 TEST(SetupDialogButtons, OkClosesTheDialog) {
     Dialog d;
     d.platform.store = QuietStore();

@@ -27,7 +27,7 @@ if(TARGET gw_platform_windows)
   target_link_options(gw_wine_probe PRIVATE -municode -static)
   # It includes the Win32 headers as the back end does, and nothing else of it.
   gw_layer(gw_wine_probe platform/windows/win32.h)
-  target_link_libraries(gw_wine_probe PRIVATE user32 gdi32)
+  target_link_libraries(gw_wine_probe PRIVATE user32 gdi32 advapi32)
   set(gw_wine_pack "${GW_NATIVE_BUILD_DIR}/drive_c")
   add_test(NAME wine_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows/wine_e2e.sh

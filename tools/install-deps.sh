@@ -16,6 +16,8 @@ packages=(
   libebur128-dev
   # settings store and dialog
   libglib2.0-dev libgtk-3-dev
+  # the locales the calendar test makes (localedef reads their sources)
+  locales
   # artwork generator and preview picture
   libcairo2-dev libjpeg-dev libpng-dev
   # running headless and looking at it

@@ -751,7 +751,10 @@ void GtkSetupView::MessageBox(const std::string& text, const std::string& title)
         GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(box), title.c_str());
     if (icon_ != nullptr) gtk_window_set_icon(GTK_WINDOW(box), icon_);
-    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER_ON_PARENT);
+    // A box told before the dialog is shown (while it loads) stands in the
+    // middle of the screen.
+    gtk_window_set_position(GTK_WINDOW(box),
+                            gtk_widget_get_visible(window_) ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     // Held, so that a box destroyed with its parent is still there to let go.
     g_object_ref_sink(box);
     gtk_dialog_run(GTK_DIALOG(box));

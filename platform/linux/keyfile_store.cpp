@@ -27,12 +27,86 @@ struct KeyFileDeleter {
 };
 using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileDeleter>;
 
-// The file's text; `exists` false (and the text empty) when it cannot be
-// read at all.
-std::string ReadKeyFileText(const std::string& path, bool& exists) {
+// What the system tells of a file's contents: a write of the store makes a
+// new file (a new inode), and an edit in place changes its size or times.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+enum class FileState { Read, Missing, NotAFile, Failed };
+
+struct FileText {
+    FileState state = FileState::Missing;
+    int error = 0;  // the system's error number, for Failed
+    FileStamp stamp;
     std::string text;
-    exists = bool(ReadWholeFile(path, text));
-    return text;
+};
+
+// Reads the settings file. A node that is not a regular file (a FIFO, a
+// device, a folder) is never read: it is looked at before it is opened, and
+// opened without waiting, so that a FIFO swapped in between cannot hold the
+// program up either.
+FileText ReadSettingsFile(const std::string& path) {
+    FileText file;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        file.error = errno;
+        file.state = errno == ENOENT ? FileState::Missing : FileState::Failed;
+        return file;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        file.state = FileState::NotAFile;
+        return file;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        file.error = errno;
+        file.state = errno == ENOENT ? FileState::Missing : FileState::Failed;
+        return file;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        file.error = errno;
+        file.state = S_ISREG(info.st_mode) ? FileState::Failed : FileState::NotAFile;
+        close(fd);
+        return file;
+    }
+    file.stamp = StampOf(info);
+    // The size told is read at once; a file that grows meanwhile is read on.
+    file.text.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t done = 0;
+    for (;;) {
+        if (done == file.text.size()) file.text.resize(file.text.size() + 64 * 1024);
+        const ssize_t n = read(fd, file.text.data() + done, file.text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            file.error = errno;
+            file.state = FileState::Failed;
+            file.text.clear();
+            close(fd);
+            return file;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    file.text.resize(done);
+    file.text.shrink_to_fit();
+    file.state = FileState::Read;
+    return file;
 }
 
 // The line with every byte that is not valid UTF-8 (NULs included)
@@ -178,12 +252,12 @@ std::string UnescapeValue(const std::string& raw) {
     return out;
 }
 
-KeyFilePtr Load(const std::string& path, bool& exists, bool& clean) {
+// The key file of a text the settings file held; `clean` tells whether it
+// was read without a change.
+KeyFilePtr Parse(std::string raw, bool& clean) {
     KeyFilePtr file(g_key_file_new());
-    const std::string raw = ReadKeyFileText(path, exists);
-    clean = true;
-    if (!exists) return file;
-    const std::string text = Sanitize(raw, clean);
+    std::string text = Sanitize(raw, clean);
+    std::string().swap(raw);
     GError* error = nullptr;
     if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_KEEP_COMMENTS, &error)) {
         clean = false;
@@ -325,7 +399,46 @@ bool WriteAtomically(const FolderLock& lock, const std::string& folder, const st
 
 }  // namespace
 
+// The key file last read, and the file it was read from as it was then.
+struct KeyFileStore::Cache {
+    std::string path;
+    FileStamp stamp;
+    KeyFilePtr file;
+    bool clean = true;
+};
+
+namespace {
+
+// The key file of the settings file at `path`: the cached one while the
+// file is as it was, else read anew (and cached when it was read). `state`
+// tells what the file was; anything but Read leaves an empty key file.
+KeyFilePtr& CurrentKeyFile(std::unique_ptr<KeyFileStore::Cache>& cache, const std::string& path, FileText& read,
+                           bool& reused) {
+    struct stat info {};
+    reused = cache && cache->path == path && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+             StampOf(info) == cache->stamp;
+    if (reused) {
+        read.state = FileState::Read;
+        read.stamp = cache->stamp;
+        return cache->file;
+    }
+    read = ReadSettingsFile(path);
+    cache = std::make_unique<KeyFileStore::Cache>();
+    cache->path = path;
+    cache->stamp = read.stamp;
+    if (read.state == FileState::Read) {
+        cache->file = Parse(std::move(read.text), cache->clean);
+    } else {
+        cache->file.reset(g_key_file_new());
+    }
+    return cache->file;
+}
+
+}  // namespace
+
 KeyFileStore::KeyFileStore(std::string configHome) : configHome_(std::move(configHome)) {}
+
+KeyFileStore::~KeyFileStore() = default;
 
 std::string KeyFileStore::DefaultConfigHome() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -337,9 +450,13 @@ std::string KeyFileStore::FileOf(const std::string& app) const { return configHo
 
 std::string KeyFileStore::Get(const std::string& app, const std::string& section, const std::string& key,
                               const std::string& def) const {
-    bool exists = false;
-    bool clean = true;
-    KeyFilePtr file = Load(FileOf(app), exists, clean);
+    FileText read;
+    bool reused = false;
+    KeyFilePtr& file = CurrentKeyFile(cache_, FileOf(app), read, reused);
+    if (read.state != FileState::Read) {
+        cache_.reset();  // nothing worth keeping
+        return def;
+    }
     GError* error = nullptr;
     gchar* value = g_key_file_get_value(file.get(), section.c_str(), key.c_str(), &error);
     if (!value) {
@@ -351,17 +468,24 @@ std::string KeyFileStore::Get(const std::string& app, const std::string& section
     return result;
 }
 
-bool KeyFileStore::Set(const std::string& app, const std::string& section, const std::string& key,
-                       const std::string& value) {
+StoreWrite KeyFileStore::Set(const std::string& app, const std::string& section, const std::string& key,
+                             const std::string& value) {
     const std::string link = FileOf(app);
+    auto cannot = [](const std::string& what, const std::string& why) {
+        return StoreWrite{"cannot write " + what + ": " + why};
+    };
     g_mkdir_with_parents((configHome_ + "/" + app).c_str(), 0700);
     // A settings file that is a link to one kept elsewhere is written where
     // the link points, and stays a link.
     const std::string path = FollowLinks(link);
-    if (path.empty()) {
-        std::fprintf(stderr, "gravewaltz: cannot write %s: %s\n", link.c_str(), std::strerror(ELOOP));
-        return false;
-    }
+    if (path.empty()) return cannot(link, std::strerror(ELOOP));
+    // Only a regular file is replaced: a FIFO, a device or a folder at the
+    // file's place (or where its link points) stays as it is.
+    auto notAFile = [&] {
+        return cannot(link, path == link ? "it is not a file" : "it links to " + path + ", which is not a file");
+    };
+    struct stat node {};
+    if (lstat(path.c_str(), &node) == 0 && !S_ISREG(node.st_mode)) return notAFile();
     gchar* folderText = g_path_get_dirname(path.c_str());
     gchar* nameText = g_path_get_basename(path.c_str());
     const std::string folder = folderText;
@@ -373,22 +497,28 @@ bool KeyFileStore::Set(const std::string& app, const std::string& section, const
     // One writer at a time: the file read here is the one replaced below,
     // and a temporary file found now is left from a write that was killed.
     FolderLock lock(folder);
-    if (lock.fd() < 0) {
-        std::fprintf(stderr, "gravewaltz: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
+    if (lock.fd() < 0) return cannot(path, std::strerror(errno));
     if (lock.locked()) RemoveStaleTempFiles(lock, {name, damagedName});
 
-    bool exists = false;
-    bool clean = true;
-    KeyFilePtr file = Load(path, exists, clean);
+    FileText read;
+    bool reused = false;
+    KeyFilePtr& file = CurrentKeyFile(cache_, path, read, reused);
+    if (read.state == FileState::NotAFile) {
+        cache_.reset();
+        return notAFile();
+    }
+    if (read.state == FileState::Failed) {
+        // What cannot be read is not replaced by a file that lacks it.
+        cache_.reset();
+        return StoreWrite{"cannot read " + path + ": " + std::strerror(read.error)};
+    }
     std::string error;
-    if (exists && !clean) {
+    if (read.state == FileState::Read && !cache_->clean) {
         // Keep what could not be read before the file is written anew.
-        bool present = false;
-        const std::string raw = ReadKeyFileText(path, present);
+        const FileText raw = ReadSettingsFile(path);
         const std::string damaged = folder + "/" + damagedName;
-        if (WriteAtomically(lock, folder, damagedName, raw.data(), raw.size(), error)) {
+        if (raw.state == FileState::Read &&
+            WriteAtomically(lock, folder, damagedName, raw.text.data(), raw.text.size(), error)) {
             std::fprintf(stderr, "gravewaltz: %s had lines that could not be read; kept as %s\n", path.c_str(),
                          damaged.c_str());
         } else {
@@ -396,14 +526,35 @@ bool KeyFileStore::Set(const std::string& app, const std::string& section, const
                          path.c_str(), damaged.c_str(), error.c_str());
         }
     }
-    g_key_file_set_value(file.get(), section.c_str(), key.c_str(), EscapeValue(value).c_str());
+    const std::string escaped = EscapeValue(value);
+    if (read.state == FileState::Read && cache_->clean) {
+        // A value the file already holds as it is needs no new file (the
+        // dialog writes every value back as it opens: on a large file that
+        // is what counts).
+        gchar* held = g_key_file_get_value(file.get(), section.c_str(), key.c_str(), nullptr);
+        const bool same = held != nullptr && escaped == held;
+        g_free(held);
+        if (same) return {};
+    }
+    g_key_file_set_value(file.get(), section.c_str(), key.c_str(), escaped.c_str());
 
     gsize length = 0;
     gchar* data = g_key_file_to_data(file.get(), &length, nullptr);
-    const bool ok = WriteAtomically(lock, folder, name, data, length, error);
-    if (!ok) std::fprintf(stderr, "gravewaltz: cannot write %s: %s\n", path.c_str(), error.c_str());
+    bool ok = lstat(path.c_str(), &node) != 0 || S_ISREG(node.st_mode);
+    if (!ok) error = "it is not a file";
+    ok = ok && WriteAtomically(lock, folder, name, data, length, error);
     g_free(data);
-    return ok;
+    struct stat written {};
+    if (ok && stat(path.c_str(), &written) == 0) {
+        // The key file now holds what the file holds.
+        cache_->path = path;
+        cache_->stamp = StampOf(written);
+        cache_->clean = true;
+    } else {
+        cache_.reset();
+    }
+    if (!ok) return cannot(path, error);
+    return {};
 }
 
 }  // namespace gw

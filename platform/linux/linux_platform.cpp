@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <glib.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -146,22 +148,37 @@ double LinuxPlatform::SecondsSinceMidnight() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+namespace {
+
+// The local time formatted in the user's language, as UTF-8 text: strftime
+// writes the locale's own character set (ISO-8859-1, EUC-JP ...), which is
+// converted; what does not convert is repaired rather than drawn as boxes.
+std::string FormatLocal(const char* format, const std::tm& local) {
+    char text[256];
+    const std::size_t n = std::strftime(text, sizeof text, format, &local);
+    const char* charset = nl_langinfo(CODESET);
+    if (charset == nullptr || g_ascii_strcasecmp(charset, "UTF-8") == 0 || g_ascii_strcasecmp(charset, "utf8") == 0) {
+        return std::string(text, n);
+    }
+    gsize written = 0;
+    gchar* utf8 = g_convert(text, static_cast<gssize>(n), "UTF-8", charset, nullptr, &written, nullptr);
+    if (utf8 == nullptr) utf8 = g_utf8_make_valid(text, static_cast<gssize>(n));
+    std::string result = utf8;
+    g_free(utf8);
+    return result;
+}
+
+}  // namespace
+
 std::string LinuxPlatform::FormatDate(const std::string& pattern) {
     const std::tm& local = impl_->LocalNow();
     if (pattern == "d") return std::to_string(local.tm_mday);
     const char* format = pattern == "dddd" ? "%A" : pattern == "mmm" ? "%b" : nullptr;
     if (!format) return pattern;
-    char text[128];
-    const std::size_t n = std::strftime(text, sizeof text, format, &local);
-    return std::string(text, n);
+    return FormatLocal(format, local);
 }
 
-std::string LinuxPlatform::FormatTime() {
-    const std::tm& local = impl_->LocalNow();
-    char text[128];
-    const std::size_t n = std::strftime(text, sizeof text, "%X", &local);
-    return std::string(text, n);
-}
+std::string LinuxPlatform::FormatTime() { return FormatLocal("%X", impl_->LocalNow()); }
 
 float LinuxPlatform::Rnd() { return impl_->random.Next(); }
 
@@ -170,9 +187,9 @@ std::string LinuxPlatform::GetSetting(const std::string& app, const std::string&
     return impl_->store.Get(app, section, key, def);
 }
 
-void LinuxPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                                const std::string& value) {
-    impl_->store.Set(app, section, key, value);
+std::string LinuxPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                                       const std::string& value) {
+    return impl_->store.Set(app, section, key, value).problem;
 }
 
 std::unique_ptr<SpriteSurface> LinuxPlatform::CreateSpriteSurface(WindowHandle window) {

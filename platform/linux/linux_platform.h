@@ -74,8 +74,8 @@ public:
     // ---- settings store (linux_platform.cpp) and music role (instance_locks.cpp) -------------
     std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                            const std::string& def) override;
-    void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                     const std::string& value) override;
+    std::string SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                            const std::string& value) override;
     bool TakeMusicRole(std::int16_t& position) override;
     void RecordMusicPosition(std::int16_t position) override;
     // ---- hosted components (linux_platform.cpp) --------------------------------------------------

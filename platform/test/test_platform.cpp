@@ -382,11 +382,18 @@ std::string TestPlatform::GetSetting(const std::string& app, const std::string& 
     return it == store.end() ? def : it->second;
 }
 
-void TestPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                               const std::string& value) {
+std::string TestPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                                      const std::string& value) {
     Record(Call("SaveSetting", app, section, key, value));
+    if (!storeRefusal.empty()) return storeRefusal;
     store[key] = value;
     storeWrites.push_back(key + "=" + value);
+    return {};
+}
+
+std::string TestPlatform::PicturesProblem(const std::string& folder) {
+    Record(Call("PicturesProblem", folder));
+    return picturesProblem;
 }
 
 std::unique_ptr<SpriteSurface> TestPlatform::CreateSpriteSurface(WindowHandle window) {

@@ -116,6 +116,9 @@ public:
     ScreenMetrics screen{1024 * 15.0, 768 * 15.0, 15, 15};
     bool sessionOpens = true;
     std::map<std::string, std::string> store;      // key name -> text (app and section fixed)
+    // When not empty, every write is refused with this reason and keeps nothing.
+    std::string storeRefusal;
+    std::string picturesProblem;                   // what PicturesProblem answers
     // Makes the settings dialog's view; without it CreateSetupView throws,
     // as a back end does that cannot show the dialog.
     std::function<std::unique_ptr<SetupView>()> setupViewFactory;
@@ -201,8 +204,9 @@ public:
     std::vector<float> scriptedRandoms;            // used first, in order, when given
     std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                            const std::string& def) override;
-    void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                     const std::string& value) override;
+    std::string SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                            const std::string& value) override;
+    std::string PicturesProblem(const std::string& folder) override;
     std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle window) override;
     std::unique_ptr<MidiPlayer> CreateMidiPlayer(WindowHandle window) override;
     std::unique_ptr<SetupView> CreateSetupView() override;

@@ -80,18 +80,7 @@ bool TakeDibInfo(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t
     return PictureSizeFits(w, h);
 }
 
-std::string LastErrorText() {
-    const DWORD code = GetLastError();
-    wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text = n && buffer ? Narrow(std::wstring_view(buffer, n)) : std::string();
-    if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
-        text.pop_back();
-    return text.empty() ? "error " + std::to_string(code) : text;
-}
+std::string LastErrorText() { return SystemMessage(GetLastError()); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 // The Windows screen saver: the portable start-up on the Windows platform.
+#include "platform/windows/error_log.h"
 #include "platform/windows/windows_platform.h"
 #include "startup/module1.h"
 
@@ -18,6 +19,7 @@ std::vector<std::uint8_t> PreviewPicture(HINSTANCE instance) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    gw::LogStandardErrorWhereUnseen();
     gw::WindowsPlatform platform(instance);
     gw::Module1 module(platform, PreviewPicture(instance));
     return module.Main();

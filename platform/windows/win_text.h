@@ -12,6 +12,11 @@ std::wstring Widen(std::string_view text);
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string Narrow(std::wstring_view text);
 
+// The system's text for an error number (as GetLastError gives it, or a
+// registry call returns it), without its final full stop; "error N" where
+// the system has none.
+std::string SystemMessage(unsigned long code);
+
 // The arguments part of a command line as GetCommandLineW gives it: the
 // program's name (quoted or not) and the blanks after it removed.
 std::wstring ArgumentsOf(std::wstring_view commandLine);

@@ -619,6 +619,18 @@ std::string WindowsPlatform::GetSetting(const std::string& app, const std::strin
     std::wstring value;
     DWORD type = 0, bytes = 0;
     LONG status = RegQueryValueExW(hkey, name.c_str(), nullptr, &type, nullptr, &bytes);
+    if (status == ERROR_SUCCESS && (type == REG_DWORD || type == REG_QWORD)) {
+        // A number (from an administrator's .reg file, say) reads as its
+        // decimal text, as the registry editor shows it.
+        std::uint64_t number = 0;
+        DWORD size = type == REG_DWORD ? 4 : 8;
+        status = bytes == size
+                     ? RegQueryValueExW(hkey, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&number), &size)
+                     : ERROR_INVALID_DATA;
+        RegCloseKey(hkey);
+        if (status != ERROR_SUCCESS) return def;
+        return std::to_string(type == REG_DWORD ? static_cast<std::uint32_t>(number) : number);
+    }
     while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
         value.assign(bytes / sizeof(wchar_t) + 1, L'\0');
         DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
@@ -637,18 +649,34 @@ std::string WindowsPlatform::GetSetting(const std::string& app, const std::strin
     return Narrow(value);
 }
 
-void WindowsPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                                  const std::string& value) {
+std::string WindowsPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                                         const std::string& value) {
+    // The key as the user finds it in the registry editor.
+    auto cannot = [&](LONG status) {
+        return "cannot write the setting " + key + " under HKEY_CURRENT_USER\\" +
+               Narrow(SettingsKeyPath(app, section)) + ": " + SystemMessage(static_cast<DWORD>(status));
+    };
     HKEY hkey = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyPath(app, section).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &hkey, nullptr) != ERROR_SUCCESS) {
-        std::fprintf(stderr, "gravewaltz: cannot write the setting %s\n", key.c_str());
-        return;
-    }
+    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyPath(app, section).c_str(), 0, nullptr, 0,
+                                  KEY_SET_VALUE, nullptr, &hkey, nullptr);
+    if (status != ERROR_SUCCESS) return cannot(status);
     const std::wstring data = Widen(value);
-    RegSetValueExW(hkey, Widen(key).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                   static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    status = RegSetValueExW(hkey, Widen(key).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                            static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(hkey);
+    return status == ERROR_SUCCESS ? std::string() : cannot(status);
+}
+
+std::string WindowsPlatform::PicturesProblem(const std::string& folder) {
+    std::wstring wide = Widen(folder);
+    if (!wide.empty() && wide.back() != L'\\') wide += L'\\';
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return "is missing";
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((wide + L"*.bmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return "holds no pictures";
+    FindClose(search);
+    return "";
 }
 
 std::unique_ptr<SpriteSurface> WindowsPlatform::CreateSpriteSurface(WindowHandle window) {

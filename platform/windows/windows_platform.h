@@ -86,8 +86,10 @@ public:
     float Rnd() override;
     std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                            const std::string& def) override;
-    void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                     const std::string& value) override;
+    std::string SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                            const std::string& value) override;
+    // Whether the folder holds a picture (*.bmp).
+    std::string PicturesProblem(const std::string& folder) override;
     std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle window) override;
     std::unique_ptr<MidiPlayer> CreateMidiPlayer(WindowHandle window) override;
     std::unique_ptr<SetupView> CreateSetupView() override;

@@ -75,11 +75,11 @@ TEST_P(PlatformContract, SettingsComeBackExactly) {
     };
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::string key = "Key" + std::to_string(i);
-        platform->SaveSetting(kApp, "Settings", key, texts[i]);
+        EXPECT_EQ(platform->SaveSetting(kApp, "Settings", key, texts[i]), "") << "text " << i;
         EXPECT_EQ(platform->GetSetting(kApp, "Settings", key, "default"), texts[i]) << "text " << i;
     }
     EXPECT_EQ(platform->GetSetting(kApp, "Settings", "Nothing", "1"), "1");  // no such key
-    platform->SaveSetting(kApp, "Settings", "Key1", "again");
+    EXPECT_EQ(platform->SaveSetting(kApp, "Settings", "Key1", "again"), "");
     EXPECT_EQ(platform->GetSetting(kApp, "Settings", "Key1", "default"), "again");
 }
 

@@ -88,6 +88,27 @@ TEST(FirstRun, WrittenAgainWhileSetRegIsNotTwo) {
     EXPECT_EQ(saver.platform.store["ShowGhost2"], "1");
 }
 
+// A store that refuses the first-run values: the saver shows no box (it
+// cannot wait on one), says so once on standard error, and runs on what the
+// store holds, a missing key as the first run would have stored it.
+TEST(FirstRun, AStoreThatRefusesTheValuesIsToldOfOnceAndTheSaverRuns) {
+    Saver saver({{"SetReg", "<missing>"}, {"MouseSen", "<missing>"}, {"ShowMsg", "<missing>"}, {"Message", "mine"}});
+    saver.platform.storeRefusal = "cannot write settings.ini: Read-only file system";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(saver.Start(), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "gravewaltz: cannot write settings.ini: Read-only file system; the settings are not saved, and the "
+              "saver runs on those it read\n");
+    EXPECT_TRUE(saver.platform.messageBoxes.empty());
+    EXPECT_EQ(saver.platform.CallsStartingWith("SaveSetting").size(), 1u);
+    const SettingsRecord& r = saver.form().Settings;
+    EXPECT_EQ(r.MouseSen, 10);
+    EXPECT_EQ(r.ShowMsg, 0);
+    EXPECT_EQ(r.Message, "mine");
+    EXPECT_TRUE(saver.form().SceneReady);
+}
+
 TEST(GetSettings, MissingKeysReadTheirDefaults) {
     TestPlatform platform;
     platform.store = {{"SetReg", "2"}};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/setup_view.h"
 #include "tests/core/fixture.h"
 
 namespace gw::test {
@@ -138,6 +139,59 @@ TEST(StartUp, ChoosesTheModeByItsKey) {
         } else {
             EXPECT_FALSE(saver.platform.CallsStartingWith(c.expected).empty()) << "command '" << c.command << "'";
         }
+    }
+}
+
+// A dialog that only keeps its message boxes.
+class BoxesOnlyView : public SetupView {
+public:
+    explicit BoxesOnlyView(std::vector<std::string>& boxes) : boxes_(boxes) {}
+    void SetEvents(SetupEvents*) override {}
+    void SetChecked(SetupControl, int, bool) override {}
+    bool Checked(SetupControl, int) override { return false; }
+    void SetText(SetupControl, const std::string&) override {}
+    std::string Text(SetupControl) override { return ""; }
+    void SetItems(SetupControl, const std::vector<std::string>&) override {}
+    void SetScrollRange(SetupControl, int, int, int, int) override {}
+    void SetScrollPosition(SetupControl, int) override {}
+    int ScrollPosition(SetupControl) override { return 0; }
+    void RunModal() override { boxes_.push_back("<shown>"); }
+    void Close() override {}
+    void MessageBox(const std::string& text, const std::string&) override { boxes_.push_back(text); }
+
+private:
+    std::vector<std::string>& boxes_;
+};
+
+// The settings dialog says so when the saver has no pictures to show, as
+// the back end finds the picture folder, before the dialog is shown.
+TEST(StartUp, TheSettingsDialogTellsOfAMissingOrEmptyPictureFolder) {
+    const struct {
+        const char* problem;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"", {"<shown>"}},
+        {"is missing",
+         {"The saver has no pictures to show: the picture folder C:\\Corvantis\\Gravewaltz\\ is missing. "
+          "Install Gravewaltz again to bring them back.",
+          "<shown>"}},
+        {"holds no pictures",
+         {"The saver has no pictures to show: the picture folder C:\\Corvantis\\Gravewaltz\\ holds no pictures. "
+          "Install Gravewaltz again to bring them back.",
+          "<shown>"}},
+    };
+    for (const auto& c : cases) {
+        Saver saver(std::map<std::string, std::string>{}, "/c");
+        std::vector<std::string> boxes;
+        saver.platform.setupViewFactory = [&] { return std::make_unique<BoxesOnlyView>(boxes); };
+        saver.platform.picturesProblem = c.problem;
+        testing::internal::CaptureStderr();
+        saver.Start();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(boxes, c.boxes) << c.problem;
+        EXPECT_EQ(saver.platform.CallsStartingWith("PicturesProblem(\"C:\\Corvantis\\Gravewaltz\\\")").size(), 1u)
+            << c.problem;
+        EXPECT_EQ(err, c.boxes.size() > 1 ? "gravewaltz: " + c.boxes[0] + "\n" : "") << c.problem;
     }
 }
 

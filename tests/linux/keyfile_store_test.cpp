@@ -1,14 +1,23 @@
 #include "platform/linux/keyfile_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <thread>
 #include <random>
 #include <vector>
 
@@ -294,6 +303,207 @@ TEST_F(KeyFileStoreTest, ALinkedFileIsWrittenThroughTheLink) {
         EXPECT_NE(written.find("ShowMsg=1\n"), std::string::npos) << c.name << ": " << written;
         EXPECT_EQ(store.Get("Spookreel", "Settings", "ShowMsg", ""), "1") << c.name;
         EXPECT_EQ(NamesIn(root / "Spookreel"), std::vector<std::string>{"settings.ini"}) << c.name;
+    }
+}
+
+// A value the file holds already writes no new file (the dialog writes
+// every value back as it opens); a file changed by anyone else is read anew.
+TEST_F(KeyFileStoreTest, AWriteOfTheSameValueLeavesTheFileAndChangesAreReadAgain) {
+    KeyFileStore store(home_);
+    ASSERT_TRUE(store.Set("Spookreel", "Settings", "Message", "same"));
+    struct stat before {};
+    ASSERT_EQ(stat(File().c_str(), &before), 0);
+    ASSERT_TRUE(store.Set("Spookreel", "Settings", "Message", "same"));
+    struct stat after {};
+    ASSERT_EQ(stat(File().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    const struct {
+        const char* text;
+        const char* expected;
+    } edits[] = {
+        {"[Settings]\nMessage=by hand\n", "by hand"},  // a new file in its place
+        {"[Settings]\nMessage=longer by hand\n", "longer by hand"},
+        {"", "default"},
+    };
+    for (const auto& edit : edits) {
+        {
+            std::ofstream out(File() + ".new", std::ios::binary);
+            out << edit.text;
+        }
+        fs::rename(File() + ".new", File());
+        EXPECT_EQ(store.Get("Spookreel", "Settings", "Message", "default"), edit.expected) << edit.text;
+    }
+    // Edited in place, the same file.
+    std::ofstream(File(), std::ios::binary | std::ios::app) << "[Settings]\nMessage=appended\n";
+    EXPECT_EQ(store.Get("Spookreel", "Settings", "Message", "default"), "appended");
+}
+
+// Runs `call` on a thread of its own and waits up to ten seconds for it;
+// false when it still runs (it blocks: the thread is left to the process's
+// end).
+bool EndsInTime(const std::function<void()>& call) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    std::thread([call, done] {
+        call();
+        done->set_value();
+    }).detach();
+    return ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+
+// A file system of its own at `folder` (a tmpfs of the given options), for
+// as long as it lives; mounted() is false where this cannot be done (not
+// root, or no such right in a container).
+class Mount {
+public:
+    Mount(const fs::path& folder, const std::string& options) : folder_(folder) {
+        fs::create_directories(folder);
+        mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~Mount() {
+        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    // Makes it read-only from now on.
+    bool MakeReadOnly() {
+        return mounted_ && mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+// A write the file system or the node at the file's place refuses says why
+// in one line, writes nothing and keeps what was there; a read never waits
+// on a node that is not a file, and gives the default.
+TEST_F(KeyFileStoreTest, AWriteThatCannotBeMadeSaysWhyAndKeepsWhatWasThere) {
+    struct Case {
+        const char* name;
+        // Makes the case below the config home; false: it cannot be made here.
+        std::function<bool(const fs::path& root, std::vector<std::unique_ptr<Mount>>& mounts)> make;
+        std::string value;
+        std::string reason;  // in the problem
+        bool readsDefault;   // a value kept before is not readable either
+    };
+    const std::string before = "[Settings]\nMessage=kept\n";
+    auto writeBefore = [&](const fs::path& file) { std::ofstream(file, std::ios::binary) << before; };
+    const std::string big(200 * 1024, 'x');
+    const Case cases[] = {
+        {"a full disk",
+         [&](const fs::path& root, auto& mounts) {
+             mounts.push_back(std::make_unique<Mount>(root / "Spookreel", "size=64k,mode=0700"));
+             writeBefore(root / "Spookreel/settings.ini");
+             return mounts.back()->mounted();
+         },
+         big, "No space left on device", false},
+        {"a read-only folder",
+         [&](const fs::path& root, auto& mounts) {
+             fs::create_directories(root / "Spookreel");
+             writeBefore(root / "Spookreel/settings.ini");
+             if (geteuid() != 0) {
+                 fs::permissions(root / "Spookreel", fs::perms::owner_read | fs::perms::owner_exec);
+                 return true;
+             }
+             // Root writes into any folder: a read-only file system stands in.
+             mounts.push_back(std::make_unique<Mount>(root / "Spookreel", "size=64k"));
+             writeBefore(root / "Spookreel/settings.ini");
+             return mounts.back()->MakeReadOnly();
+         },
+         "new", geteuid() != 0 ? "Permission denied" : "Read-only file system", false},
+        {"settings.ini a folder",
+         [](const fs::path& root, auto&) { return fs::create_directories(root / "Spookreel/settings.ini"); }, "new",
+         "is not a file", true},
+        {"a link loop",
+         [](const fs::path& root, auto&) {
+             fs::create_directories(root / "Spookreel");
+             fs::create_symlink("loop.ini", root / "Spookreel/settings.ini");
+             fs::create_symlink("settings.ini", root / "Spookreel/loop.ini");
+             return true;
+         },
+         "new", "Too many levels of symbolic links", true},
+        {"settings.ini a FIFO",
+         [](const fs::path& root, auto&) {
+             fs::create_directories(root / "Spookreel");
+             return mkfifo((root / "Spookreel/settings.ini").c_str(), 0600) == 0;
+         },
+         "new", "is not a file", true},
+        {"a link to a FIFO",
+         [](const fs::path& root, auto&) {
+             fs::create_directories(root / "Spookreel");
+             fs::create_symlink("../pipe", root / "Spookreel/settings.ini");
+             return mkfifo((root / "pipe").c_str(), 0600) == 0;
+         },
+         "new", "which is not a file", true},
+        {"a link to a folder",
+         [](const fs::path& root, auto&) {
+             fs::create_directories(root / "Spookreel");
+             fs::create_directories(root / "elsewhere");
+             fs::create_symlink("../elsewhere", root / "Spookreel/settings.ini");
+             return true;
+         },
+         "new", "which is not a file", true},
+        {"a link to a device (a null device's node of our own)",
+         [](const fs::path& root, auto&) {
+             fs::create_directories(root / "Spookreel");
+             fs::create_symlink("../null", root / "Spookreel/settings.ini");
+             return mknod((root / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+         },
+         "new", "which is not a file", true},
+        {"a link to a socket",
+         [](const fs::path& root, auto&) {
+             fs::create_directories(root / "Spookreel");
+             fs::create_symlink("../socket", root / "Spookreel/settings.ini");
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const std::string where = (root / "socket").string();
+             if (where.size() >= sizeof address.sun_path) return false;
+             std::copy(where.begin(), where.end(), address.sun_path);
+             const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             close(fd);
+             return bound;
+         },
+         "new", "which is not a file", true},
+    };
+    for (const auto& c : cases) {
+        TempFolder home{"gw-store-refused"};
+        const fs::path root = home.path();
+        std::vector<std::unique_ptr<Mount>> mounts;
+        if (!c.make(root, mounts)) {
+            std::printf("skipped case \"%s\": it cannot be made here\n", c.name);
+            continue;
+        }
+        // What stands at the file's place, and where a link ends.
+        auto kinds = [&] {
+            std::string out;
+            for (const auto& entry : fs::recursive_directory_iterator(root, fs::directory_options::none)) {
+                out += entry.path().lexically_relative(root).string() + ":" +
+                       std::to_string(static_cast<int>(entry.symlink_status().type())) + " ";
+            }
+            return out;
+        };
+        const std::string kindsBefore = kinds();
+        KeyFileStore store(root.string());
+        std::string read = "unread";
+        ASSERT_TRUE(EndsInTime([&] { read = store.Get("Spookreel", "Settings", "Message", "default"); }))
+            << c.name << ": the read waits";
+        EXPECT_EQ(read, c.readsDefault ? "default" : "kept") << c.name;
+        StoreWrite written;
+        ASSERT_TRUE(EndsInTime([&] { written = store.Set("Spookreel", "Settings", "Message", c.value); }))
+            << c.name << ": the write waits";
+        EXPECT_FALSE(written) << c.name;
+        EXPECT_NE(written.problem.find(c.reason), std::string::npos) << c.name << ": " << written.problem;
+        EXPECT_EQ(written.problem.find('\n'), std::string::npos) << c.name;
+        EXPECT_EQ(kinds(), kindsBefore) << c.name;
+        if (!c.readsDefault) {
+            EXPECT_EQ(ReadText(root / "Spookreel/settings.ini"), before) << c.name;
+            EXPECT_EQ(store.Get("Spookreel", "Settings", "Message", "default"), "kept") << c.name;
+        }
+        std::error_code ignored;
+        fs::permissions(root / "Spookreel", fs::perms::owner_all, fs::perm_options::add, ignored);
     }
 }
 

@@ -1,8 +1,12 @@
 #include "platform/linux/linux_platform.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -40,6 +44,52 @@ TEST(ResolvePath, MapsDriveCOntoItsFolderIgnoringLetterCaseWhereNeeded) {
     };
     for (const auto& c : cases) EXPECT_EQ(platform.ResolvePath(c.path), c.expected) << c.path;
     unsetenv("GRAVEWALTZ_DRIVE_C");
+}
+
+// The calendar's names and the time reach the scene as UTF-8 whatever the
+// character set of the user's locale: the same text as in the locale's
+// UTF-8 form. The locales are made for the test (localedef, with the
+// locales package's sources); a case that cannot be made is skipped.
+TEST(CalendarText, IsUtf8InALocaleOfAnotherCharacterSet) {
+    TempFolder locales{"gw-locales"};
+    struct Case {
+        const char* source;
+        const char* charset;
+    };
+    const Case cases[] = {{"es_ES", "ISO-8859-1"}, {"ja_JP", "EUC-JP"}};
+    auto make = [&](const std::string& source, const std::string& charset) {
+        const std::string command = "localedef -i " + source + " -f " + charset + " " +
+                                    (locales.path() / (source + "." + charset)).string() + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    };
+    static char name[] = "gravewaltz";
+    static char* argv[] = {name, nullptr};
+    const char* oldLocPath = std::getenv("LOCPATH");
+    const std::string keptLocPath = oldLocPath ? oldLocPath : "";
+    setenv("LOCPATH", locales.path().c_str(), 1);
+    int ran = 0;
+    for (const Case& c : cases) {
+        if (!make(c.source, c.charset) || !make(c.source, "UTF-8")) continue;
+        auto texts = [&](const std::string& locale) {
+            setenv("LC_ALL", locale.c_str(), 1);
+            LinuxPlatform platform(1, argv);
+            return std::vector<std::string>{platform.FormatDate("dddd"), platform.FormatDate("mmm"),
+                                            platform.FormatTime()};
+        };
+        const std::vector<std::string> utf8 = texts(std::string(c.source) + ".UTF-8");
+        const std::vector<std::string> other = texts(std::string(c.source) + "." + c.charset);
+        if (std::string(std::setlocale(LC_TIME, nullptr)) != std::string(c.source) + "." + c.charset) continue;
+        ++ran;
+        EXPECT_EQ(other, utf8) << c.source << "." << c.charset;
+        for (const std::string& text : other) {
+            EXPECT_TRUE(g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) << text;
+        }
+    }
+    unsetenv("LC_ALL");
+    if (keptLocPath.empty()) unsetenv("LOCPATH");
+    else setenv("LOCPATH", keptLocPath.c_str(), 1);
+    std::setlocale(LC_ALL, "C");
+    if (ran == 0) GTEST_SKIP() << "no locale could be made here (localedef and the locales package)";
 }
 
 TEST(PreviousInstance, TheLockIsHeldWhileAnInstanceRuns) {

@@ -12,6 +12,8 @@
 #include "platform/windows/win32.h"
 
 #include <mmsystem.h>
+#include <sddl.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 
 #include "components/midi_player.h"
 #include "platform/test/test_platform.h"
+#include "platform/windows/error_log.h"
 #include "platform/windows/gdi_renderer.h"
 #include "platform/windows/win_text.h"
 #include "platform/windows/windows_platform.h"
@@ -65,16 +68,118 @@ TEST_F(RegistryStore, EveryValueIsAStringUnderTheApplicationAndSectionKeys) {
     EXPECT_STREQ(data, L"10");
 }
 
-// A value someone stored as a number is not a text of the saver.
-TEST_F(RegistryStore, ForeignValuesGiveTheDefault) {
-    platform.SaveSetting(kApp, "Settings", "Other", "x");
+// A value stored as a number (an administrator's .reg file with dword:
+// values) reads as its decimal text; other kinds of value give the default.
+TEST_F(RegistryStore, NumbersReadAsTheirDecimalTextAndOtherKindsGiveTheDefault) {
+    ASSERT_EQ(platform.SaveSetting(kApp, "Settings", "Other", "x"), "");
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath(kApp, "Settings").c_str(), 0, KEY_SET_VALUE, &key),
               ERROR_SUCCESS);
-    const DWORD number = 7;
-    RegSetValueExW(key, L"Sound", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    struct Case {
+        const wchar_t* name;
+        DWORD type;
+        std::vector<BYTE> data;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {L"SetReg", REG_DWORD, {2, 0, 0, 0}, "2"},
+        {L"MouseSen", REG_DWORD, {5, 0, 0, 0}, "5"},
+        {L"Sound", REG_DWORD, {0, 0, 0, 0}, "0"},
+        {L"Large", REG_DWORD, {0xff, 0xff, 0xff, 0xff}, "4294967295"},
+        {L"Quad", REG_QWORD, {0x00, 0x10, 0xa5, 0xd4, 0xe8, 0x00, 0x00, 0x00}, "1000000000000"},
+        {L"ShortDword", REG_DWORD, {5, 0}, "default"},
+        {L"Binary", REG_BINARY, {1, 2, 3}, "default"},
+    };
+    for (const Case& c : cases) {
+        RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+    }
     RegCloseKey(key);
-    EXPECT_EQ(platform.GetSetting(kApp, "Settings", "Sound", "1"), "1");
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform.GetSetting(kApp, "Settings", Narrow(c.name), "default"), c.expected) << Narrow(c.name);
+    }
+    // The saver takes such a marker as its own: the first-run values are
+    // not written again over the user's settings.
+    EXPECT_EQ(platform.GetSetting(kApp, "Settings", "SetReg", "1"), "2");
+}
+
+// A key the user may not write to refuses every write; the refusal names
+// the key and the system's reason.
+TEST_F(RegistryStore, ARefusedWriteNamesTheKeyAndTheReason) {
+    ASSERT_EQ(platform.SaveSetting(kApp, "Settings", "MouseSen", "10"), "");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath(kApp, "Settings").c_str(), 0, WRITE_DAC, &key),
+              ERROR_SUCCESS);
+    auto setAccess = [&](const wchar_t* sddl) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr));
+        EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor), ERROR_SUCCESS);
+        LocalFree(descriptor);
+    };
+    setAccess(L"D:(A;;KR;;;WD)");  // everyone may read, no one write
+    const std::string problem = platform.SaveSetting(kApp, "Settings", "MouseSen", "12");
+    setAccess(L"D:(A;;KA;;;WD)");
+    RegCloseKey(key);
+    EXPECT_NE(problem.find("cannot write the setting MouseSen under HKEY_CURRENT_USER\\Software\\VB and VBA "
+                           "Program Settings\\GravewaltzBackendTest\\Settings: "),
+              std::string::npos)
+        << problem;
+    EXPECT_GT(problem.size(), problem.find("Settings: ") + 10) << problem;
+    EXPECT_EQ(platform.GetSetting(kApp, "Settings", "MouseSen", ""), "10");
+}
+
+// ---- what a user can find -------------------------------------------------------
+
+TEST(PicturesProblem, TellsAMissingOrEmptyPictureFolder) {
+    TempFolder temp{"gw_pictures"};
+    fs::create_directories(temp.path() / "empty");
+    fs::create_directories(temp.path() / "other");
+    WriteBytes(temp.path() / "other/readme.txt", {1});
+    fs::create_directories(temp.path() / "pack");
+    WriteBytes(temp.path() / "pack/bg.bmp", {1});
+    WindowsPlatform platform{GetModuleHandleW(nullptr)};
+    const struct {
+        const char* folder;
+        const char* problem;
+    } cases[] = {
+        {"missing", "is missing"},
+        {"other/readme.txt", "is missing"},
+        {"empty", "holds no pictures"},
+        {"other", "holds no pictures"},
+        {"pack", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = Narrow((temp.path() / c.folder).wstring()) + "\\";
+        EXPECT_EQ(platform.PicturesProblem(folder), c.problem) << c.folder;
+    }
+}
+
+// The log of what went wrong stays short: past its limit it is kept as the
+// old log (one only) and a new one begins.
+TEST(ErrorLog, IsAppendedAndRotatedPastItsLimit) {
+    TempFolder temp{"gw_log"};
+    const fs::path folder = temp.path() / "Gravewaltz";
+    const std::string big(kErrorLogLimit + 1, 'o');
+    auto write = [&](const char* line) {
+        std::FILE* stream = std::fopen("NUL", "w");
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(OpenErrorLog(folder.wstring(), stream), (folder / "gravewaltz.log").wstring());
+        std::fputs(line, stream);
+        std::fclose(stream);
+    };
+    write("first\n");
+    EXPECT_EQ(ReadText(folder / "gravewaltz.log"), "first\r\n");  // a text file of the system
+    write("second\n");
+    EXPECT_EQ(ReadText(folder / "gravewaltz.log"), "first\r\nsecond\r\n");
+    EXPECT_FALSE(fs::exists(folder / "gravewaltz.old.log"));
+    WriteBytes(folder / "gravewaltz.log", std::vector<std::uint8_t>(big.begin(), big.end()));
+    write("third\n");
+    EXPECT_EQ(ReadText(folder / "gravewaltz.log"), "third\r\n");
+    EXPECT_EQ(ReadText(folder / "gravewaltz.old.log"), big);
+    WriteBytes(folder / "gravewaltz.log", std::vector<std::uint8_t>(big.begin(), big.end()));
+    write("fourth\n");
+    EXPECT_EQ(ReadText(folder / "gravewaltz.log"), "fourth\r\n");
+    EXPECT_EQ(fs::file_size(folder / "gravewaltz.old.log"), big.size());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
 // ---- the command line ----------------------------------------------------------
@@ -114,6 +219,34 @@ TEST(ScrResources, TheDescriptionIsStringOne) {
     const int n = LoadStringW(scr, 1, text, 64);
     FreeLibrary(scr);
     EXPECT_EQ(std::wstring(text, static_cast<std::size_t>(std::max(n, 0))), L"Gravewaltz");
+}
+
+// Started without a standard error, as Windows starts a screen saver, the
+// program writes its explanations to the log in the local application-data
+// folder.
+TEST(ErrorLog, TheProgramWritesThereWithoutAStandardError) {
+    wchar_t* local = nullptr;
+    ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local)));
+    const fs::path folder = fs::path(local) / "Gravewaltz";
+    CoTaskMemFree(local);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    std::wstring command = L"\"" + ScrPath() + L"\" --no-such-option";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                               &startup, &process));
+    WaitForSingleObject(process.hProcess, 30000);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(status, 1u);
+    const std::string log = ReadText(folder / "gravewaltz.log");
+    EXPECT_NE(log.find("gravewaltz: "), std::string::npos) << log;
+    EXPECT_NE(log.find("no-such-option"), std::string::npos) << log;
+    fs::remove_all(folder, ignored);
 }
 
 // ---- the settings dialog's layout ---------------------------------------------------------

@@ -218,6 +218,51 @@ if grep -q "preview picture cannot be decoded" "$artifacts/wine_e2e.log" "$artif
   fail "the preview picture could not be decoded"
 fi
 
+# ---- a settings key the user may not write to --------------------------------------------
+# The dialog tells it once, in a box that names the key and the system's
+# reason, and its changes after that bring no second box; the key keeps
+# its values.
+if "$wine_run" "$prefix" "$probe" settings-key read-only >>"$artifacts/wine_e2e.log" 2>&1; then
+  lines_before=$(wc -l <"$artifacts/wine_e2e.log")
+  ghost_before=$(reg_value ShowGhost1)
+  wine_bg "$scr" /c
+  dialog=$!
+  box=
+  for _ in $(seq 100); do
+    box=$("$wine_run" "$prefix" "$probe" texts Gravewaltz 2>/dev/null | tr -d '\r' | grep 'cannot write the setting' || true)
+    [ -n "$box" ] && break
+    sleep 0.2
+  done
+  case $box in
+    *'HKEY_CURRENT_USER\Software\VB and VBA Program Settings\Spookreel\Settings: '?*)
+      pass "a read-only settings key is told in a box: $box" ;;
+    *) fail "no box told of the read-only settings key ('$box')" ;;
+  esac
+  read -r bx by < <("$wine_run" "$prefix" "$probe" center Gravewaltz OK 2>>"$artifacts/wine_e2e.log" | tr -d '\r')
+  [ -n "${bx:-}" ] && xdotool mousemove "$bx" "$by" click 1
+  read -r gx gy < <("$wine_run" "$prefix" "$probe" center "$title" "Show Ghost" 2>>"$artifacts/wine_e2e.log" | tr -d '\r')
+  if [ -n "${gx:-}" ]; then
+    xdotool mousemove "$gx" "$gy" click 1
+    sleep 1
+    xdotool click 1
+    sleep 1
+    again=$("$wine_run" "$prefix" "$probe" texts Gravewaltz 2>/dev/null | tr -d '\r' | grep -c 'cannot write' || true)
+    [ "$again" = 0 ] && pass "later changes bring no second box" || fail "a second box came after a change"
+    [ "$(reg_value ShowGhost1)" = "$ghost_before" ] && pass "the key kept ShowGhost1" ||
+      fail "ShowGhost1 changed in a read-only key"
+  else
+    fail "the dialog did not open after the box"
+  fi
+  kill "$dialog" 2>/dev/null
+  wait "$dialog" 2>/dev/null
+  told=$(tail -n +"$((lines_before + 1))" "$artifacts/wine_e2e.log" | grep -c 'cannot write the setting' || true)
+  [ "$told" = 1 ] && pass "standard error told it once" || fail "standard error told it $told times"
+  "$wine_run" "$prefix" "$probe" settings-key writable >>"$artifacts/wine_e2e.log" 2>&1 ||
+    fail "the settings key could not be made writable again"
+else
+  fail "the settings key could not be made read-only"
+fi
+
 # ---- the dialog at 120 and 144 pixels per inch ----------------------------------------------
 # The dialog grows with the pixels per inch (its captions are checked in the
 # back end's tests); the screenshots are in the artifacts.

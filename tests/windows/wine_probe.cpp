@@ -15,8 +15,15 @@
 //       given time checks that the program's window is a visible child
 //       covering the host's client area; then destroys the host and waits
 //       for the program to end.
+//   wine_probe texts <window title>
+//       prints the text of every control of the window, one a line
+//       (nothing when there is no such window).
+//   wine_probe settings-key read-only|writable
+//       lets no one, or everyone, write to the saver's settings key.
 // Exit status 0 when all went as expected; a one-line reason otherwise.
 #include "platform/windows/win32.h"
+
+#include <sddl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -194,6 +201,39 @@ int Monitors() {
     return 0;
 }
 
+BOOL CALLBACK PrintText(HWND hwnd, LPARAM) {
+    wchar_t text[1024] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
+    if (text[0] != 0) std::printf("%ls\n", text);
+    return TRUE;
+}
+
+int Texts(const wchar_t* title) {
+    if (const HWND window = FindWindowW(nullptr, title)) EnumChildWindows(window, PrintText, 0);
+    return 0;
+}
+
+int SettingsKey(const wchar_t* access) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\VB and VBA Program Settings\\Spookreel\\Settings", 0, nullptr, 0,
+                        WRITE_DAC, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        std::fprintf(stderr, "wine_probe: cannot open the settings key\n");
+        return 1;
+    }
+    // Everyone may read (and change who may write), or everything.
+    const wchar_t* sddl = std::wcscmp(access, L"read-only") == 0 ? L"D:(A;;KRWD;;;WD)" : L"D:(A;;KA;;;WD)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    LONG status = ERROR_INVALID_PARAMETER;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
+        status = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor);
+        LocalFree(descriptor);
+    }
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) std::fprintf(stderr, "wine_probe: cannot set the key's access (%ld)\n", status);
+    return status == ERROR_SUCCESS ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -201,8 +241,11 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && std::wcscmp(argv[1], L"host") == 0) return Host(argv[2], _wtoi(argv[3]));
     if (argc == 4 && std::wcscmp(argv[1], L"focus") == 0) return Focus(argv[2], argv[3]);
     if (argc == 2 && std::wcscmp(argv[1], L"monitors") == 0) return Monitors();
+    if (argc == 3 && std::wcscmp(argv[1], L"texts") == 0) return Texts(argv[2]);
+    if (argc == 3 && std::wcscmp(argv[1], L"settings-key") == 0) return SettingsKey(argv[2]);
     std::fprintf(
         stderr,
-        "usage: wine_probe center <title> <text> | focus <title> <text> | host <program> <seconds> | monitors\n");
+        "usage: wine_probe center <title> <text> | focus <title> <text> | host <program> <seconds> | monitors | "
+        "texts <title> | settings-key read-only|writable\n");
     return 2;
 }
