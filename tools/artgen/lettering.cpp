@@ -1,6 +1,7 @@
 // Pictures with lettering: the "Happy Halloween" title, the calendar page,
 // the settings banner and the program icon.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -263,24 +264,19 @@ void drawIcon(cairo_t* cr) {
 
 void drawWizard(cairo_t* cr) {
     const double W = kWizardW, H = kWizardH;
-    // the night of the scene, its moon under the title
-    cairo_save(cr);
+    // Draws a picture of the scene at (x, y), scaled.
+    auto placed = [cr](double x, double y, double scale, const std::function<void()>& draw) {
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, scale, scale);
+        draw();
+        cairo_restore(cr);
+    };
+    // the night of the scene, its moon under the title; a dancer and a ghost
     const double s = 0.43;
-    cairo_translate(cr, W / 2 - 500 * s, 0);
-    cairo_scale(cr, s, s);
-    drawBackground(cr);
-    cairo_restore(cr);
-    // a dancer and a ghost of the scene
-    cairo_save(cr);
-    cairo_translate(cr, 34, 150);
-    cairo_scale(cr, 0.5, 0.5);
-    drawSkeleton(cr, 1, 0.3);
-    cairo_restore(cr);
-    cairo_save(cr);
-    cairo_translate(cr, 92, 104);
-    cairo_scale(cr, 0.42, 0.42);
-    drawDancingGhost(cr, 0.2);
-    cairo_restore(cr);
+    placed(W / 2 - 500 * s, 0, s, [cr] { drawBackground(cr); });
+    placed(34, 150, 0.5, [cr] { drawSkeleton(cr, 1, 0.3); });
+    placed(92, 104, 0.42, [cr] { drawDancingGhost(cr, 0.2); });
     drawPumpkin(cr, 24, H - 6, 20, true, 0);
     drawPumpkin(cr, 140, H - 8, 24, true, 1);
     // The title, laid out for this width: "Happy" over "Halloween", both
