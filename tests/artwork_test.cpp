@@ -201,24 +201,90 @@ TEST(ArtworkExtras, BannerIsA256ColourBitmapOfItsBox) {
     EXPECT_TRUE(fs::exists(kArt / "banner.png"));
 }
 
-TEST(ArtworkExtras, IconsAre64By64) {
-    const std::string png = ReadText(kArt / "icon.png");
-    ASSERT_GT(png.size(), 24u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
-    auto be32 = [&](size_t at) {
-        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
-               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
-    };
-    EXPECT_EQ(be32(16), 64);
-    EXPECT_EQ(be32(20), 64);
+unsigned le(const std::string& b, std::size_t at, int bytes) {
+    unsigned v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+unsigned be32(const std::string& b, std::size_t at) {
+    return (static_cast<unsigned>(static_cast<unsigned char>(b[at])) << 24) |
+           (static_cast<unsigned>(static_cast<unsigned char>(b[at + 1])) << 16) |
+           (static_cast<unsigned>(static_cast<unsigned char>(b[at + 2])) << 8) |
+           static_cast<unsigned>(static_cast<unsigned char>(b[at + 3]));
+}
+bool isPng(const std::string& b, std::size_t at) { return b.compare(at, 8, "\x89PNG\r\n\x1a\n") == 0; }
 
-    const std::string ico = ReadText(kArt / "icon.ico");
-    ASSERT_GT(ico.size(), 22u);
-    EXPECT_EQ(ico[0], 0);
-    EXPECT_EQ(ico[2], 1);  // icon, not cursor
-    ASSERT_GE(ico[4], 1);
-    EXPECT_EQ(static_cast<unsigned char>(ico[6]), 64);  // first image 64 × 64
-    EXPECT_EQ(static_cast<unsigned char>(ico[7]), 64);
+// One image of an icon file as its directory and its data tell it.
+struct IcoImage {
+    unsigned size, bpp;
+    bool png;
+    std::string data;
+};
+std::vector<IcoImage> readIco(const std::string& ico) {
+    std::vector<IcoImage> images;
+    if (ico.size() < 6 || le(ico, 0, 2) != 0 || le(ico, 2, 2) != 1) return images;  // an icon, not a cursor
+    const unsigned count = le(ico, 4, 2);
+    for (unsigned i = 0; i < count && 6 + 16 * (i + 1) <= ico.size(); ++i) {
+        const std::size_t entry = 6 + 16 * i;
+        const unsigned w = le(ico, entry, 1), h = le(ico, entry + 1, 1);
+        const std::size_t bytes = le(ico, entry + 8, 4), at = le(ico, entry + 12, 4);
+        if (w != h || at + bytes > ico.size()) return {};
+        IcoImage image{w == 0 ? 256 : w, le(ico, entry + 6, 2), isPng(ico, at), ico.substr(at, bytes)};
+        // The image's own header agrees with the directory.
+        const unsigned ownW = image.png ? be32(image.data, 16) : le(image.data, 4, 4);
+        const unsigned ownH = image.png ? be32(image.data, 20) : le(image.data, 8, 4) / 2;  // with its mask
+        if (ownW != image.size || ownH != image.size) return {};
+        images.push_back(std::move(image));
+    }
+    return images;
+}
+
+TEST(ArtworkExtras, TheWindowsIconHoldsEverySizeFromSixteenTo256) {
+    const std::vector<IcoImage> images = readIco(ReadText(kArt / "icon.ico"));
+    std::set<std::pair<unsigned, unsigned>> sizes;
+    for (const IcoImage& image : images) {
+        sizes.insert({image.size, image.bpp});
+        EXPECT_EQ(image.png, image.size == 256) << image.size << " pixels: PNG-compressed only at 256";
+    }
+    const std::set<std::pair<unsigned, unsigned>> want = {{16, 32}, {24, 32},  {32, 32}, {48, 32},
+                                                          {64, 32}, {256, 32}, {64, 8}};
+    EXPECT_EQ(sizes, want);
+    EXPECT_EQ(images.size(), want.size());
+}
+
+TEST(ArtworkExtras, TheIconIsWholeInsideItsSquare) {
+    // No pixel of the outer rows and columns of a 32-bit image more than a
+    // quarter covered (rows bottom up, B, G, R, A): at most the smoothed rim.
+    for (const IcoImage& image : readIco(ReadText(kArt / "icon.ico"))) {
+        if (image.png || image.bpp != 32) continue;
+        const unsigned n = image.size;
+        for (unsigned y = 0; y < n; ++y)
+            for (unsigned x = 0; x < n; ++x) {
+                if (x != 0 && y != 0 && x != n - 1 && y != n - 1) continue;
+                const unsigned alpha = le(image.data, 40 + 4 * (y * n + x) + 3, 1);
+                ASSERT_LT(alpha, 64u) << n << " pixels: covered at its edge, at " << x << "," << n - 1 - y;
+            }
+    }
+}
+
+TEST(ArtworkExtras, TheDesktopIconsAreEveryHicolorSize) {
+    for (unsigned size : {16u, 22u, 24u, 32u, 48u, 64u, 128u, 256u}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const std::string png = ReadText(kArt / "hicolor" / name / "apps" / "gravewaltz.png");
+        ASSERT_TRUE(png.size() > 24 && isPng(png, 0)) << name;
+        EXPECT_EQ(be32(png, 16), size) << name;
+        EXPECT_EQ(be32(png, 20), size) << name;
+    }
+    // The settings dialog's own icon is the 64 pixel one.
+    EXPECT_EQ(ReadText(kArt / "icon.png"), ReadText(kArt / "hicolor" / "64x64" / "apps" / "gravewaltz.png"));
+}
+
+TEST(ArtworkExtras, TheSetupPictureIsABitmapOfThePagesSize) {
+    Surface s = load(kArt / "wizard.bmp");
+    ASSERT_TRUE(s) << SDL_GetError();
+    EXPECT_EQ(s->w, 164);
+    EXPECT_EQ(s->h, 314);
+    EXPECT_EQ(s->format->BitsPerPixel, 24);
 }
 
 std::string quoted(const fs::path& p) {
@@ -248,7 +314,8 @@ TEST_F(GeneratorRun, DrawsTheSameBytesEveryTime) {
     ASSERT_EQ(run(quoted(root_ / "a") + " " + quoted(root_ / "a_art")), 0);
     ASSERT_EQ(run(quoted(root_ / "b") + " " + quoted(root_ / "b_art")), 0);
     for (const auto& n : allNames()) EXPECT_EQ(ReadText(root_ / "a" / n), ReadText(root_ / "b" / n)) << n;
-    for (const char* n : {"banner.bmp", "banner.png", "icon.png", "icon.ico"})
+    for (const char* n : {"banner.bmp", "banner.png", "icon.png", "icon.ico", "wizard.bmp",
+                          "hicolor/256x256/apps/gravewaltz.png", "hicolor/16x16/apps/gravewaltz.png"})
         EXPECT_EQ(ReadText(root_ / "a_art" / n), ReadText(root_ / "b_art" / n)) << n;
     // and the same as the pack the build made
     EXPECT_EQ(ReadText(root_ / "a" / "bg.bmp"), ReadText(kAssets / "bg.bmp"));

@@ -50,7 +50,7 @@ if(TARGET gw_platform_linux)
   # The Debian package and, from the tree unpacked from it, the hack under
   # xscreensaver.
   add_test(NAME package_e2e
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/package_e2e.sh ${CMAKE_BINARY_DIR})
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/package_e2e.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
   set_tests_properties(package_e2e PROPERTIES LABELS "e2e;package" TIMEOUT 300 SKIP_RETURN_CODE 77
     FIXTURES_SETUP gw_package)
   add_test(NAME xscreensaver_e2e

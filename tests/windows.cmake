@@ -27,7 +27,7 @@ if(TARGET gw_platform_windows)
   target_link_options(gw_wine_probe PRIVATE -municode -static)
   # It includes the Win32 headers as the back end does, and nothing else of it.
   gw_layer(gw_wine_probe platform/windows/win32.h)
-  target_link_libraries(gw_wine_probe PRIVATE user32 gdi32 advapi32)
+  target_link_libraries(gw_wine_probe PRIVATE user32 gdi32 advapi32 version)
   set(gw_wine_pack "${GW_NATIVE_BUILD_DIR}/drive_c")
   add_test(NAME wine_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows/wine_e2e.sh
@@ -50,7 +50,7 @@ if(TARGET gw_platform_windows)
   add_test(NAME installer_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows/installer_e2e.sh
             "${GW_INSTALLER}" $<TARGET_FILE:gw_scr> $<TARGET_FILE:gw_wine_probe>
-            "${GW_NATIVE_BUILD_DIR}/drive_c/Corvantis/Gravewaltz" "${PROJECT_VERSION}"
+            "${GW_NATIVE_BUILD_DIR}/drive_c/Corvantis/Gravewaltz" "${PROJECT_VERSION}" "${GW_PUBLISHER}"
             "${CMAKE_BINARY_DIR}/artifacts")
   set_tests_properties(installer_e2e PROPERTIES LABELS "wine;e2e" TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()

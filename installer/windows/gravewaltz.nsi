@@ -4,7 +4,7 @@
 ; away again.
 ;
 ; Built by installer/windows/installer.cmake:
-;   makensis -DGW_VERSION=<x.y> -DGW_VERSION_QUAD=<x.y.0.0> -DGW_OUTFILE=<setup.exe>
+;   makensis -DGW_VERSION=<x.y> -DGW_VERSION_QUAD=<x.y.0.0> -DGW_PUBLISHER=<maker> -DGW_OUTFILE=<setup.exe>
 ;            -DGW_SCR=<Gravewaltz.scr> -DGW_PACK=<folder of the pictures and tunes>
 ;            -DGW_FILES=<nsh with GW_PACK_FILES> -DGW_ICON=<icon.ico>
 ;            [-DGW_WIZARD_BMP=<164x314 bitmap>] [-DGW_TARGET=amd64-unicode|x86-unicode]
@@ -41,8 +41,10 @@ SetCompressor /SOLID lzma
 ; GW_PACK_FILES, GW_PICTURE_COUNT and GW_TUNE_COUNT: the pack, listed by the build.
 !include "${GW_FILES}"
 
+!ifndef GW_PUBLISHER
+  !error "GW_PUBLISHER (the maker's name, set once by the build) is not given"
+!endif
 !define GW_NAME "Gravewaltz"
-!define GW_PUBLISHER "Gravewaltz developers"
 !define GW_CORVANTIS "C:\Corvantis"
 !define GW_ASSET_DIR "C:\Corvantis\Gravewaltz"
 !define GW_STAGE_DIR "C:\Corvantis\Gravewaltz.setup"
@@ -52,6 +54,8 @@ SetCompressor /SOLID lzma
 !define GW_SCR_NAME "Gravewaltz.scr"
 !define GW_UNINSTALLER "Uninstall Gravewaltz.exe"
 !define GW_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Gravewaltz"
+; The user's screen saver, as the system's settings keep it.
+!define GW_DESKTOP_KEY "Control Panel\Desktop"
 !define GW_SETTINGS_PARENT "Software\VB and VBA Program Settings"
 !define GW_SETTINGS_APP "${GW_SETTINGS_PARENT}\Spookreel"
 !define GW_SETTINGS_KEY "${GW_SETTINGS_APP}\Settings"
@@ -74,7 +78,7 @@ VIAddVersionKey "ProductVersion" "${GW_VERSION}"
 VIAddVersionKey "FileVersion" "${GW_VERSION}"
 VIAddVersionKey "FileDescription" "${GW_NAME} ${GW_VERSION} Setup"
 VIAddVersionKey "CompanyName" "${GW_PUBLISHER}"
-VIAddVersionKey "LegalCopyright" "The ${GW_PUBLISHER}"
+VIAddVersionKey "LegalCopyright" "Copyright (C) ${GW_PUBLISHER}"
 
 Var RemoveSettings
 Var RemoveBox
@@ -269,10 +273,17 @@ Section "Gravewaltz" SecMain
   ${EndIf}
 
   ; 2. The installed version goes, by its own uninstaller (the user's
-  ;    settings stay), so that no file of it is left behind.
+  ;    settings stay), so that no file of it is left behind. An uninstaller
+  ;    forgets Gravewaltz as the user's screen saver; an update keeps it.
   ${If} ${FileExists} "${GW_ASSET_DIR}\${GW_UNINSTALLER}"
     DetailPrint "Removing the installed version"
+    ReadRegStr $1 HKCU "${GW_DESKTOP_KEY}" "SCRNSAVE.EXE"
     ExecWait '"${GW_ASSET_DIR}\${GW_UNINSTALLER}" /S _?=${GW_ASSET_DIR}'
+    ReadRegStr $2 HKCU "${GW_DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ${If} $1 != ""
+    ${AndIf} $2 == ""
+      WriteRegStr HKCU "${GW_DESKTOP_KEY}" "SCRNSAVE.EXE" $1
+    ${EndIf}
   ${EndIf}
 
   ; 3. The new version takes its place.
@@ -317,8 +328,8 @@ SectionEnd
 ; The finish page's choice: Gravewaltz becomes the user's screen saver and
 ; the screen-saver settings open with it selected.
 Function OpenScreenSaverSettings
-  WriteRegStr HKCU "Control Panel\Desktop" "SCRNSAVE.EXE" "${GW_SYSTEM64}\${GW_SCR_NAME}"
-  WriteRegStr HKCU "Control Panel\Desktop" "ScreenSaveActive" "1"
+  WriteRegStr HKCU "${GW_DESKTOP_KEY}" "SCRNSAVE.EXE" "${GW_SYSTEM64}\${GW_SCR_NAME}"
+  WriteRegStr HKCU "${GW_DESKTOP_KEY}" "ScreenSaveActive" "1"
   ${DisableX64FSRedirection}
   Exec '"${GW_SYSTEM64}\rundll32.exe" desk.cpl,InstallScreenSaver ${GW_SYSTEM64}\${GW_SCR_NAME}'
   ${EnableX64FSRedirection}
@@ -371,6 +382,27 @@ FunctionEnd
   Delete "${GW_ASSET_DIR}\${name}"
 !macroend
 
+; When the user's screen saver is the installed Gravewaltz.scr (by its full
+; name, or its short one as older settings dialogs wrote it; in any case),
+; the choice goes with it, and Windows has no screen saver again. Another
+; screen saver stays chosen. Called while the file is still there.
+Function un.ForgetScreenSaver
+  ReadRegStr $0 HKCU "${GW_DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ${If} $0 == ""
+    Return
+  ${EndIf}
+  ExpandEnvStrings $0 $0
+  StrCpy $1 "${GW_SYSTEM64}\${GW_SCR_NAME}"
+  ${DisableX64FSRedirection}
+  GetFullPathName /SHORT $2 $1
+  ${EnableX64FSRedirection}
+  ${If} $0 == $1
+  ${OrIf} $0 == $2
+    DetailPrint "Gravewaltz is no longer the screen saver"
+    DeleteRegValue HKCU "${GW_DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ${EndIf}
+FunctionEnd
+
 Section "Uninstall"
   Call un.CloseSaver
   DetailPrint "Removing ${GW_ASSET_DIR}\"
@@ -381,6 +413,7 @@ Section "Uninstall"
   SetDetailsPrint both
   RMDir "${GW_ASSET_DIR}"
   RMDir "${GW_CORVANTIS}"
+  Call un.ForgetScreenSaver
   DetailPrint "Removing ${GW_SYSTEM64}\${GW_SCR_NAME}"
   ${DisableX64FSRedirection}
   Delete /REBOOTOK "${GW_SYSTEM64}\${GW_SCR_NAME}"

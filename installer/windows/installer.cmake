@@ -4,10 +4,9 @@
 # back end's CMakeLists.txt.
 set(GW_INSTALLER "${CMAKE_BINARY_DIR}/Gravewaltz-Setup-${PROJECT_VERSION}.exe" CACHE INTERNAL "")
 find_program(GW_MAKENSIS makensis)
-find_program(GW_CONVERT convert)
 set(gw_installer_pack "${GW_NATIVE_BUILD_DIR}/drive_c/Corvantis/Gravewaltz")
 set(gw_installer_icon "${GW_NATIVE_BUILD_DIR}/art/icon.ico")
-set(gw_installer_scene "${GW_NATIVE_BUILD_DIR}/art/scene.png")
+set(gw_installer_wizard "${GW_NATIVE_BUILD_DIR}/art/wizard.bmp")
 if(NOT GW_MAKENSIS)
   message(WARNING "makensis (Debian package nsis) not found: no setup program is built")
   return()
@@ -39,6 +38,7 @@ file(GENERATE OUTPUT "${gw_installer_dir}/gravewaltz_files.nsh" CONTENT "${gw_fi
 set(gw_nsis_defines
   -DGW_TARGET=${GW_INSTALLER_TARGET}
   -DGW_VERSION=${PROJECT_VERSION}
+  "-DGW_PUBLISHER=${GW_PUBLISHER}"
   -DGW_VERSION_QUAD=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0
   -DGW_OUTFILE=${GW_INSTALLER}
   -DGW_SCR=$<TARGET_FILE:gw_scr>
@@ -51,17 +51,11 @@ set(gw_installer_depends gw_scr
   "${gw_installer_dir}/gravewaltz_files.nsh" "${gw_installer_icon}"
   ${gw_installer_pictures} ${gw_installer_tunes})
 
-# The picture beside the welcome and finish pages: the scene, cut to the
-# wizard's 164 x 314.
-if(GW_CONVERT AND EXISTS "${gw_installer_scene}")
-  set(gw_wizard_bmp "${gw_installer_dir}/wizard.bmp")
-  add_custom_command(OUTPUT "${gw_wizard_bmp}"
-    COMMAND "${GW_CONVERT}" "${gw_installer_scene}" -resize x314 -gravity center -crop 164x314+0+0 +repage
-            -type TrueColor "BMP3:${gw_wizard_bmp}"
-    DEPENDS "${gw_installer_scene}"
-    COMMENT "Cutting the setup program's picture from the scene" VERBATIM)
-  list(APPEND gw_nsis_defines -DGW_WIZARD_BMP=${gw_wizard_bmp})
-  list(APPEND gw_installer_depends "${gw_wizard_bmp}")
+# The picture beside the welcome and finish pages, drawn by the artwork
+# generator at the wizard's 164 x 314.
+if(EXISTS "${gw_installer_wizard}")
+  list(APPEND gw_nsis_defines -DGW_WIZARD_BMP=${gw_installer_wizard})
+  list(APPEND gw_installer_depends "${gw_installer_wizard}")
 endif()
 
 add_custom_command(OUTPUT "${GW_INSTALLER}"

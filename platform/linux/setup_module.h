@@ -1,8 +1,8 @@
 // The settings dialog's GTK view lives in a module of its own,
 // gravewaltz-setup.so, loaded only when the dialog is shown: the saver and
 // the preview never map GTK. The installed module lies in the package's
-// folder of libraries, found from the program's own folder as the data
-// folder is (platform/linux/data_folder.h); in the build tree it lies
+// own folder under libexec, found from the program's own folder as the
+// data folder is (platform/linux/data_folder.h); in the build tree it lies
 // beside the program.
 #pragma once
 

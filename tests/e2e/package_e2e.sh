@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package: CPack builds it, lintian finds no error, it holds every
 # file the program uses, and the program unpacked from it (dpkg -x) runs
-# from wherever it lies with the build tree out of reach. Leaves the package
+# from wherever it lies with the build tree out of reach. It is dated by the
+# sources and made again it is the same, byte for byte. Leaves the package
 # and the unpacked tree in BUILD/package/ for xscreensaver_e2e.
+#   package_e2e.sh BUILD [SOURCES]
 set -u
 BUILD=$(cd "$1" && pwd)
+SOURCES=${2:-}
 . "$(dirname "$0")/lib.sh"
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
   command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 77; }
@@ -26,6 +29,22 @@ done
 lintian "$deb" >"$OUT/lintian.txt" 2>&1; status=$?
 sed 's/^/lintian: /' "$OUT/lintian.txt"
 gw_check "lintian finds no error (status $status)" test "$status" -eq 0 -a -z "$(grep '^E:' "$OUT/lintian.txt")"
+# (The settings dialog's module lies where no linker cache is to know it.)
+gw_check "nor of ldconfig" test -z "$(grep ldconfig "$OUT/lintian.txt")"
+dpkg-deb -e "$deb" "$OUT/control"
+gw_check "and the package runs no ldconfig" test -z "$(grep -rl ldconfig "$OUT/control")"
+
+# Made again, the package is the same; its change log is dated by the
+# sources (SOURCE_DATE_EPOCH, else the last commit), not by the day.
+(cd "$BUILD" && cpack -G DEB -B "$OUT/again" >"$OUT/cpack-again.log" 2>&1)
+gw_check "made again, the package is the same byte for byte" cmp -s "$deb" "$OUT/again/$(basename "$deb")"
+rm -rf "$OUT/again"
+if grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja' "$BUILD/CMakeCache.txt"; then
+  cmake "$BUILD" >"$OUT/configure-again.log" 2>&1
+  again=$(cd "$BUILD" && ninja -n dist/changelog.gz 2>&1)
+  gw_check "configured and built again with nothing changed, the change log is not written again ($again)" \
+    grep -q 'no work to do' <<<"$again"
+fi
 
 root=$OUT/root
 dpkg -x "$deb" "$root"
@@ -35,11 +54,27 @@ for file in usr/bin/gravewaltz \
             usr/share/gravewaltz/art/banner.png usr/share/gravewaltz/art/icon.png \
             usr/share/xscreensaver/config/gravewaltz.xml usr/share/man/man6/gravewaltz.6.gz \
             usr/share/applications/gravewaltz-settings.desktop \
-            usr/share/icons/hicolor/64x64/apps/gravewaltz.png usr/share/doc/gravewaltz/copyright; do
+            usr/share/doc/gravewaltz/copyright usr/libexec/gravewaltz/gravewaltz-setup.so; do
   gw_check "the package holds /$file" test -s "$root/$file"
 done
-module=$(find "$root/usr/lib" -name gravewaltz-setup.so -path '*/gravewaltz/*' | head -n 1)
-gw_check "the package holds the settings dialog's module in its own library folder" test -s "$module"
+gw_check "and no shared library folder of its own" test ! -e "$root/usr/lib/gravewaltz"
+# Every size of the icon theme, each a PNG picture of its size.
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/gravewaltz.png
+  gw_check "the package holds the ${size}x${size} icon" test "$(identify -format '%m %wx%h' "$icon" 2>/dev/null)" = "PNG ${size}x${size}"
+done
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then source_date=$SOURCE_DATE_EPOCH
+elif [ -n "$SOURCES" ] && command -v git >/dev/null && git -C "$SOURCES" rev-parse HEAD >/dev/null 2>&1; then
+  source_date=$(git -C "$SOURCES" log -1 --format=%ct)
+else source_date=""; fi
+if [ -n "$source_date" ]; then
+  dated=$(zcat "$root/usr/share/doc/gravewaltz/changelog.gz" | sed -n 's/^ -- .*>  //p')
+  gw_check "the change log is dated by the sources ($dated)" \
+    test "$(date -u -d "$dated" +%s)" = "$source_date"
+fi
+# The manual page names the version.
+th=$(zcat "$root/usr/share/man/man6/gravewaltz.6.gz" | grep '^\.TH')
+gw_check "the manual page's footer names the version ($th)" grep -qF "\"Gravewaltz $version\"" <<<"$th"
 gw_check "the hack is a link to the program" \
   test -L "$root/usr/libexec/xscreensaver/gravewaltz" -a "$(readlink -f "$root/usr/libexec/xscreensaver/gravewaltz")" = "$root/usr/bin/gravewaltz"
 gw_check "the settings page is well-formed XML" xmllint --noout "$root/usr/share/xscreensaver/config/gravewaltz.xml"
@@ -76,6 +111,11 @@ env -u GRAVEWALTZ_DRIVE_C "${hide[@]}" "$elsewhere/usr/bin/gravewaltz" /c >"$GW_
 setup=$!
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Gravewaltz - ' 2>/dev/null | head -n 1)
 gw_check "the unpacked settings dialog opens" test -n "$dialog"
+# The desktop entry knows the dialog's window by its class.
+wm_class=$(grep '^StartupWMClass=' "$root/usr/share/applications/gravewaltz-settings.desktop" | cut -d= -f2)
+classes=$([ -n "$dialog" ] && xprop -id "$dialog" WM_CLASS)
+gw_check "the desktop entry's StartupWMClass '$wm_class' is the dialog's ($classes)" \
+  grep -qF "\"${wm_class:-none}\"" <<<"$classes"
 [ -n "$dialog" ] && xdotool windowclose "$dialog"
 gw_check "and closes" gw_wait_end "$setup" 10
 gw_check "the link in the hack folder runs it too" \

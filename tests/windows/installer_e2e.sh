@@ -7,13 +7,20 @@
 #   - a second silent install, while the saver runs, closes it and leaves
 #     one copy of everything;
 #   - a silent uninstall takes every file and the entry away and keeps the
-#     user's settings; with /REMOVESETTINGS they go too.
+#     user's settings; with /REMOVESETTINGS they go too;
+#   - the setup program, the saver and the uninstaller carry the full icon
+#     and the one publisher's name;
+#   - the user's screen saver: an update keeps Gravewaltz chosen, an
+#     uninstall (with its pages or silent) forgets it, and keeps another
+#     one chosen;
+#   - with the pages: the welcome and finish pages, whose box makes
+#     Gravewaltz the screen saver, and the uninstaller's pages.
 # Screenshots go to the artifacts folder.
 #
-# installer_e2e.sh <setup.exe> <Gravewaltz.scr> <wine_probe.exe> <pack folder> <version> <artifacts>
+# installer_e2e.sh <setup.exe> <Gravewaltz.scr> <wine_probe.exe> <pack folder> <version> <publisher> <artifacts>
 set -uo pipefail
 
-setup=$1 scr=$2 probe=$3 pack=$4 version=$5 artifacts=$6
+setup=$1 scr=$2 probe=$3 pack=$4 version=$5 publisher=$6 artifacts=$7
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wait.sh"
 mkdir -p "$artifacts"
@@ -113,7 +120,7 @@ nothing_installed() {
 # and the uninstaller's command lines.
 entry_complete() {
   local good=0 name want got
-  for pair in "DisplayName=Gravewaltz" "DisplayVersion=$version" "Publisher=Gravewaltz developers" \
+  for pair in "DisplayName=Gravewaltz" "DisplayVersion=$version" "Publisher=$publisher" \
               'DisplayIcon=C:\windows\System32\Gravewaltz.scr,0' \
               "UninstallString=\"C:\\Corvantis\\Gravewaltz\\$uninstaller\"" \
               "QuietUninstallString=\"C:\\Corvantis\\Gravewaltz\\$uninstaller\" /S"; do
@@ -128,6 +135,38 @@ entry_complete() {
     { echo "  EstimatedSize is $size KiB, the files take $built KiB"; good=1; }
   return $good
 }
+# The images of a program's icon, as Windows finds them, one "SIZE BITS
+# png|bitmap" a line, sorted.
+icon_images() { wine "$probe" icons "$1" 2>>"$log" | tr -d '\r' | sed -n 's/^icon //p' | sort -n; }
+full_icon="$(printf '%s\n' '16 32 bitmap' '24 32 bitmap' '32 32 bitmap' '48 32 bitmap' '64 32 bitmap' '64 8 bitmap' '256 32 png')"
+has_full_icon() {
+  local got
+  got=$(icon_images "$1")
+  [ "$got" = "$full_icon" ] || { echo "  its icon holds: $(echo $got | tr '\n' ' ')"; return 1; }
+}
+version_field() { wine "$probe" version "$1" "$2" 2>>"$log" | tr -d '\r'; }
+desktop_key='HKCU\Control Panel\Desktop'
+screen_saver() { reg_value "$desktop_key" SCRNSAVE.EXE; }
+choose_screen_saver() { wine reg add "$desktop_key" /v SCRNSAVE.EXE /d "$1" /f >>"$log" 2>&1; }
+# Waits up to 30 s for a control with the text $2 in the window titled $1
+# and presses it; 0 when it was there.
+press() {
+  local x y
+  read -r x y < <(wine "$probe" center "$1" "$2" 2>>"$log" | tr -d '\r') || true
+  for _ in 1 2; do
+    [ -n "${x:-}" ] && break
+    read -r x y < <(wine "$probe" center "$1" "$2" 2>>"$log" | tr -d '\r') || true
+  done
+  [ -n "${x:-}" ] || { echo "  no button '$2' in '$1'"; return 1; }
+  xdotool mousemove "$x" "$y" click 1
+}
+# A screenshot of the one window on the screen, cut to it, as $1 in the artifacts.
+shoot_window() {
+  import -window root "$artifacts/$1.full.png"
+  convert "$artifacts/$1.full.png" -trim +repage "$artifacts/$1" 2>/dev/null
+  rm -f "$artifacts/$1.full.png"
+}
+
 entries_named_gravewaltz() {
   wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null | tr -d '\r' | grep -ci 'gravewaltz'
 }
@@ -146,6 +185,13 @@ tunes=$(find "$assets" -maxdepth 1 -name '*.mid' 2>/dev/null | wc -l)
 check "C:\\Corvantis\\Gravewaltz holds 97 pictures and 7 tunes ($pictures and $tunes)" [ "$pictures" -eq 97 -a "$tunes" -eq 7 ]
 check "the saver, the pack and the uninstaller are in place, as built" installed_as_built
 check "the entry in Apps and features is complete" entry_complete
+for program in "$setup" "$system64/Gravewaltz.scr" "$assets/$uninstaller"; do
+  check "$(basename "$program") carries the icon in 16, 24, 32, 48, 64 and 256 (PNG) pixels" has_full_icon "$program"
+done
+for program in "$setup" "$system64/Gravewaltz.scr"; do
+  company=$(version_field "$program" CompanyName)
+  check "$(basename "$program")'s version resource names the publisher ('$company')" [ "$company" = "$publisher" ]
+done
 
 # ---- the installed saver ------------------------------------------------------------
 wine 'C:\windows\system32\Gravewaltz.scr' /s >>"$log" 2>&1 &
@@ -165,7 +211,10 @@ else
 fi
 check "the installed saver runs" kill -0 "$saver"
 
-# A second install while the saver runs closes it, and replaces everything.
+# A second install while the saver runs closes it, and replaces everything;
+# Gravewaltz stays the user's screen saver (as Windows may write its name).
+ours='C:\WINDOWS\system32\GRAVEWALTZ.SCR'
+choose_screen_saver "$ours"
 wine_wait "$setup" /S
 status=$?
 check "a silent install over it, while the saver ran, ended with 0 (it ended with $status)" [ $status -eq 0 ]
@@ -174,6 +223,8 @@ kill "$saver" 2>/dev/null
 check "installing twice leaves one copy of everything" installed_as_built
 entries=$(entries_named_gravewaltz)
 check "installing twice leaves one uninstall entry ($entries)" [ "$entries" -eq 1 ]
+chosen=$(screen_saver)
+check "an update keeps Gravewaltz the screen saver (SCRNSAVE.EXE is '$chosen')" [ "$chosen" = "$ours" ]
 
 # ---- the installed dialog ----------------------------------------------------------------
 # (A settings value of the user's first: the uninstall below keeps it.)
@@ -200,13 +251,57 @@ check "the silent uninstall ended with 0 (it ended with $status)" [ $status -eq 
 check "the uninstall took every file and the entry away" nothing_installed
 kept=$(reg_value "$settings_key" Message)
 check "the uninstall kept the settings (Message is '$kept')" [ "$kept" = "Kept across an uninstall" ]
+chosen=$(screen_saver)
+check "the uninstall forgot Gravewaltz as the screen saver (SCRNSAVE.EXE is '$chosen')" [ -z "$chosen" ]
 
 wine_wait "$setup" /S
+other='C:\windows\system32\scrnsave.scr'
+choose_screen_saver "$other"
 wine_wait "C:\\Corvantis\\Gravewaltz\\$uninstaller" /S /REMOVESETTINGS
 status=$?
 check "a silent uninstall with /REMOVESETTINGS ended with 0 (it ended with $status)" [ $status -eq 0 ]
 check "it took every file and the entry away" nothing_installed
 check "it removed the settings" key_missing 'HKCU\Software\VB and VBA Program Settings\Spookreel'
+chosen=$(screen_saver)
+check "it kept another screen saver chosen (SCRNSAVE.EXE is '$chosen')" [ "$chosen" = "$other" ]
+
+# ---- with the pages ----------------------------------------------------------------------------
+# Welcome, license, files, finish: its box (ticked) makes Gravewaltz the
+# screen saver. Then the uninstaller's pages take it away again.
+# (A page's title is the setup's name and the page's caption; the probe
+# finds it by its beginning. Once a page's button is there, the page is
+# drawn a moment later.)
+pages_done=0
+wine "$setup" >>"$log" 2>&1 &
+if wine "$probe" center "Gravewaltz Setup*" "&Next >" >/dev/null 2>>"$log"; then
+  sleep 1
+  shoot_window installer_welcome.png
+  if press "Gravewaltz Setup*" "&Next >" && press "Gravewaltz Setup*" "I &Agree" &&
+     wine "$probe" center "Gravewaltz Setup*" "&Finish" >/dev/null 2>>"$log"; then
+    sleep 1
+    shoot_window installer_finish.png
+    press "Gravewaltz Setup*" "&Finish" && pages_done=1
+  fi
+fi
+# (A setup that stopped on a page is ended, not waited for.)
+[ $pages_done -eq 1 ] || { fail "the setup's pages did not come to their end"; wineserver -k; }
+timeout 120 wineserver -w
+check "the install with its pages put everything in place" installed_as_built
+chosen=$(screen_saver)
+check "its finish page made Gravewaltz the screen saver (SCRNSAVE.EXE is '$chosen')" \
+  [ "${chosen,,}" = 'c:\windows\system32\gravewaltz.scr' ]
+pages_done=0
+wine "C:\\Corvantis\\Gravewaltz\\$uninstaller" >>"$log" 2>&1 &
+if wine "$probe" center "Gravewaltz Uninstall*" "&Uninstall" >/dev/null 2>>"$log"; then
+  sleep 1
+  shoot_window uninstaller_page.png
+  press "Gravewaltz Uninstall*" "&Uninstall" && press "Gravewaltz Uninstall*" "&Close" && pages_done=1
+fi
+[ $pages_done -eq 1 ] || { fail "the uninstaller's pages did not come to their end"; wineserver -k; }
+timeout 120 wineserver -w
+check "the uninstall with its pages took every file and the entry away" nothing_installed
+chosen=$(screen_saver)
+check "and forgot Gravewaltz as the screen saver (SCRNSAVE.EXE is '$chosen')" [ -z "$chosen" ]
 
 echo "Installer run: $(( $(date +%s) - started )) s, screenshots in $artifacts"
 [ $failures -eq 0 ] || { echo "$failures check(s) failed; Wine's output is in $log"; exit 1; }

@@ -1,7 +1,10 @@
 // A helper of the Wine tests, run under Wine beside Gravewaltz.scr.
 //
 //   wine_probe center <window title> <control text>
-//       prints the screen position "x y" of the middle of the control.
+//       prints the screen position "x y" of the middle of the control, once
+//       it is visible and takes input. A
+//       title that ends with "*" names every title it begins (the setup
+//       program's changes from page to page).
 //   wine_probe focus <window title> <control text>
 //       waits up to 5 s until the keyboard focus is on the control (a window
 //       of another program is asked through its thread's state); status 0
@@ -20,12 +23,21 @@
 //       (nothing when there is no such window).
 //   wine_probe settings-key read-only|writable
 //       lets no one, or everyone, write to the saver's settings key.
+//   wine_probe icons <program>
+//       prints one line for each image of the program's first icon, as
+//       Windows finds it in the resources: "icon SIZE BITS png|bitmap".
+//   wine_probe version <program> <name>
+//       prints the text of the version resource's field <name>
+//       (CompanyName, LegalCopyright, ...).
 // Exit status 0 when all went as expected; a one-line reason otherwise.
 #include "platform/windows/win32.h"
+// (after windows.h)
+#include <winver.h>
 
 #include <sddl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -43,11 +55,38 @@ BOOL CALLBACK MatchText(HWND hwnd, LPARAM data) {
     wchar_t text[256] = {};
     DWORD_PTR copied = 0;
     SendMessageTimeoutW(hwnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
-    if (std::wcscmp(text, search->text) == 0) {
+    // (A button may show its new text a moment before it takes a click.)
+    if (std::wcscmp(text, search->text) == 0 && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
         search->found = hwnd;
         return FALSE;
     }
     return TRUE;
+}
+
+struct TitleSearch {
+    std::wstring prefix;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTitle(HWND hwnd, LPARAM data) {
+    auto* search = reinterpret_cast<TitleSearch*>(data);
+    wchar_t title[256] = {};
+    GetWindowTextW(hwnd, title, 256);
+    if (IsWindowVisible(hwnd) && std::wcsncmp(title, search->prefix.c_str(), search->prefix.size()) == 0) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The top-level window with this title, or whose title begins with it
+// when it ends with "*".
+HWND FindTitled(const wchar_t* title) {
+    const std::size_t n = std::wcslen(title);
+    if (n == 0 || title[n - 1] != L'*') return FindWindowW(nullptr, title);
+    TitleSearch search{std::wstring(title, n - 1), nullptr};
+    EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 int Center(const wchar_t* title, const wchar_t* text) {
@@ -55,7 +94,7 @@ int Center(const wchar_t* title, const wchar_t* text) {
     HWND window = nullptr;
     Search search{text, nullptr};
     for (int i = 0; i < 100 && !search.found; ++i) {
-        window = FindWindowW(nullptr, title);
+        window = FindTitled(title);
         if (window) EnumChildWindows(window, MatchText, reinterpret_cast<LPARAM>(&search));
         if (!search.found) Sleep(100);
     }
@@ -234,6 +273,88 @@ int SettingsKey(const wchar_t* access) {
     return status == ERROR_SUCCESS ? 0 : 1;
 }
 
+BOOL CALLBACK FirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR data) {
+    *reinterpret_cast<LPWSTR*>(data) = name;
+    return FALSE;
+}
+
+#pragma pack(push, 2)
+struct GroupIconEntry {
+    BYTE width, height, colours, reserved;
+    WORD planes, bits;
+    DWORD bytes;
+    WORD id;
+};
+struct GroupIcon {
+    WORD reserved, type, count;
+    GroupIconEntry entries[1];
+};
+#pragma pack(pop)
+
+const void* Resource(HMODULE module, LPCWSTR name, LPCWSTR type, DWORD* size) {
+    HRSRC found = FindResourceW(module, name, type);
+    if (!found) return nullptr;
+    HGLOBAL loaded = LoadResource(module, found);
+    *size = SizeofResource(module, found);
+    return loaded ? LockResource(loaded) : nullptr;
+}
+
+int Icons(const wchar_t* program) {
+    HMODULE module = LoadLibraryExW(program, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module) {
+        std::fprintf(stderr, "wine_probe: cannot open %ls (error %lu)\n", program, GetLastError());
+        return 1;
+    }
+    LPWSTR first = nullptr;
+    EnumResourceNamesW(module, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, FirstName, reinterpret_cast<LONG_PTR>(&first));
+    DWORD size = 0;
+    const auto* group = first ? static_cast<const GroupIcon*>(Resource(module, first, MAKEINTRESOURCEW(14), &size))
+                              : nullptr;
+    if (!group || size < 6 || size < 6 + sizeof(GroupIconEntry) * group->count) {
+        std::fprintf(stderr, "wine_probe: %ls has no icon\n", program);
+        return 1;
+    }
+    for (WORD i = 0; i < group->count; ++i) {
+        const GroupIconEntry& e = group->entries[i];
+        DWORD bytes = 0;
+        const auto* image = static_cast<const unsigned char*>(
+            Resource(module, MAKEINTRESOURCEW(e.id), MAKEINTRESOURCEW(3) /* RT_ICON */, &bytes));
+        const bool png = image && bytes >= 8 && std::memcmp(image, "\x89PNG\r\n\x1a\n", 8) == 0;
+        std::printf("icon %d %d %s\n", e.width == 0 ? 256 : e.width, e.bits,
+                    image ? (png ? "png" : "bitmap") : "missing");
+    }
+    FreeLibrary(module);
+    return 0;
+}
+
+int Version(const wchar_t* program, const wchar_t* name) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(program, &ignored);
+    std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+    if (size == 0 || !GetFileVersionInfoW(program, 0, size, data.data())) {
+        std::fprintf(stderr, "wine_probe: %ls has no version resource\n", program);
+        return 1;
+    }
+    struct Translation {
+        WORD language, codepage;
+    }* translation = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
+        length < sizeof(Translation)) {
+        std::fprintf(stderr, "wine_probe: %ls names no language in its version resource\n", program);
+        return 1;
+    }
+    wchar_t path[128];
+    std::swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language, translation->codepage, name);
+    wchar_t* text = nullptr;
+    if (!VerQueryValueW(data.data(), path, reinterpret_cast<void**>(&text), &length)) {
+        std::fprintf(stderr, "wine_probe: %ls has no %ls\n", program, name);
+        return 1;
+    }
+    std::printf("%ls\n", text);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -243,9 +364,10 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 2 && std::wcscmp(argv[1], L"monitors") == 0) return Monitors();
     if (argc == 3 && std::wcscmp(argv[1], L"texts") == 0) return Texts(argv[2]);
     if (argc == 3 && std::wcscmp(argv[1], L"settings-key") == 0) return SettingsKey(argv[2]);
-    std::fprintf(
-        stderr,
-        "usage: wine_probe center <title> <text> | focus <title> <text> | host <program> <seconds> | monitors | "
-        "texts <title> | settings-key read-only|writable\n");
+    if (argc == 3 && std::wcscmp(argv[1], L"icons") == 0) return Icons(argv[2]);
+    if (argc == 4 && std::wcscmp(argv[1], L"version") == 0) return Version(argv[2], argv[3]);
+    std::fprintf(stderr,
+                 "usage: wine_probe center <title> <text> | focus <title> <text> | host <program> <seconds> | monitors"
+                 " | texts <title> | settings-key read-only|writable | icons <program> | version <program> <name>\n");
     return 2;
 }

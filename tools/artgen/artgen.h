@@ -47,13 +47,27 @@ RgbImage toRgb(cairo_surface_t* drawn, bool keyed);
 // Writers. Each returns false and fills `error` when the file cannot be written.
 bool writeBmp24(const std::string& path, const RgbImage& image, std::string& error);
 bool writeBmp8(const std::string& path, const RgbImage& image, std::string& error);
-bool writeIco(const std::string& path, cairo_surface_t* argb, std::string& error);
+// One image of an icon file: a square ARGB surface, kept as a 32-bit or a
+// 256-colour bitmap, or PNG-compressed (as Windows wants its 256 pixel one).
+struct IconImage {
+    cairo_surface_t* argb = nullptr;
+    unsigned bpp = 32;
+    bool png = false;
+};
+bool writeIco(const std::string& path, const std::vector<IconImage>& images, std::string& error);
 bool writePng(const std::string& path, cairo_surface_t* surface, std::string& error);
 
 // Extra pictures of the settings dialog and the program.
 void drawBanner(cairo_t* cr);   // 617 × 69
-void drawIcon(cairo_t* cr);     // 64 × 64, transparent around the pumpkin
+void drawIcon(cairo_t* cr);     // 64 × 64, transparent around the pumpkin; scaled for every size
+void drawWizard(cairo_t* cr);   // kWizardW × kWizardH, beside the setup program's first and last pages
 inline constexpr int kBannerW = 617, kBannerH = 69, kIconSize = 64;
+inline constexpr int kWizardW = 164, kWizardH = 314;
+// The one icon, drawn at each size a desktop asks for (the freedesktop
+// icon theme's hicolor sizes) and at each size the Windows icon holds; the
+// settings dialog shows the kIconSize one.
+inline constexpr int kDesktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+inline constexpr int kWindowsIconSizes[] = {16, 24, 32, 48, 64, 256};
 
 // Contact sheet of every frame of every set, labelled.
 cairo_surface_t* contactSheet(const std::vector<Picture>& pictures);

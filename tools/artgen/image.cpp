@@ -293,23 +293,25 @@ bool writeBmp8(const std::string& path, const RgbImage& image, std::string& erro
 
 // ---- icon ------------------------------------------------------------------------------
 
-bool writeIco(const std::string& path, cairo_surface_t* argb, std::string& error) {
+namespace {
+
+// The mask rows of an icon image: a set bit where the pixel is clear.
+void iconMask(std::vector<std::uint8_t>& out, const unsigned char* data, int stride, int w, int h) {
+    const std::uint32_t maskRow = ((static_cast<std::uint32_t>(w) + 31) / 32) * 4;
+    for (int y = h - 1; y >= 0; --y) {
+        std::vector<std::uint8_t> row(maskRow, 0);
+        for (int x = 0; x < w; ++x)
+            if (pixelAt(data, stride, x, y).a < 128)
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        out.insert(out.end(), row.begin(), row.end());
+    }
+}
+
+// A 32-bit image with alpha, as a bitmap with its mask.
+std::vector<std::uint8_t> iconImage32(cairo_surface_t* argb) {
     const int w = cairo_image_surface_get_width(argb), h = cairo_image_surface_get_height(argb);
     const unsigned char* data = cairo_image_surface_get_data(argb);
     const int stride = cairo_image_surface_get_stride(argb);
-    const std::uint32_t maskRow = ((static_cast<std::uint32_t>(w) + 31) / 32) * 4;
-
-    auto mask = [&](std::vector<std::uint8_t>& out) {
-        for (int y = h - 1; y >= 0; --y) {
-            std::vector<std::uint8_t> row(maskRow, 0);
-            for (int x = 0; x < w; ++x)
-                if (pixelAt(data, stride, x, y).a < 128)
-                    row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-            out.insert(out.end(), row.begin(), row.end());
-        }
-    };
-
-    // Image 1: 32 bits with alpha.
     std::vector<std::uint8_t> deep;
     infoHeader(deep, w, 2 * h, 32, 0, 0);
     for (int y = h - 1; y >= 0; --y)
@@ -323,9 +325,15 @@ bool writeIco(const std::string& path, cairo_surface_t* argb, std::string& error
             deep.push_back(un(p.r));
             deep.push_back(static_cast<std::uint8_t>(p.a));
         }
-    mask(deep);
+    iconMask(deep, data, stride, w, h);
+    return deep;
+}
 
-    // Image 2: 256 colours with a mask, for hosts that want a palette.
+// A 256-colour image with a mask, for hosts that want a palette.
+std::vector<std::uint8_t> iconImage8(cairo_surface_t* argb) {
+    const int w = cairo_image_surface_get_width(argb), h = cairo_image_surface_get_height(argb);
+    const unsigned char* data = cairo_image_surface_get_data(argb);
+    const int stride = cairo_image_surface_get_stride(argb);
     RgbImage flat;
     flat.width = w;
     flat.height = h;
@@ -356,27 +364,55 @@ bool writeIco(const std::string& path, cairo_surface_t* argb, std::string& error
         }
         for (std::uint32_t pad = static_cast<std::uint32_t>(w); pad < rowBytes; ++pad) pal.push_back(0);
     }
-    mask(pal);
+    iconMask(pal, data, stride, w, h);
+    return pal;
+}
 
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+bool writeIco(const std::string& path, const std::vector<IconImage>& images, std::string& error) {
+    struct Entry {
+        int size;
+        unsigned bpp;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Entry> entries;
+    for (const IconImage& image : images) {
+        const int size = cairo_image_surface_get_width(image.argb);
+        Entry e{size, image.bpp, {}};
+        if (image.png) {
+            if (cairo_surface_write_to_png_stream(image.argb, appendBytes, &e.bytes) != CAIRO_STATUS_SUCCESS) {
+                error = "cannot compress the " + std::to_string(size) + " pixel image of " + path;
+                return false;
+            }
+        } else {
+            e.bytes = image.bpp == 8 ? iconImage8(image.argb) : iconImage32(image.argb);
+        }
+        entries.push_back(std::move(e));
+    }
     std::vector<std::uint8_t> out;
     put16(out, 0);
     put16(out, 1);  // icon
-    put16(out, 2);  // two images
-    const std::uint32_t first = 6 + 2 * 16;
-    auto entry = [&](unsigned bpp, std::uint32_t size, std::uint32_t offset) {
-        out.push_back(static_cast<std::uint8_t>(w >= 256 ? 0 : w));
-        out.push_back(static_cast<std::uint8_t>(h >= 256 ? 0 : h));
+    put16(out, static_cast<unsigned>(entries.size()));
+    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(entries.size());
+    for (const Entry& e : entries) {
+        out.push_back(static_cast<std::uint8_t>(e.size >= 256 ? 0 : e.size));  // 0 stands for 256
+        out.push_back(static_cast<std::uint8_t>(e.size >= 256 ? 0 : e.size));
         out.push_back(0);  // colour count: 0 for truecolour and for a full 256
         out.push_back(0);
         put16(out, 1);
-        put16(out, bpp);
-        put32(out, size);
+        put16(out, e.bpp);
+        put32(out, static_cast<std::uint32_t>(e.bytes.size()));
         put32(out, offset);
-    };
-    entry(32, static_cast<std::uint32_t>(deep.size()), first);
-    entry(8, static_cast<std::uint32_t>(pal.size()), first + static_cast<std::uint32_t>(deep.size()));
-    out.insert(out.end(), deep.begin(), deep.end());
-    out.insert(out.end(), pal.begin(), pal.end());
+        offset += static_cast<std::uint32_t>(e.bytes.size());
+    }
+    for (const Entry& e : entries) out.insert(out.end(), e.bytes.begin(), e.bytes.end());
     return writeFile(path, out, error);
 }
 

@@ -1,6 +1,7 @@
 // Pictures with lettering: the "Happy Halloween" title, the calendar page,
 // the settings banner and the program icon.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,37 @@ void drawBanner(cairo_t* cr) {
     cairo_show_text(cr, sub);
 }
 
-void drawIcon(cairo_t* cr) { drawPumpkin(cr, 32, 60, 46, true, 1, false); }
+// The pumpkin whole inside the square, its rim included: its outer lobes
+// reach 0.81 of its height to each side, its stem 0.66 above its middle and
+// its body 0.48 below.
+void drawIcon(cairo_t* cr) {
+    const double h = 35, middle = 32 + (0.66 - 0.48) / 2 * h;
+    drawPumpkin(cr, 32, middle + h / 2, h, true, 1, false);
+}
+
+void drawWizard(cairo_t* cr) {
+    const double W = kWizardW, H = kWizardH;
+    // Draws a picture of the scene at (x, y), scaled.
+    auto placed = [cr](double x, double y, double scale, const std::function<void()>& draw) {
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, scale, scale);
+        draw();
+        cairo_restore(cr);
+    };
+    // the night of the scene, its moon under the title; a dancer and a ghost
+    const double s = 0.43;
+    placed(W / 2 - 500 * s, 0, s, [cr] { drawBackground(cr); });
+    placed(34, 150, 0.5, [cr] { drawSkeleton(cr, 1, 0.3); });
+    placed(92, 104, 0.42, [cr] { drawDancingGhost(cr, 0.2); });
+    drawPumpkin(cr, 24, H - 6, 20, true, 0);
+    drawPumpkin(cr, 140, H - 8, 24, true, 1);
+    // The title, laid out for this width: "Happy" over "Halloween", both
+    // whole inside the picture with their rims and drips.
+    spookyTextPath(cr, "Happy", 34, 40, W - 68, 34, 0.8, 0.7);
+    paintDripping(cr, 10, 40, kSlimeTop, kSlimeLow, 2.6, 5);
+    spookyTextPath(cr, "Halloween", 8, 80, W - 16, 36, 0.9, 2.1);
+    paintDripping(cr, 48, 80, kOrangeTop, kOrangeLow, 2.8, 9);
+}
 
 }  // namespace artgen

@@ -1,8 +1,9 @@
-// gw_artgen: draws the picture pack of the scene, the settings banner and the
-// program icon.
+// gw_artgen: draws the picture pack of the scene, the settings banner, the
+// program icon at every size and the setup program's side picture.
 //
 //   gw_artgen <asset-folder> [<art-folder>]    the 97 scene pictures, and the
-//                                               banner and icon when an art folder is given
+//                                               banner, icons and the setup's picture when an
+//                                               art folder is given
 //   gw_artgen --contact-sheet <file.png>       every frame of every set on one sheet
 #include <atomic>
 #include <cstdio>
@@ -74,6 +75,17 @@ bool writeScene(const std::string& dir) {
     return true;
 }
 
+// The icon at `size` × `size` pixels, from its 64 pixel design.
+cairo_surface_t* renderIcon(int size) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, size / double(kIconSize), size / double(kIconSize));
+    drawIcon(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
 bool writeArt(const std::string& dir) {
     std::string error;
     bool ok = true;
@@ -85,14 +97,31 @@ bool writeArt(const std::string& dir) {
         cairo_surface_destroy(s);
     }
     {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kIconSize, kIconSize);
-        cairo_t* cr = cairo_create(s);
-        drawIcon(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
+        const Picture wizard{"wizard", "", kWizardW, kWizardH, false, drawWizard};
+        ok = ok && writeBmp24((fs::path(dir) / "wizard.bmp").string(), render(wizard), error);
+    }
+    {
+        // hicolor/<size>x<size>/apps/gravewaltz.png, as the icon theme lays its folders out
+        for (int size : kDesktopIconSizes) {
+            const std::string name = std::to_string(size) + "x" + std::to_string(size);
+            const fs::path folder = fs::path(dir) / "hicolor" / name / "apps";
+            if (!makeFolder(folder.string())) return false;
+            cairo_surface_t* s = renderIcon(size);
+            ok = ok && writePng((folder / "gravewaltz.png").string(), s, error);
+            cairo_surface_destroy(s);
+        }
+        cairo_surface_t* s = renderIcon(kIconSize);
         ok = ok && writePng((fs::path(dir) / "icon.png").string(), s, error);
-        ok = ok && writeIco((fs::path(dir) / "icon.ico").string(), s, error);
         cairo_surface_destroy(s);
+    }
+    {
+        // Every Windows size in 32 bits, the 256 pixel one PNG-compressed, and
+        // the 64 pixel one in 256 colours too.
+        std::vector<IconImage> images;
+        for (int size : kWindowsIconSizes) images.push_back({renderIcon(size), 32, size >= 256});
+        images.push_back({renderIcon(kIconSize), 8, false});
+        ok = ok && writeIco((fs::path(dir) / "icon.ico").string(), images, error);
+        for (IconImage& image : images) cairo_surface_destroy(image.argb);
     }
     if (!ok) std::fprintf(stderr, "gw_artgen: %s\n", error.c_str());
     return ok;

@@ -11,6 +11,7 @@ set(gw_dist "${CMAKE_CURRENT_LIST_DIR}")
 set(gw_dist_out "${CMAKE_BINARY_DIR}/dist")
 
 # The manual page, with the version, compressed as Debian wants it.
+set(GW_VERSION "${PROJECT_VERSION}")
 configure_file("${gw_dist}/gravewaltz.6" "${gw_dist_out}/gravewaltz.6" @ONLY)
 add_custom_command(OUTPUT "${gw_dist_out}/gravewaltz.6.gz"
   COMMAND gzip -9nkf "${gw_dist_out}/gravewaltz.6"
@@ -30,11 +31,13 @@ install(FILES "${gw_dist}/gravewaltz.xml" DESTINATION ${GW_XSCREENSAVER_CONFIG_D
 install(FILES "${gw_dist_out}/gravewaltz" DESTINATION ${GW_XSCREENSAVER_HACK_DIR})
 install(FILES "${gw_dist_out}/gravewaltz.6.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES "${gw_dist}/gravewaltz-settings.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_BINARY_DIR}/art/icon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
-  RENAME gravewaltz.png)
+# Every size of the icon theme's hicolor/<size>x<size>/apps/gravewaltz.png,
+# drawn by the artwork generator from the one icon Windows shares.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/art/hicolor/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 # The copyright file in Debian's format: its header, then the project's
 # license indented, an empty line written as " .".
 file(READ "${gw_dist}/copyright" gw_copyright)
+string(CONFIGURE "${gw_copyright}" gw_copyright @ONLY)
 file(STRINGS "${CMAKE_SOURCE_DIR}/LICENSE" gw_license_lines)
 foreach(line IN LISTS gw_license_lines)
   if(line STREQUAL "")
@@ -46,24 +49,38 @@ endforeach()
 file(WRITE "${gw_dist_out}/copyright" "${gw_copyright}")
 install(FILES "${gw_dist_out}/copyright" "${gw_dist_out}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gravewaltz)
 
-set(GW_PACKAGE_MAINTAINER "Gravewaltz developers <gravewaltz@example.org>" CACHE STRING
+set(GW_PACKAGE_MAINTAINER "${GW_PUBLISHER} <gravewaltz@example.org>" CACHE STRING
   "The Maintainer of the Debian package")
 
-# The package's own change log, as Debian keeps one for every package.
-string(TIMESTAMP gw_changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
-file(WRITE "${gw_dist_out}/changelog"
-  "gravewaltz (${PROJECT_VERSION}) unstable; urgency=low\n\n"
-  "  * Gravewaltz ${PROJECT_VERSION}.\n\n"
-  " -- ${GW_PACKAGE_MAINTAINER}  ${gw_changelog_date}\n")
+# The package's own change log, as Debian keeps one for every package,
+# dated by the sources, not by the day of the build: SOURCE_DATE_EPOCH as
+# it was when the build was configured, else the time of the last commit
+# (source_date.cmake). Written again only after a commit, or when
+# SOURCE_DATE_EPOCH changed, so that two builds of one tree give the same
+# package.
+set(gw_changelog_depends "${gw_dist}/changelog.cmake" "${gw_dist}/source_date.cmake")
+find_package(Git QUIET)
+if(GIT_FOUND)
+  execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse --absolute-git-dir
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" OUTPUT_VARIABLE gw_git_dir
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  # Every commit adds a line to the log of HEAD.
+  if(gw_git_dir AND EXISTS "${gw_git_dir}/logs/HEAD")
+    list(APPEND gw_changelog_depends "${gw_git_dir}/logs/HEAD")
+  endif()
+endif()
 add_custom_command(OUTPUT "${gw_dist_out}/changelog.gz"
-  COMMAND gzip -9nkf "${gw_dist_out}/changelog"
-  DEPENDS "${gw_dist_out}/changelog" VERBATIM)
+  COMMAND ${CMAKE_COMMAND} "-DGW_SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}" "-DGW_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+          "-DGW_GIT=${GIT_EXECUTABLE}" "-DGW_VERSION=${PROJECT_VERSION}" "-DGW_MAINTAINER=${GW_PACKAGE_MAINTAINER}"
+          "-DGW_OUT=${gw_dist_out}/changelog" -P "${gw_dist}/changelog.cmake"
+  DEPENDS ${gw_changelog_depends}
+  COMMENT "Writing the package's change log" VERBATIM)
 add_custom_target(gw_changelog ALL DEPENDS "${gw_dist_out}/changelog.gz")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME gravewaltz)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_VENDOR "Gravewaltz developers")
+set(CPACK_PACKAGE_VENDOR "${GW_PUBLISHER}")
 set(CPACK_PACKAGE_CONTACT "${GW_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Halloween screen saver with dancing skeletons and music")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -80,4 +97,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fluid-soundfont-gm | sf2-soundfont-gm")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
+# The times inside the package are those of the sources too.
+set(CPACK_PROJECT_CONFIG_FILE "${gw_dist}/cpack_project.cmake")
+set(CPACK_GW_DIST "${gw_dist}")
+set(CPACK_GW_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
+set(CPACK_GW_GIT "${GIT_EXECUTABLE}")
+set(CPACK_GW_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 include(CPack)
