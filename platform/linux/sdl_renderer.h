@@ -95,9 +95,12 @@ public:
     // Called from SDL's event watch: the window was shown, exposed or
     // resized. Its image may be new or may have been drawn over, so the
     // next frame is composed and presented whole.
+    // A still scene's resting frames come at their rate again, so that the
+    // window is whole at once.
     void WindowChanged() {
         fullPresentDue_ = true;
         targetStale_ = true;
+        if (platform_ != nullptr) platform_->FrameShown(saver_.handle, true);
     }
     // Whether the window is one of those the frames are shown in.
     bool Shows(std::uint32_t windowId) const;
