@@ -112,6 +112,7 @@ while IFS='|' read -r what args environment; do
   for i in $(seq 100); do gw_alive "$guest" || { ended=yes; break; }; sleep 0.01; done
   ms=$(( ($(date +%s%N) - start) / 1000000 ))
   gw_check "$what: it ends when the host destroys the window (after $ms ms)" test "$ended" = yes
+  [ "$ended" = yes ] || kill -KILL "$guest"
   wait "$guest"; status=$?
   gw_check "$what: with status 0 (status $status)" test "$status" -eq 0
   gw_check "$what: without an X error" test -z "$(grep -i 'X Error\|BadWindow' "$GW_TMP/guest.log")"
