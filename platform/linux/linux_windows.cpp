@@ -28,7 +28,12 @@ WindowHandle LinuxPlatform::LoadForm(FormKind kind, WindowEvents* events) {
                         XCloseDisplay(display);
                     }
                 }
-                form.sdl = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(xid)));
+                if (WindowExists(xid)) {
+                    form.sdl = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(xid)));
+                } else {
+                    std::fprintf(stderr, "gravewaltz: there is no window 0x%lx on the display\n", xid);
+                    SDL_SetError("the window is not there");
+                }
                 form.foreign = true;
                 // Its exposures are drawn again, and its end ends the saver.
                 SDL_SysWMinfo info;

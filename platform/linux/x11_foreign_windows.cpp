@@ -105,6 +105,19 @@ bool SmallerThanItsScreen(unsigned long window) {
     return smaller;
 }
 
+bool WindowExists(unsigned long window) {
+    bool exists = false;
+    if (Display* display = XOpenDisplay(nullptr)) {
+        auto old = XSetErrorHandler(IgnoreError);
+        XWindowAttributes attributes;
+        exists = XGetWindowAttributes(display, static_cast<Window>(window), &attributes) != 0;
+        XSync(display, False);
+        XSetErrorHandler(old);
+        XCloseDisplay(display);
+    }
+    return exists;
+}
+
 bool WatchForeignWindow(Display* display, unsigned long window) {
     if (watchedWindows.empty()) {
         const XErrorHandler before = XSetErrorHandler(IgnoreErrorsAboutWatched);

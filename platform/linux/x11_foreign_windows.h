@@ -18,6 +18,9 @@ unsigned long FindTopLevelWindow(const std::string& title);
 // xscreensaver's settings is); false when it cannot be told.
 bool SmallerThanItsScreen(unsigned long window);
 
+// Whether the window exists on the display.
+bool WindowExists(unsigned long window);
+
 // Lets the saver draw into another program's window on `display` (the
 // connection SDL reads its events from): the window's exposures and its
 // destruction are reported there too, and from now on an error about the

@@ -123,6 +123,12 @@ window-id|--window-id HOST|
 root in XSCREENSAVER_WINDOW|--root|XSCREENSAVER_WINDOW=HOST
 TABLE
 
+# A window id that names no window: a clear line and status 1, no X error.
+timeout 20 "$GW" --window-id 0x3fffff1 >"$GW_TMP/guest.log" 2>&1; status=$?
+gw_check "no such window: status 1 (status $status)" test "$status" -eq 1
+gw_check "no such window: it says so" grep -q '^gravewaltz: there is no window 0x3fffff1 on the display$' "$GW_TMP/guest.log"
+gw_check "no such window: without an X error" test -z "$(grep -i 'X Error\|BadWindow' "$GW_TMP/guest.log")"
+
 # ---- SIGTERM and SIGINT end every mode with status 0 ---------------------------
 # wait_shown PATTERN: until a window of that title shows.
 wait_shown() {
