@@ -32,9 +32,8 @@ int main(int argc, char** argv) {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = colour;
     attributes.override_redirect = False;
-    const Window window =
-        XCreateWindow(display, DefaultRootWindow(display), x, y, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
-                      CWBackPixel, &attributes);
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, w, h, 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWBackPixel, &attributes);
     XSizeHints hints{};
     hints.flags = USPosition | USSize;
     hints.x = x;
