@@ -14,6 +14,8 @@ namespace gw {
 namespace {
 constexpr std::int64_t kMinCoord = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kMaxCoord = std::numeric_limits<std::int32_t>::max();
+// Nothing beyond a few thousand characters can be seen on the screen.
+constexpr std::size_t kMaxTextCodePoints = 2048;
 }  // namespace
 
 ComposingSurface::ComposingSurface(std::unique_ptr<Renderer> renderer, PathResolver resolve,
@@ -199,18 +201,27 @@ void ComposingSurface::SetFont(const std::string& face, std::int32_t size, std::
     font_ = renderer_->SelectFont(wanted);
 }
 
-void ComposingSurface::DrawText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t colour) {
-    if (!open_ || font_ == kNoFont) return;
-    // Nothing beyond a few thousand characters can be seen on the screen.
-    constexpr std::size_t kMaxCodePoints = 2048;
-    std::string clean = SanitizeText(text, kMaxCodePoints);
-    if (clean.empty()) return;
+PictureSize ComposingSurface::MeasureClean(const std::string& clean) {
     auto key = std::make_pair(font_, clean);
     auto it = textSizes_.find(key);
     if (it == textSizes_.end()) {
         if (textSizes_.size() > 512) textSizes_.clear();
         it = textSizes_.emplace(std::move(key), renderer_->MeasureText(font_, clean)).first;
     }
+    return it->second;
+}
+
+std::int32_t ComposingSurface::TextHeight(const std::string& text) {
+    if (!open_ || font_ == kNoFont) return 0;
+    const std::string clean = SanitizeText(text, kMaxTextCodePoints);
+    return clean.empty() ? 0 : MeasureClean(clean).h;
+}
+
+void ComposingSurface::DrawText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t colour) {
+    if (!open_ || font_ == kNoFont) return;
+    std::string clean = SanitizeText(text, kMaxTextCodePoints);
+    if (clean.empty()) return;
+    const PictureSize size = MeasureClean(clean);
     DrawItem item;
     item.kind = DrawItem::Kind::Text;
     item.font = font_;
@@ -218,7 +229,7 @@ void ComposingSurface::DrawText(const std::string& text, std::int32_t x, std::in
     item.x = x;
     item.y = y;
     item.colour = static_cast<std::uint32_t>(colour) & 0xFFFFFFu;
-    item.bounds = Intersect(Box{x, y, it->second.w, it->second.h}, screen_);
+    item.bounds = Intersect(Box{x, y, size.w, size.h}, screen_);
     Record(std::move(item));
 }
 

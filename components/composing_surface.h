@@ -62,6 +62,7 @@ public:
     void SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic, bool underline,
                  bool strikeout) override;
     void DrawText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t colour) override;
+    std::int32_t TextHeight(const std::string& text) override;
     void Flip() override;
 
     // ---- for tests, benchmarks and the preview picture ---------------------
@@ -116,6 +117,8 @@ private:
 
     FontId font_ = kNoFont;
     std::map<std::pair<FontId, std::string>, PictureSize> textSizes_;
+    // The size of a sanitized text in the font set now (kept in textSizes_).
+    PictureSize MeasureClean(const std::string& clean);
     std::set<std::string> reportedPaths_;
     std::set<PictureId> opaquePictures_;
     // The shapes of picture i + 1: at the picture's own size (most sprites)

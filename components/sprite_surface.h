@@ -76,6 +76,12 @@ public:
     virtual void SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic, bool underline,
                          bool strikeout) = 0;
     virtual void DrawText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t colour) = 0;
+    // The height in pixels that the text takes when drawn in the font last
+    // set. Default: 0 (the surface cannot tell).
+    virtual std::int32_t TextHeight(const std::string& text) {
+        (void)text;
+        return 0;
+    }
     // Shows the frame built since ClearScreen.
     virtual void Flip() = 0;
 };

@@ -81,7 +81,7 @@ void Form1::OpenDirectDrawSession() {
         refusal = LowColourMessage();
     }
 
-    if (!sprites_->OpenSession(1024, 768, bits, "")) RefuseDisplay(refusal);
+    if (!sprites_->OpenSession(kSessionWidth, kSessionHeight, bits, "")) RefuseDisplay(refusal);
     LoadSprites();
 }
 

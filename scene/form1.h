@@ -73,6 +73,9 @@ public:
 
     // ---- the window's state (read by tests and benchmarks) ---------------
     static constexpr const char* kAssetFolder = "C:\\Corvantis\\Gravewaltz\\";
+    // The drawing session's size: the scene's coordinates.
+    static constexpr std::int32_t kSessionWidth = 1024;
+    static constexpr std::int32_t kSessionHeight = 768;
 
     // Load steps and input.
     std::string AssetFolder;

@@ -2,6 +2,8 @@
 // elapsed milliseconds so that it runs at the same speed at any frame rate.
 #include "scene/form1.h"
 
+#include <algorithm>
+
 namespace gw {
 
 namespace {
@@ -34,7 +36,9 @@ void Form1::FrameDue() {
 
     if (On(Settings.ShowMsg)) {
         font(MessageSize);
-        s.DrawText(Settings.Message, 5, 725, kYellow);
+        // A message too tall for its place stands on the screen's bottom
+        // edge instead, so that it stays whole.
+        s.DrawText(Settings.Message, 5, std::min(725, kSessionHeight - s.TextHeight(Settings.Message)), kYellow);
     }
 
     if (On(Settings.Calendar)) {

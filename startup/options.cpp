@@ -76,6 +76,30 @@ bool WholeNumber(const std::string& text, int low, int high, int& value) {
     return ec == std::errc() && end == last && first != last && value >= low && value <= high;
 }
 
+// A text from the command line with each line break, together with the
+// blanks around it, made one space: xscreensaver's settings wrap a long
+// message inside its quotes with a newline and tabs.
+std::string JoinLines(const std::string& text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto lineBreak = [](char c) { return c == '\n' || c == '\r'; };
+    std::string joined;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t end = i;
+        bool broken = false;
+        while (end < text.size() && (blank(text[end]) || lineBreak(text[end]))) broken |= lineBreak(text[end++]);
+        if (broken) {
+            joined += ' ';
+            i = end;
+        } else if (end > i) {
+            joined.append(text, i, end - i);
+            i = end;
+        } else {
+            joined += text[i++];
+        }
+    }
+    return joined;
+}
+
 bool WindowNumber(const std::string& text, unsigned long& value) {
     if (text.empty() || text[0] == '-' || text[0] == '+') return false;
     char* end = nullptr;
@@ -167,7 +191,7 @@ void Apply(const OptionRow& row, const Written& written, CommandOptions& options
     case Kind::Switch: Override(options, row.key, written.negated ? "0" : "1"); break;
     case Kind::Off: Override(options, row.key, "0"); break;
     case Kind::Text:
-        Override(options, row.key, value);
+        Override(options, row.key, JoinLines(value));
         if (row.also) Override(options, row.also, "1");
         break;
     case Kind::Number:

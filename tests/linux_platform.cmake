@@ -10,6 +10,18 @@ if(TARGET gw_platform_linux)
   gw_add_test(x11_window_gone_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux/x11_window_gone_test.cpp
     LIBS gw_x11_window_gone OWN_DISPLAY)
 
+  # A plain X11 window of another program, for the tests of the hack in
+  # such windows.
+  add_executable(gw_x11_host ${CMAKE_CURRENT_LIST_DIR}/e2e/tools/x11_host.cpp)
+  target_compile_options(gw_x11_host PRIVATE ${GW_WARNINGS})
+  pkg_check_modules(GW_TEST_X11 REQUIRED IMPORTED_TARGET x11)
+  target_link_libraries(gw_x11_host PRIVATE PkgConfig::GW_TEST_X11)
+
+  add_test(NAME guest_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/guest_e2e.sh $<TARGET_FILE:gravewaltz> $<TARGET_FILE:gw_x11_host>
+            ${CMAKE_BINARY_DIR}/artifacts)
+  set_tests_properties(guest_e2e PROPERTIES LABELS e2e TIMEOUT 300)
+
   add_test(NAME startup_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/startup_e2e.sh $<TARGET_FILE:gravewaltz>)
   set_tests_properties(startup_e2e PROPERTIES LABELS e2e TIMEOUT 300)

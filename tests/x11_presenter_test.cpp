@@ -91,6 +91,20 @@ protected:
         return out;
     }
 
+    // A 1024 x 768 session of surface_ over the X server's shared memory in
+    // the window; its renderer, or null when it cannot open.
+    SdlRenderer* OpenSurface(int bitsPerPixel) {
+        std::string why;
+        if (MakeX11Presenter(window_, 1024, 768, why) == nullptr) {
+            ADD_FAILURE() << why;
+            return nullptr;
+        }
+        auto renderer = std::make_unique<SdlRenderer>(std::vector<SDL_Window*>{window_}, PresentMode::Surface);
+        SdlRenderer* sdl = renderer.get();
+        surface_ = std::make_unique<ComposingSurface>(std::move(renderer), nullptr, nullptr);
+        return surface_->OpenSession(1024, 768, bitsPerPixel, "") ? sdl : nullptr;
+    }
+
     SDL_Window* window_ = nullptr;
     std::uint32_t xWindow_ = 0;
     xcb_connection_t* reader_ = nullptr;
@@ -113,12 +127,8 @@ protected:
 
 TEST_P(X11PresenterTest, WindowShowsTheFrameExactly) {
     const WindowCase& c = GetParam();
-    std::string why;
-    ASSERT_NE(MakeX11Presenter(window_, 1024, 768, why), nullptr) << why;
-    auto renderer = std::make_unique<SdlRenderer>(std::vector<SDL_Window*>{window_}, PresentMode::Surface);
-    SdlRenderer* sdl = renderer.get();
-    surface_ = std::make_unique<ComposingSurface>(std::move(renderer), nullptr, nullptr);
-    ASSERT_TRUE(surface_->OpenSession(1024, 768, c.bitsPerPixel, ""));
+    SdlRenderer* sdl = OpenSurface(c.bitsPerPixel);
+    ASSERT_NE(sdl, nullptr);
 
     // Coloured bands over the whole frame, then a frame where only two
     // parts change: a band of text and a box.
@@ -142,6 +152,74 @@ TEST_P(X11PresenterTest, WindowShowsTheFrameExactly) {
     EXPECT_LT(surface_->LastPresented().front().Area(), 1024 * 768 / 4);
     frame(13);
     EXPECT_TRUE(SamePixels(WindowPixels(c.w, c.h), Expected(back, c.w, c.h), c.w));
+}
+
+// What another window uncovers is shown again by the next frame, also when
+// nothing in the scene changed, and nothing more: a part of the window
+// drawn over by someone else and not uncovered keeps what was drawn.
+TEST_P(X11PresenterTest, AnUncoveredPartIsShownAgainAndOnlyIt) {
+    const WindowCase& c = GetParam();
+    SdlRenderer* sdl = OpenSurface(c.bitsPerPixel);
+    ASSERT_NE(sdl, nullptr);
+    const auto frame = [&] {
+        surface_->ClearScreen(0x204060);
+        surface_->SetFont("", 60, 700, false, false, false);
+        for (int row = 0; row < 12; ++row) surface_->DrawText("Gravewaltz 0123456789", 7, row * 64, 0xE0C020);
+        surface_->Flip();
+    };
+    // The window's own events from its making (shown, exposed) first.
+    std::free(xcb_get_input_focus_reply(reader_, xcb_get_input_focus(reader_), nullptr));
+    SDL_PumpEvents();
+    frame();
+    frame();
+    SDL_Surface* back = sdl->BackBuffer();
+    ASSERT_NE(back, nullptr);
+    const std::vector<std::uint32_t> shown = Expected(back, c.w, c.h);
+    ASSERT_TRUE(SamePixels(WindowPixels(c.w, c.h), shown, c.w));
+
+    // Two parts drawn over by another client; the server reports the first
+    // as exposed, as when a window that lay there goes.
+    const std::uint32_t red = 0xFF0000;
+    const xcb_gcontext_t gc = xcb_generate_id(reader_);
+    xcb_create_gc(reader_, gc, xWindow_, XCB_GC_FOREGROUND, &red);
+    // Both lie inside the picture (an exposure that reaches into the bars
+    // shows the window whole).
+    const auto cx = static_cast<std::int16_t>(c.w / 2);
+    const auto cy = static_cast<std::int16_t>(c.h / 2);
+    const xcb_rectangle_t uncovered{static_cast<std::int16_t>(cx - 120), static_cast<std::int16_t>(cy - 90), 120, 90};
+    const xcb_rectangle_t kept{static_cast<std::int16_t>(cx + 40), static_cast<std::int16_t>(cy + 30), 50, 40};
+    const xcb_rectangle_t both[] = {uncovered, kept};
+    xcb_poly_fill_rectangle(reader_, xWindow_, gc, 2, both);
+    xcb_expose_event_t expose{};
+    expose.response_type = XCB_EXPOSE;
+    expose.window = xWindow_;
+    expose.x = uncovered.x;
+    expose.y = uncovered.y;
+    expose.width = uncovered.width;
+    expose.height = uncovered.height;
+    xcb_send_event(reader_, 0, xWindow_, XCB_EVENT_MASK_EXPOSURE, reinterpret_cast<const char*>(&expose));
+    xcb_free_gc(reader_, gc);
+    // After a round trip the server has drawn and sent everything.
+    std::free(xcb_get_input_focus_reply(reader_, xcb_get_input_focus(reader_), nullptr));
+    SDL_PumpEvents();
+    frame();  // the same frame: only the uncovered part is shown
+
+    const std::vector<std::uint32_t> now = WindowPixels(c.w, c.h);
+    ASSERT_EQ(now.size(), shown.size());
+    std::size_t wrongUncovered = 0;
+    std::size_t redKept = 0;
+    for (int y = 0; y < c.h; ++y) {
+        for (int x = 0; x < c.w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(c.w) + x;
+            const bool inUncovered = x >= uncovered.x && x < uncovered.x + uncovered.width && y >= uncovered.y &&
+                                     y < uncovered.y + uncovered.height;
+            const bool inKept = x >= kept.x && x < kept.x + kept.width && y >= kept.y && y < kept.y + kept.height;
+            if (inUncovered && now[i] != shown[i]) ++wrongUncovered;
+            if (inKept && now[i] == red) ++redKept;
+        }
+    }
+    EXPECT_EQ(wrongUncovered, 0u);
+    EXPECT_EQ(redKept, std::size_t{kept.width} * kept.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, X11PresenterTest,

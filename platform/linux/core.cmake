@@ -5,6 +5,7 @@ target_sources(gw_platform_linux PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/linux_message_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linux_message_boxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/instance_locks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_name.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_key_codes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_foreign_windows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drive_c_paths.cpp

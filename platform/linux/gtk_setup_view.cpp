@@ -8,8 +8,11 @@
 // gives it. Colours and fonts come from one style sheet.
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <climits>
@@ -735,7 +738,22 @@ void GtkSetupView::RunModal() {
     gtk_window_present(GTK_WINDOW(window_));
     gtk_widget_grab_focus(picture1_);
     running_ = true;
+    // SIGTERM and SIGINT close the dialog as its close button does, unless
+    // they were ignored when the program started.
+    std::vector<guint> signals;
+    for (const int signal : {SIGTERM, SIGINT}) {
+        struct sigaction now {};
+        if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+        signals.push_back(g_unix_signal_add(
+            signal,
+            [](gpointer view) -> gboolean {
+                static_cast<GtkSetupView*>(view)->Close();
+                return G_SOURCE_CONTINUE;
+            },
+            this));
+    }
     g_main_loop_run(loop_);
+    for (const guint source : signals) g_source_remove(source);
     running_ = false;
     if (window_ != nullptr) gtk_widget_hide(window_);
 }

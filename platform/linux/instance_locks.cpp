@@ -5,10 +5,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
+#include "platform/linux/display_name.h"
 #include "platform/linux/linux_platform_impl.h"
 #include "platform/linux/runtime_folder.h"
 #include "platform/linux/x11_foreign_windows.h"
@@ -16,22 +16,6 @@
 namespace gw {
 
 namespace {
-
-// The display named by $DISPLAY without its screen number, as a file name:
-// all screens of one display share the music.
-std::string DisplayName() {
-    const char* env = std::getenv("DISPLAY");
-    std::string name = env ? env : "";
-    const std::size_t colon = name.rfind(':');
-    if (const std::size_t dot = name.find('.', colon == std::string::npos ? 0 : colon);
-        colon != std::string::npos && dot != std::string::npos) {
-        name.resize(dot);
-    }
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-}
 
 // Takes an exclusive advisory lock on the file without waiting; the file
 // stays open in `fd` for another try when another process holds it.
@@ -66,9 +50,11 @@ bool LinuxPlatform::PreviousInstance() {
 bool LinuxPlatform::TakeMusicRole(std::int16_t& position) {
     if (impl_->InPreviewPane()) return false;
     if (impl_->musicRole) return true;
-    // One player per user and display: the lock is held until this process
+    // One player per user and display, however the display is named (all
+    // its screens share the music): the lock is held until this process
     // ends; whoever polls next after that takes it over.
-    if (!TryLock(impl_->musicLock, "gravewaltz-music-" + DisplayName() + ".lock")) {
+    const char* display = std::getenv("DISPLAY");
+    if (!TryLock(impl_->musicLock, "gravewaltz-music-" + DisplayIdentity(display ? display : "") + ".lock")) {
         if (impl_->musicLock < 0) return true;  // without a folder to lock in, every instance plays
         impl_->musicWaited = true;
         return false;

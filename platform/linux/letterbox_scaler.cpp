@@ -42,6 +42,22 @@ SDL_Rect LetterboxScaler::WindowRect(const Box& part) const {
     return SDL_Rect{x0 + place_.x, y0 + place_.y, x1 - x0, y1 - y0};
 }
 
+Box LetterboxScaler::BufferPart(const SDL_Rect& window, bool& whole) const {
+    const int x0 = std::max(window.x, place_.x) - place_.x;
+    const int x1 = std::min(window.x + window.w, place_.x + place_.w) - place_.x;
+    const int y0 = std::max(window.y, place_.y) - place_.y;
+    const int y1 = std::min(window.y + window.h, place_.y + place_.h) - place_.y;
+    whole = x0 == window.x - place_.x && x1 == window.x + window.w - place_.x && y0 == window.y - place_.y &&
+            y1 == window.y + window.h - place_.y;
+    if (x1 <= x0 || y1 <= y0) return Box{};
+    // The maps never fall: the first and last pixels bound the part.
+    const int bx0 = xMap_[static_cast<std::size_t>(x0)];
+    const int bx1 = xMap_[static_cast<std::size_t>(x1 - 1)] + 1;
+    const int by0 = yMap_[static_cast<std::size_t>(y0)];
+    const int by1 = yMap_[static_cast<std::size_t>(y1 - 1)] + 1;
+    return Box{bx0, by0, bx1 - bx0, by1 - by0};
+}
+
 SDL_Rect LetterboxScaler::Copy(const SDL_Surface* source, SDL_Surface* target, const Box& part) const {
     const SDL_Rect rect = WindowRect(part);
     if (rect.w <= 0 || rect.h <= 0) return rect;

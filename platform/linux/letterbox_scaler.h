@@ -30,6 +30,9 @@ public:
     // The window rectangle whose pixels show buffer pixels of `part`
     // (empty when none).
     SDL_Rect WindowRect(const Box& part) const;
+    // The buffer pixels that the window rectangle shows (empty when it
+    // shows none, as a bar); `whole` says whether it shows nothing else.
+    Box BufferPart(const SDL_Rect& window, bool& whole) const;
     // Copies the window pixels whose buffer pixel lies in `part`. Both
     // surfaces have 4 bytes a pixel and the same format. Returns the window
     // rectangle written (empty when none).

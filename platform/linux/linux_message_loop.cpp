@@ -97,6 +97,10 @@ int LinuxPlatform::RunMessageLoop() {
     if (!m.sdlVideo) return 0;
     Display* x = nullptr;
     bool xKnown = false;
+    HeldKeys held;
+    int keyCount = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&keyCount);
+    held.KeyboardCame(keys, keyCount);
     for (;;) {
         const std::uint64_t nowMs = MonotonicMs();
         // The first whole millisecond at which a tick or a frame counts as
@@ -117,7 +121,12 @@ int LinuxPlatform::RunMessageLoop() {
         const int timeout = wake > nowMs ? static_cast<int>(wake - nowMs) : 0;
         if (NextEvent(x, event, timeout) && events != nullptr) {
             switch (event.type) {
-            case SDL_KEYDOWN: events->KeyDown(VirtualKey(event.key.keysym), ShiftState(event.key.keysym.mod)); break;
+            case SDL_KEYDOWN:
+                if (held.Pressed(event.key.keysym.scancode, event.key.repeat != 0)) {
+                    events->KeyDown(VirtualKey(event.key.keysym), ShiftState(event.key.keysym.mod));
+                }
+                break;
+            case SDL_KEYUP: held.Released(event.key.keysym.scancode); break;
             case SDL_MOUSEMOTION:
                     // SDL reports the pointer's place when the window appears,
                     // with no movement: that is not a move of the mouse.
@@ -125,12 +134,25 @@ int LinuxPlatform::RunMessageLoop() {
                 break;
             case SDL_MOUSEBUTTONDOWN: events->MouseButton(); break;
             case SDL_WINDOWEVENT:
+                // SDL's state already holds the keys it found down as the
+                // keyboard came; their presses follow this event.
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) held.KeyboardCame(keys, keyCount);
                     // The keyboard moving to another of the saver's windows
                     // (those on the other displays) is no lost focus.
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && SDL_GetKeyboardFocus() == nullptr) {
                     events->LostFocus();
                 }
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    events->Unload();
+                    return 0;
+                }
+                break;
+            case SDL_SYSWMEVENT:
+                // The other program's window the saver drew into is gone:
+                // the saver goes with it.
+                if (event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+                    event.syswm.msg->msg.x11.event.type == DestroyNotify &&
+                    m.ForeignWindowGone(event.syswm.msg->msg.x11.event.xdestroywindow.window)) {
                     events->Unload();
                     return 0;
                 }

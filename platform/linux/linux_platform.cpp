@@ -22,6 +22,7 @@
 #include "platform/linux/linux_platform_impl.h"
 #include "platform/linux/sdl_saver_window.h"
 #include "platform/linux/setup_module.h"
+#include "platform/linux/x11_foreign_windows.h"
 #include "settings/setup_view.h"
 
 namespace gw {
@@ -41,6 +42,7 @@ LinuxPlatform::~LinuxPlatform() {
         if (form.sdl) SDL_DestroyWindow(form.sdl);
     }
     impl_->forms.clear();
+    SettleForeignWindows();
     if (impl_->sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
     if (impl_->instanceLock >= 0) close(impl_->instanceLock);

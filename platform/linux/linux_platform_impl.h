@@ -67,6 +67,7 @@ struct LinuxPlatform::Impl {
         WindowEvents* events = nullptr;
         SDL_Window* sdl = nullptr;
         bool foreign = false;  // another program's window: never moved, sized or hidden
+        unsigned long foreignXid = 0;  // that window's X11 id, while it is there (0: gone)
         std::unique_ptr<PreviewWindow> preview;
         std::int32_t style = 0;
         SdlOutputs* outputs = nullptr;  // the sprite surface's, while its session is open
@@ -95,6 +96,18 @@ struct LinuxPlatform::Impl {
     // preview pane of xscreensaver's settings: a preview, silent and
     // without the instance lock (instance_locks.cpp).
     bool InPreviewPane();
+
+    // Whether `xid` was the other program's window of a form, which then
+    // knows it is gone.
+    bool ForeignWindowGone(unsigned long xid) {
+        for (auto& [handle, form] : forms) {
+            if (form.foreignXid != 0 && form.foreignXid == xid) {
+                form.foreignXid = 0;
+                return true;
+            }
+        }
+        return false;
+    }
 
     Form* Find(WindowHandle window) {
         auto it = forms.find(window);

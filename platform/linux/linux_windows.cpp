@@ -2,6 +2,7 @@
 // its own, or made from another program's X11 window when running as an
 // xscreensaver hack), the preview a plain X11 window inside its host.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <cstdint>
@@ -27,8 +28,26 @@ WindowHandle LinuxPlatform::LoadForm(FormKind kind, WindowEvents* events) {
                         XCloseDisplay(display);
                     }
                 }
-                form.sdl = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(xid)));
+                if (WindowExists(xid)) {
+                    form.sdl = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(xid)));
+                } else {
+                    std::fprintf(stderr, "gravewaltz: there is no window 0x%lx on the display\n", xid);
+                    SDL_SetError("the window is not there");
+                }
                 form.foreign = true;
+                // Its exposures are drawn again, and its end ends the saver.
+                SDL_SysWMinfo info;
+                SDL_VERSION(&info.version);
+                if (form.sdl && SDL_GetWindowWMInfo(form.sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
+                    if (WatchForeignWindow(info.info.x11.display, xid)) {
+                        form.foreignXid = xid;
+                        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+                    } else {
+                        std::fprintf(stderr, "gravewaltz: the window 0x%lx is gone\n", xid);
+                        SDL_DestroyWindow(form.sdl);
+                        form.sdl = nullptr;
+                    }
+                }
             } else {
                 Uint32 flags = SDL_WINDOW_HIDDEN;
                 if (impl_->saverWindow == Impl::SaverWindow::FullScreen) {

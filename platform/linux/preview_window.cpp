@@ -3,6 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <sys/select.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +20,21 @@ namespace gw {
 namespace {
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// A descriptor that becomes readable when SIGTERM or SIGINT comes, so that
+// the preview ends as it does when its host goes; -1 when neither is to be
+// caught (a signal ignored when the program started stays ignored).
+int EndingSignals() {
+    sigset_t caught;
+    sigemptyset(&caught);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        struct sigaction now {};
+        if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) sigaddset(&caught, signal);
+    }
+    if (sigisemptyset(&caught)) return -1;
+    sigprocmask(SIG_BLOCK, &caught, nullptr);
+    return signalfd(-1, &caught, SFD_CLOEXEC);
+}
 
 }  // namespace
 
@@ -129,6 +148,7 @@ int PreviewWindow::RunUntilHostGone() {
     }
     Display* d = impl_->display;
     const int fd = ConnectionNumber(d);
+    const int signals = EndingSignals();
     for (;;) {
         while (XPending(d)) {
             XEvent event;
@@ -145,8 +165,13 @@ int PreviewWindow::RunUntilHostGone() {
         fd_set fds;
         FD_ZERO(&fds);
         FD_SET(fd, &fds);
+        if (signals >= 0) FD_SET(signals, &fds);
         timeval timeout{5, 0};
-        select(fd + 1, &fds, nullptr, nullptr, &timeout);
+        if (select(std::max(fd, signals) + 1, &fds, nullptr, nullptr, &timeout) > 0 && signals >= 0 &&
+            FD_ISSET(signals, &fds)) {
+            close(signals);
+            return 0;
+        }
     }
 }
 

@@ -35,6 +35,18 @@ public:
 
     bool UsesWindowSurface() const override { return true; }
 
+    bool BufferPart(const SDL_Rect& window, int w, int h, Box& part) const override {
+        if (inPlace_) {
+            // Composed in the window's own surface: its pixels are the buffer's.
+            part = Intersect(Box{window.x, window.y, window.w, window.h}, Box{0, 0, w, h});
+            return part == Box{window.x, window.y, window.w, window.h};
+        }
+        if (lastTarget_ == nullptr) return false;
+        bool whole = false;
+        part = scaler_.BufferPart(window, whole);
+        return whole;
+    }
+
     void Present(SDL_Surface* back, const std::vector<Box>& parts, bool full) override {
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (target != nullptr && target == back) {
@@ -47,8 +59,10 @@ public:
             }
             if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
             lastTarget_ = nullptr;  // a later copying present starts whole
+            inPlace_ = true;
             return;
         }
+        inPlace_ = false;
         if (target == nullptr) {
             if (!reported_) {
                 reported_ = true;
@@ -129,6 +143,7 @@ private:
     SDL_Window* window_;
     SDL_Surface* staging_ = nullptr;
     SDL_Surface* lastTarget_ = nullptr;
+    bool inPlace_ = false;  // the last present showed frames composed in the window surface
     int targetW_ = -1;
     int targetH_ = -1;
     LetterboxScaler scaler_;

@@ -24,6 +24,11 @@ public:
     virtual SDL_Surface* DirectTarget(int /*w*/, int /*h*/, Uint32 /*format*/) { return nullptr; }
     // Whether it draws through SDL's window surface (which must then exist).
     virtual bool UsesWindowSurface() const { return false; }
+    // The part of a w x h back buffer that a rectangle of the window shows,
+    // as the last present placed it; false when it shows more than the
+    // buffer (a bar), or nothing is known yet: the window is then shown
+    // whole again.
+    virtual bool BufferPart(const SDL_Rect& /*window*/, int /*w*/, int /*h*/, Box& /*part*/) const { return false; }
 };
 
 // Scales the changed parts into SDL's window surface (no OpenGL).

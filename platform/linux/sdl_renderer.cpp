@@ -1,6 +1,7 @@
 #include "platform/linux/sdl_renderer.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <SDL_ttf.h>
 
 #include <cstdio>
@@ -20,13 +21,28 @@ namespace gw {
 
 namespace {
 
+// The X11 id of an SDL window; 0 when it is none.
+unsigned long X11IdOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+}
+
 int SdlEventWatch(void* userdata, SDL_Event* event) {
     auto* renderer = static_cast<SdlRenderer*>(userdata);
     if (event->type == SDL_DISPLAYEVENT) {
         renderer->DisplaysChanged();
+    } else if (event->type == SDL_SYSWMEVENT && event->syswm.msg != nullptr &&
+               event->syswm.msg->subsystem == SDL_SYSWM_X11 && event->syswm.msg->msg.x11.event.type == Expose) {
+        const XExposeEvent& e = event->syswm.msg->msg.x11.event.xexpose;
+        renderer->Exposed(e.window, SDL_Rect{e.x, e.y, e.width, e.height});
     } else if (event->type == SDL_WINDOWEVENT && renderer->Shows(event->window.windowID)) {
         switch (event->window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
+            // After the X11 exposure it stands for, already taken care of.
+            if (!renderer->TakeExposure()) renderer->WindowChanged();
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -158,6 +174,9 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
         return false;
     }
     windowId_ = SDL_GetWindowID(window);
+    // On X11 each exposure comes with its rectangle: only that part is
+    // shown again.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_AddEventWatch(SdlEventWatch, this);
     watching_ = true;
     if (platform_ != nullptr) platform_->StartFrames(saver_.handle);
@@ -175,6 +194,8 @@ void SdlRenderer::Close() {
     outputPresenters_.clear();
     presenter_.reset();
     outputs_.reset();
+    xIds_.clear();
+    exposed_.clear();
     ReleaseAll();
     if (own_ != nullptr) {
         SDL_FreeSurface(own_);
@@ -212,6 +233,9 @@ bool SdlRenderer::MakeOutputPresenters() {
         }
         outputPresenters_.push_back(std::move(presenter));
     }
+    xIds_.clear();
+    for (SDL_Window* shown : windows) xIds_.push_back(X11IdOf(shown));
+    exposed_.clear();
     fullPresentDue_ = true;
     return true;
 }
@@ -394,13 +418,47 @@ void SdlRenderer::DrawText(FontId font, std::string_view text, std::int32_t x, s
     SDL_BlitSurface(image, nullptr, back_, &to);
 }
 
+void SdlRenderer::Exposed(unsigned long xWindow, const SDL_Rect& rect) {
+    if (xWindow == 0) return;
+    for (std::size_t i = 0; i < xIds_.size(); ++i) {
+        if (xIds_[i] != xWindow) continue;
+        if (exposed_.size() < xIds_.size()) exposed_.resize(xIds_.size());
+        exposed_[i].push_back(rect);
+        exposureTaken_ = true;
+        if (platform_ != nullptr) platform_->FrameShown(saver_.handle, true);
+        return;
+    }
+}
+
+bool SdlRenderer::TakeExposure() {
+    const bool taken = exposureTaken_;
+    exposureTaken_ = false;
+    return taken;
+}
+
 void SdlRenderer::Present(const std::vector<Box>& parts) {
     if (back_ == nullptr || presenter_ == nullptr) return;
     const bool full = fullPresentDue_;
     fullPresentDue_ = false;
-    // Composed once, shown on every display.
-    presenter_->Present(back_, parts, full);
-    for (const auto& presenter : outputPresenters_) presenter->Present(back_, parts, full);
+    // Composed once, shown on every display, each with the parts of it
+    // that were uncovered since the last frame.
+    const auto present = [&](SdlPresenter& presenter, std::size_t index) {
+        if (index >= exposed_.size() || exposed_[index].empty()) {
+            presenter.Present(back_, parts, full);
+            return;
+        }
+        std::vector<Box> shown = parts;
+        bool whole = full;
+        for (const SDL_Rect& rect : exposed_[index]) {
+            Box part;
+            if (!presenter.BufferPart(rect, back_->w, back_->h, part)) whole = true;
+            if (!part.Empty()) shown.push_back(part);
+        }
+        exposed_[index].clear();
+        presenter.Present(back_, shown, whole);
+    };
+    present(*presenter_, 0);
+    for (std::size_t i = 0; i < outputPresenters_.size(); ++i) present(*outputPresenters_[i], i + 1);
 }
 
 void SdlRenderer::FrameShown(bool changed) {

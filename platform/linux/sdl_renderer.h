@@ -30,6 +30,7 @@
 #include "platform/linux/sdl_saver_window.h"
 #include "platform/linux/text_cache.h"
 
+struct SDL_Rect;
 struct SDL_Surface;
 struct SDL_Window;
 struct _TTF_Font;
@@ -95,10 +96,20 @@ public:
     // Called from SDL's event watch: the window was shown, exposed or
     // resized. Its image may be new or may have been drawn over, so the
     // next frame is composed and presented whole.
+    // A still scene's resting frames come at their rate again, so that the
+    // window is whole at once.
     void WindowChanged() {
         fullPresentDue_ = true;
         targetStale_ = true;
+        if (platform_ != nullptr) platform_->FrameShown(saver_.handle, true);
     }
+    // Called from SDL's event watch: a rectangle of the X11 window
+    // `xWindow`, if it is one the frames are shown in, lost what it showed;
+    // the next frame, which comes at its rate, shows that part again.
+    void Exposed(unsigned long xWindow, const SDL_Rect& rect);
+    // Whether an exposure came since the last call (SDL's own exposure
+    // event follows each of X11's).
+    bool TakeExposure();
     // Whether the window is one of those the frames are shown in.
     bool Shows(std::uint32_t windowId) const;
     // A display came or went: the windows cover the displays anew before
@@ -142,6 +153,11 @@ private:
     std::vector<SDL_Window*> callerOutputs_;
     bool windowsAsTheyAre_ = false;  // the caller's windows are not made to cover the displays
     std::vector<std::unique_ptr<SdlPresenter>> outputPresenters_;
+    // The X11 id of each window (0: not an X11 window), and the rectangles
+    // of each uncovered since the last present.
+    std::vector<unsigned long> xIds_;
+    std::vector<std::vector<SDL_Rect>> exposed_;
+    bool exposureTaken_ = false;
     bool endAsked_ = false;
     std::vector<std::unique_ptr<SdlPicture>> pictures_;
     std::int64_t picturePixels_ = 0;  // of all pictures_ together

@@ -2,11 +2,28 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace gw {
 
 namespace {
 
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// The windows of other programs the saver draws into, and the handler
+// that was there before errors about them were ignored.
+std::vector<unsigned long> watchedWindows;
+Display* watchedOn = nullptr;
+XErrorHandler previousHandler = nullptr;
+
+int IgnoreErrorsAboutWatched(Display* display, XErrorEvent* error) {
+    const bool aboutWatched = (error->error_code == BadWindow || error->error_code == BadDrawable) &&
+                              std::find(watchedWindows.begin(), watchedWindows.end(), error->resourceid) !=
+                                  watchedWindows.end();
+    if (aboutWatched) return 0;
+    return previousHandler != nullptr ? previousHandler(display, error) : 0;
+}
 
 std::string WindowTitle(Display* display, Window window) {
     std::string title;
@@ -86,6 +103,41 @@ bool SmallerThanItsScreen(unsigned long window) {
         XCloseDisplay(display);
     }
     return smaller;
+}
+
+bool WindowExists(unsigned long window) {
+    bool exists = false;
+    if (Display* display = XOpenDisplay(nullptr)) {
+        auto old = XSetErrorHandler(IgnoreError);
+        XWindowAttributes attributes;
+        exists = XGetWindowAttributes(display, static_cast<Window>(window), &attributes) != 0;
+        XSync(display, False);
+        XSetErrorHandler(old);
+        XCloseDisplay(display);
+    }
+    return exists;
+}
+
+bool WatchForeignWindow(Display* display, unsigned long window) {
+    if (watchedWindows.empty()) {
+        const XErrorHandler before = XSetErrorHandler(IgnoreErrorsAboutWatched);
+        if (before != IgnoreErrorsAboutWatched) previousHandler = before;
+    }
+    watchedOn = display;
+    if (std::find(watchedWindows.begin(), watchedWindows.end(), window) == watchedWindows.end()) {
+        watchedWindows.push_back(window);
+    }
+    // Whatever this connection selected on the window already stays.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
+    XSelectInput(display, window, attributes.your_event_mask | ExposureMask | StructureNotifyMask);
+    XSync(display, False);
+    // The window may have gone just before its destruction was selected.
+    return XGetWindowAttributes(display, window, &attributes) != 0;
+}
+
+void SettleForeignWindows() {
+    if (watchedOn != nullptr) XSync(watchedOn, False);
 }
 
 }  // namespace gw

@@ -5,6 +5,8 @@
 
 #include <string>
 
+struct _XDisplay;
+
 namespace gw {
 
 // A top-level window with exactly this title (its _NET_WM_NAME, else its
@@ -15,5 +17,20 @@ unsigned long FindTopLevelWindow(const std::string& title);
 // Whether the window is smaller than its screen (as the preview pane of
 // xscreensaver's settings is); false when it cannot be told.
 bool SmallerThanItsScreen(unsigned long window);
+
+// Whether the window exists on the display.
+bool WindowExists(unsigned long window);
+
+// Lets the saver draw into another program's window on `display` (the
+// connection SDL reads its events from): the window's exposures and its
+// destruction are reported there too, and from now on an error about the
+// window (it may vanish at any time, and requests already on their way
+// then fail) no longer ends the program. False when the window is gone
+// already.
+bool WatchForeignWindow(_XDisplay* display, unsigned long window);
+// Waits for the errors the requests sent so far about a watched window may
+// still bring, so that none comes after SDL, closing its connection, has
+// put back the handler that ends the program on any error.
+void SettleForeignWindows();
 
 }  // namespace gw

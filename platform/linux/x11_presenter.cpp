@@ -107,6 +107,13 @@ public:
         return MakeImage(w, h) ? image_ : nullptr;
     }
 
+    bool BufferPart(const SDL_Rect& window, int w, int h, Box& part) const override {
+        if (windowW_ < 0 || bufferW_ != w || bufferH_ != h) return false;
+        bool whole = false;
+        part = scaler_.BufferPart(window, whole);
+        return whole;
+    }
+
     void Present(SDL_Surface* back, const std::vector<Box>& parts, bool full) override {
         if (broken_) return;
         WaitForServer();

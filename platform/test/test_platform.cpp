@@ -130,6 +130,12 @@ void RecordingSurface::DrawSprite(SpriteId sprite) { platform_.Record(Call("Draw
 void RecordingSurface::SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic,
                                bool underline, bool strikeout) {
     platform_.Record(Call("SetFont", face, size, weight, italic, underline, strikeout));
+    fontSize_ = size;
+}
+
+std::int32_t RecordingSurface::TextHeight(const std::string& text) {
+    if (text.empty()) return 0;
+    return static_cast<std::int32_t>(std::lround(fontSize_ * platform_.textHeightPerPixel));
 }
 
 void RecordingSurface::DrawText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t colour) {

@@ -62,11 +62,14 @@ public:
     void SetFont(const std::string& face, std::int32_t size, std::int32_t weight, bool italic, bool underline,
                  bool strikeout) override;
     void DrawText(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t colour) override;
+    // The font's size times the platform's textHeightPerPixel.
+    std::int32_t TextHeight(const std::string& text) override;
     void Flip() override;
 
 private:
     TestPlatform& platform_;
     WindowHandle window_;
+    std::int32_t fontSize_ = 0;
 };
 
 // A MIDI player whose files play for a scripted time of the virtual clock.
@@ -123,6 +126,9 @@ public:
     // as a back end does that cannot show the dialog.
     std::function<std::unique_ptr<SetupView>()> setupViewFactory;
     std::string displayProblem;                    // what DisplayProblem answers
+    // How tall a text is drawn, per pixel of its font's size (Arial's is
+    // about 1.15); 0: the sprite surface cannot tell.
+    double textHeightPerPixel = 0;
     // The music role: whether this instance may play, and the playlist
     // position that a previous player left behind (0: none).
     bool musicRole = true;

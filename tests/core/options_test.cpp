@@ -58,6 +58,25 @@ TEST(ParseOptions, ReadsEveryKindOfOptionWithOneOrTwoDashes) {
     }
 }
 
+// xscreensaver's settings save a long --message wrapped inside its quotes:
+// a newline followed by tabs. A line break with the blanks around it is one
+// space; blanks elsewhere stay as they are.
+TEST(ParseOptions, ALineBreakInTheMessageWithItsBlanksIsOneSpace) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Boo from\n\t\t\t\teco", "Boo from eco"},
+        {"Boo from \n\t eco", "Boo from eco"},
+        {"a\r\nb", "a b"},
+        {"a\n\n  \nb", "a b"},
+        {"line\n", "line "},
+        {"\n\tstart", " start"},
+        {"two  blanks\tand a tab", "two  blanks\tand a tab"},
+    };
+    for (const auto& [given, shown] : cases) {
+        EXPECT_EQ(ParseOptions({"--message", given}).overrides["Message"], shown) << given;
+        EXPECT_EQ(ParseOptions({std::string("--message=") + given}).overrides["Message"], shown) << given;
+    }
+}
+
 TEST(ParseOptions, NamesTheArgumentThatIsWrong) {
     struct Case {
         std::vector<std::string> arguments;

@@ -116,6 +116,22 @@ TEST(Frame, OnlyASwitchOfExactlyOneShowsItsElement) {
     }
 }
 
+// The message stands at 5, 725 while it fits below there; a taller one
+// stands on the screen's bottom edge, so that it stays whole.
+TEST(Frame, ATallMessageStaysOnTheScreen) {
+    const std::pair<std::int16_t, int> cases[] = {{8, 725}, {38, 725}, {39, 724}, {60, 701}, {120, 634}, {200, 545}};
+    for (const auto& [size, y] : cases) {
+        Saver saver({{"ShowMsg", "1"}, {"Message", "Boo"}});
+        saver.platform.textHeightPerPixel = 1.117;  // Arial's height per pixel of its size
+        saver.form().MessageSize = size;
+        saver.Start();
+        const std::vector<std::string> draws = OneFrame(saver);
+        EXPECT_NE(std::find(draws.begin(), draws.end(), "DrawText(\"Boo\", 5, " + std::to_string(y) + ", 65535)"),
+                  draws.end())
+            << size;
+    }
+}
+
 TEST(Frame, DrawsEverythingBackToFront) {
     Saver saver(AllSwitches("1"));
     saver.platform.store["Message"] = "Boo";

@@ -66,6 +66,29 @@ takeover() {
 takeover
 takeover stop
 
+# One display named two ways (":N" and "unix:N") is still one display:
+# of two hacks only one plays.
+# wait_recorded FILE SECONDS: until the recording holds that much sound
+# (16-bit stereo at 44.1 kHz, after its header).
+wait_recorded() {
+  local i
+  for i in $(seq 300); do
+    [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -gt $(( 44 + 176400 * $2 )) ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+number=${DISPLAY#:}
+DISPLAY=:$number GRAVEWALTZ_AUDIO_FILE=$GW_TMP/c.wav "$GW" -root >"$GW_TMP/c.log" 2>&1 &
+c=$!
+DISPLAY=unix:$number GRAVEWALTZ_AUDIO_FILE=$GW_TMP/d.wav "$GW" -root >"$GW_TMP/d.log" 2>&1 &
+d=$!
+wait_recorded "$GW_TMP/c.wav" 5; wait_recorded "$GW_TMP/d.wav" 5
+pc=$(peak "$GW_TMP/c.wav" 1.5 3.5); pd=$(peak "$GW_TMP/d.wav" 1.5 3.5)
+gw_check "of :$number and unix:$number only one plays (peaks $pc and $pd)" \
+  bash -c "$(declare -f loud quiet); (loud $pc && quiet $pd) || (loud $pd && quiet $pc)"
+kill "$c" "$d" 2>/dev/null; wait "$c" "$d" 2>/dev/null
+
 # A preview pane: a window smaller than its screen.
 xmessage -geometry 320x240+10+10 -title gwhost "preview host" &
 host=$!

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/linux/display_name.h"
 #include "platform/linux/runtime_folder.h"
 #include "tests/temp_folder.h"
 
@@ -202,6 +203,54 @@ TEST(MusicRole, PassesToTheNextInstanceWithThePosition) {
     EXPECT_TRUE(second.TakeMusicRole(position));
     EXPECT_EQ(position, 3);
     ScopedEnv otherDisplay{{"DISPLAY", ":78"}};
+    LinuxPlatform elsewhere(1, argv);
+    EXPECT_TRUE(elsewhere.TakeMusicRole(position));
+}
+
+// A display goes by what it is: local or a host's, and its number; the
+// screen and the way it is written do not count.
+TEST(DisplayIdentity, NamesADisplayByWhatItIs) {
+    const std::pair<const char*, const char*> cases[] = {
+        {":6", "local-6"},
+        {"unix:6", "local-6"},
+        {":6.0", "local-6"},
+        {":6.1", "local-6"},
+        {"unix:6.1", "local-6"},
+        {"unix/:6", "local-6"},
+        {":06", "local-6"},
+        {":0", "local-0"},
+        {"host:6", "host-host-6"},
+        {"Host:6.2", "host-host-6"},
+        {"tcp/host:6", "host-host-6"},
+        {"host.example.org:6", "host-host.example.org-6"},
+        {"localhost:10", "host-localhost-10"},  // a TCP display, as ssh forwards: not the local :10
+        {"host:7", "host-host-7"},
+        {"[::1]:6", "host-___1_-6"},
+        {"", ""},
+        {"weird", "weird"},
+        {":x", "_x"},
+        {":6.a/b", "_6.a_b"},
+    };
+    for (const auto& [display, identity] : cases) EXPECT_EQ(DisplayIdentity(display), identity) << display;
+}
+
+// Two instances on one display named two ways share one player; another
+// host's display of the same number has a player of its own.
+TEST(MusicRole, OneDisplayNamedTwoWaysHasOnePlayer) {
+    TempFolder runtime{"gw-linux"};
+    fs::permissions(runtime.path(), fs::perms::owner_all);
+    ScopedEnv env{{"XDG_RUNTIME_DIR", runtime.path().string()}, {"DISPLAY", ":77"}};
+    static char name[] = "gravewaltz";
+    static char* argv[] = {name, nullptr};
+    std::int16_t position = 0;
+    LinuxPlatform first(1, argv);
+    ASSERT_TRUE(first.TakeMusicRole(position));
+    for (const char* other : {"unix:77", ":77.1", "unix:77.0"}) {
+        ScopedEnv named{{"DISPLAY", other}};
+        LinuxPlatform second(1, argv);
+        EXPECT_FALSE(second.TakeMusicRole(position)) << other;
+    }
+    ScopedEnv remote{{"DISPLAY", "otherhost:77"}};
     LinuxPlatform elsewhere(1, argv);
     EXPECT_TRUE(elsewhere.TakeMusicRole(position));
 }
