@@ -95,6 +95,28 @@ gw_two_shots() {
   return 0
 }
 
+# Recordings of the music (GRAVEWALTZ_AUDIO_FILE). Their time is their own:
+# a recording begins when the player is made and skips a stall of the
+# process, and its writer keeps the header up to date, so keys are timed
+# and stretches read in seconds of the recording, never of the wall clock.
+# gw_peak FILE FROM SECONDS: the peak level (0 ... 1) of a stretch of the file.
+gw_peak() { sox "$1" -n trim "$2" "$3" stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; }
+# gw_loud PEAK, gw_quiet PEAK: music heard, silence (silence reads 0).
+gw_loud() { awk -v p="${1:-0}" 'BEGIN {exit !(p > 0.02)}'; }
+gw_quiet() { awk -v p="${1:-1}" 'BEGIN {exit !(p < 0.01)}'; }
+# gw_wav_seconds FILE: how many seconds the recording holds so far.
+gw_wav_seconds() { soxi -D "$1" 2>/dev/null || echo 0; }
+# gw_wait_wav FILE SECONDS: waits (up to 30 s) until the recording holds SECONDS.
+gw_wait_wav() {
+  local i
+  for i in $(seq 300); do
+    awk -v l="$(gw_wav_seconds "$1")" -v s="$2" 'BEGIN {exit !(l >= s)}' && return 0
+    sleep 0.1
+  done
+  return 1
+}
+gw_plus() { awk -v a="$1" -v b="$2" 'BEGIN {print a + b}'; }
+
 # gw_mean X Y W H FILE: the mean grey level (0 ... 255) of a part of a picture.
 gw_mean() { convert "$5" -crop "$3x$4+$1+$2" +repage -colorspace Gray -format '%[fx:int(255*mean)]' info:; }
 

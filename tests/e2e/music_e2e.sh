@@ -10,10 +10,6 @@ DRIVE_C=$2
 gw_display 1024x768x24
 command -v sox >/dev/null || { echo "sox is missing"; exit 77; }
 
-# peak FILE FROM SECONDS: the peak level (0 ... 1) of a stretch of the file.
-peak() { sox "$1" -n trim "$2" "$3" stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; }
-loud() { awk -v p="$1" 'BEGIN {exit !(p > 0.02)}'; }
-quiet() { awk -v p="$1" 'BEGIN {exit !(p < 0.01)}'; }
 
 # silences FILE [MIN]: "start length" of every stretch of over MIN seconds
 # (0.3 unless given) below -60 dB between the first and the last sound of
@@ -43,21 +39,6 @@ smf() {
   printf "MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00\x$(printf %02x $#)$body" >"$file"
 }
 
-# length FILE: how many seconds the file holds so far (its writer keeps the
-# header up to date). The file's time is its own: it skips a stall of the
-# process, so the keys are timed and the stretches read in it, never in
-# seconds of the wall clock.
-length() { soxi -D "$1" 2>/dev/null || echo 0; }
-# wait_length FILE SECONDS: waits (up to 20 s) until the file holds SECONDS.
-wait_length() {
-  local i
-  for i in $(seq 200); do
-    awk -v l="$(length "$1")" -v s="$2" 'BEGIN {exit !(l >= s)}' && return 0
-    sleep 0.1
-  done
-  return 1
-}
-plus() { awk -v a="$1" -v b="$2" 'BEGIN {print a + b}'; }
 
 # run_saver WAV SECONDS [KEYS_AT...]: runs the saver recording into WAV;
 # KEYS_AT are "second:key" pairs, a second of the recording each; ends it
@@ -72,9 +53,9 @@ run_saver() {
   xdotool mousemove 512 384
   for event in "$@" "$seconds:x"; do
     local at=${event%%:*} key=${event#*:}
-    wait_length "$wav" "$at"
+    gw_wait_wav "$wav" "$at"
     xdotool key "$key"
-    marks+=("$(length "$wav")")
+    marks+=("$(gw_wav_seconds "$wav")")
   done
   gw_wait_end "$saver" 5
 }
@@ -82,24 +63,24 @@ run_saver() {
 wav=$GW_TMP/music.wav
 run_saver "$wav" 10
 gw_check "ten seconds of saver leave a WAV file" test -s "$wav"
-level=$(peak "$wav" 2 8)
-gw_check "with music in it (peak $level)" loud "$level"
+level=$(gw_peak "$wav" 2 8)
+gw_check "with music in it (peak $level)" gw_loud "$level"
 
 mkdir -p "$XDG_CONFIG_HOME/Spookreel"
 sed -i 's/^MIDI\([1-7]\)=1$/MIDI\1=0/' "$(gw_settings_file)"
 run_saver "$wav" 6
-level=$(peak "$wav" 0 6)
-gw_check "every MIDI flag at 0 keeps it silent (peak $level)" quiet "$level"
+level=$(gw_peak "$wav" 0 6)
+gw_check "every MIDI flag at 0 keeps it silent (peak $level)" gw_quiet "$level"
 
 sed -i 's/^MIDI\([1-7]\)=0$/MIDI\1=1/' "$(gw_settings_file)"
 run_saver "$wav" 11 4:q 7:s
 q=${marks[0]} s=${marks[1]}
-before=$(peak "$wav" "$(plus "$q" -2)" 2)
-gap=$(peak "$wav" "$(plus "$q" 1)" "$(awk -v q="$q" -v s="$s" 'BEGIN {print s - q - 0.6}')")
-after=$(peak "$wav" "$(plus "$s" 2.5)" 1.5)
-gw_check "music before Q (peak $before)" loud "$before"
-gw_check "Q silences it (peak $gap)" quiet "$gap"
-gw_check "S brings music back (peak $after)" loud "$after"
+before=$(gw_peak "$wav" "$(gw_plus "$q" -2)" 2)
+gap=$(gw_peak "$wav" "$(gw_plus "$q" 1)" "$(awk -v q="$q" -v s="$s" 'BEGIN {print s - q - 0.6}')")
+after=$(gw_peak "$wav" "$(gw_plus "$s" 2.5)" 1.5)
+gw_check "music before Q (peak $before)" gw_loud "$before"
+gw_check "Q silences it (peak $gap)" gw_quiet "$gap"
+gw_check "S brings music back (peak $after)" gw_loud "$after"
 
 # Two short tunes in a pack of their own: a piano chord held for 1.5 s,
 # then another. The poll that starts the second comes up to 1.2 s after the
@@ -120,6 +101,6 @@ start=${first% *} length=${first#* }
 gw_check "the first tune is heard to its end ($(onset "$wav") s to $start s)" \
   awk -v a="$(onset "$wav")" -v s="$start" 'BEGIN {exit !(s != "" && s - a >= 1.5)}'
 gw_check "the silence after it lasts at most 1.3 s (${length:-?} s)" awk -v g="$length" 'BEGIN {exit !(g != "" && g <= 1.3)}'
-gw_check "and the second tune is heard after it" loud "$(peak "$wav" "$(awk -v s="$start" -v g="$length" 'BEGIN {print s + g}')" 1)"
+gw_check "and the second tune is heard after it" gw_loud "$(gw_peak "$wav" "$(awk -v s="$start" -v g="$length" 'BEGIN {print s + g}')" 1)"
 
 gw_finish

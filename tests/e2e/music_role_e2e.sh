@@ -8,25 +8,6 @@ GW=$1
 gw_display 1024x768x24
 command -v sox >/dev/null || { echo "sox is missing"; exit 77; }
 
-# peak FILE FROM SECONDS: the peak level (0 ... 1) of a stretch of the file.
-peak() { sox "$1" -n trim "$2" "$3" stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; }
-loud() { awk -v p="${1:-0}" 'BEGIN {exit !(p > 0.02)}'; }
-quiet() { awk -v p="${1:-1}" 'BEGIN {exit !(p < 0.01)}'; }
-# length FILE: how many seconds the file holds so far. The writer keeps the
-# header up to date, and its time is the file's own: it begins when the
-# player is made and skips a stall of the process, so every stretch is
-# read in it, never in seconds of the wall clock.
-length() { soxi -D "$1" 2>/dev/null || echo 0; }
-# wait_length FILE SECONDS: waits (up to 30 s) until the file holds SECONDS.
-wait_length() {
-  local i
-  for i in $(seq 300); do
-    awk -v l="$(length "$1")" -v s="$2" 'BEGIN {exit !(l >= s)}' && return 0
-    sleep 0.1
-  done
-  return 1
-}
-plus() { awk -v a="$1" -v b="$2" 'BEGIN {print a + b}'; }
 
 # takeover [STOP]: two hacks on one display, as xscreensaver starts one per
 # screen; exactly one plays, and when it is killed the other takes over
@@ -41,23 +22,23 @@ takeover() {
   if [ "$how" = stop ]; then
     sleep 0.3; kill -STOP "$a" "$b"; sleep 2.5; kill -CONT "$a" "$b"
   fi
-  wait_length "$GW_TMP/a.wav" 5.5 && wait_length "$GW_TMP/b.wav" 5.5
-  pa=$(peak "$GW_TMP/a.wav" 1.5 4); pb=$(peak "$GW_TMP/b.wav" 1.5 4)
-  if loud "$pa" && quiet "$pb"; then playing=$a; silent=$b; silent_wav=$GW_TMP/b.wav; fi
-  if loud "$pb" && quiet "$pa"; then playing=$b; silent=$a; silent_wav=$GW_TMP/a.wav; fi
+  gw_wait_wav "$GW_TMP/a.wav" 5.5 && gw_wait_wav "$GW_TMP/b.wav" 5.5
+  pa=$(gw_peak "$GW_TMP/a.wav" 1.5 4); pb=$(gw_peak "$GW_TMP/b.wav" 1.5 4)
+  if gw_loud "$pa" && gw_quiet "$pb"; then playing=$a; silent=$b; silent_wav=$GW_TMP/b.wav; fi
+  if gw_loud "$pb" && gw_quiet "$pa"; then playing=$b; silent=$a; silent_wav=$GW_TMP/a.wav; fi
   gw_check "$how exactly one of two hacks plays (peaks $pa and $pb)" test -n "$playing"
 
   if [ -n "$playing" ]; then
     # Where the kill falls in the silent one's file: nothing before it may
     # sound, and the takeover must sound soon after it.
-    killed_at=$(length "$silent_wav")
+    killed_at=$(gw_wav_seconds "$silent_wav")
     kill -KILL "$playing"
-    wait_length "$silent_wav" "$(plus "$killed_at" 4.5)"
+    gw_wait_wav "$silent_wav" "$(gw_plus "$killed_at" 4.5)"
     gw_check "$how the silent one still runs" gw_alive "$silent"
-    before=$(peak "$silent_wav" 1.5 "$(plus "$killed_at" -2)")
-    after=$(peak "$silent_wav" "$(plus "$killed_at" 1.5)" 3)
-    gw_check "$how it was silent while the other played (peak $before)" quiet "$before"
-    gw_check "$how it plays within a poll of the player's end (peak $after)" loud "$after"
+    before=$(gw_peak "$silent_wav" 1.5 "$(gw_plus "$killed_at" -2)")
+    after=$(gw_peak "$silent_wav" "$(gw_plus "$killed_at" 1.5)" 3)
+    gw_check "$how it was silent while the other played (peak $before)" gw_quiet "$before"
+    gw_check "$how it plays within a poll of the player's end (peak $after)" gw_loud "$after"
   fi
   kill "$a" "$b" 2>/dev/null; wait "$a" "$b" 2>/dev/null
   rm -f "$GW_TMP/a.wav" "$GW_TMP/b.wav"
@@ -68,25 +49,15 @@ takeover stop
 
 # One display named two ways (":N" and "unix:N") is still one display:
 # of two hacks only one plays.
-# wait_recorded FILE SECONDS: until the recording holds that much sound
-# (16-bit stereo at 44.1 kHz, after its header).
-wait_recorded() {
-  local i
-  for i in $(seq 300); do
-    [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -gt $(( 44 + 176400 * $2 )) ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 number=${DISPLAY#:}
 DISPLAY=:$number GRAVEWALTZ_AUDIO_FILE=$GW_TMP/c.wav "$GW" -root >"$GW_TMP/c.log" 2>&1 &
 c=$!
 DISPLAY=unix:$number GRAVEWALTZ_AUDIO_FILE=$GW_TMP/d.wav "$GW" -root >"$GW_TMP/d.log" 2>&1 &
 d=$!
-wait_recorded "$GW_TMP/c.wav" 5; wait_recorded "$GW_TMP/d.wav" 5
-pc=$(peak "$GW_TMP/c.wav" 1.5 3.5); pd=$(peak "$GW_TMP/d.wav" 1.5 3.5)
+gw_wait_wav "$GW_TMP/c.wav" 5; gw_wait_wav "$GW_TMP/d.wav" 5
+pc=$(gw_peak "$GW_TMP/c.wav" 1.5 3.5); pd=$(gw_peak "$GW_TMP/d.wav" 1.5 3.5)
 gw_check "of :$number and unix:$number only one plays (peaks $pc and $pd)" \
-  bash -c "$(declare -f loud quiet); (loud $pc && quiet $pd) || (loud $pd && quiet $pc)"
+  bash -c "$(declare -f gw_loud gw_quiet); (gw_loud $pc && gw_quiet $pd) || (gw_loud $pd && gw_quiet $pc)"
 kill "$c" "$d" 2>/dev/null; wait "$c" "$d" 2>/dev/null
 
 # A preview pane: a window smaller than its screen.
@@ -106,8 +77,8 @@ gw_wait_ready "$saver"
 gw_check "a saver starts beside the preview" gw_alive "$saver"
 sleep 3
 kill "$saver" 2>/dev/null; wait "$saver" 2>/dev/null
-level=$(peak "$GW_TMP/p.wav" 0 6)
-gw_check "the preview is silent (peak $level)" quiet "$level"
+level=$(gw_peak "$GW_TMP/p.wav" 0 6)
+gw_check "the preview is silent (peak $level)" gw_quiet "$level"
 gw_check "the preview still runs" gw_alive "$preview"
 kill "$preview" "$host" 2>/dev/null; wait "$preview" "$host" 2>/dev/null
 

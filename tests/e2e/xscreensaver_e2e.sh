@@ -212,7 +212,7 @@ loud=0
 for wav in "${wavs[@]}"; do
   level=$(sox "$wav" -n trim 1 4 stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
   echo "$(basename "$wav"): peak $level"
-  awk -v p="${level:-0}" 'BEGIN {exit !(p > 0.02)}' && loud=$((loud + 1))
+  gw_loud "$level" && loud=$((loud + 1))
 done
 gw_check "exactly one of them plays music ($loud)" test "$loud" -eq 1
 pids=()
