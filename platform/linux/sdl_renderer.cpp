@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include "components/bmp_header.h"
@@ -130,12 +131,14 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     }
     if (window == nullptr) return true;
 
-    if (mode_ != PresentMode::Accelerated) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (mode_ != PresentMode::Accelerated && driver != nullptr && std::strcmp(driver, "x11") == 0) {
         // Left to itself SDL backs the window surface of an X11 window with
         // an OpenGL texture, which without a GPU means Mesa's software
         // rasteriser and its threads; the plain X11 framebuffer (shared
         // memory images) is far cheaper. SDL_FRAMEBUFFER_ACCELERATION in
-        // the environment still wins over this.
+        // the environment still wins over this. On Wayland SDL has no
+        // framebuffer but the texture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     std::string error;
