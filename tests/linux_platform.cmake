@@ -41,6 +41,12 @@ if(TARGET gw_platform_linux)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/music_role_e2e.sh $<TARGET_FILE:gravewaltz>)
   set_tests_properties(music_role_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
 
+  # Wayland without X: sway's headless back end, run as a user of its own
+  # (sway refuses root); skipped where sway, grim or wtype are missing.
+  add_test(NAME wayland_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/wayland_e2e.sh $<TARGET_FILE:gravewaltz> ${CMAKE_BINARY_DIR}/artifacts)
+  set_tests_properties(wayland_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)
+
   # The Debian package and, from the tree unpacked from it, the hack under
   # xscreensaver.
   add_test(NAME package_e2e
