@@ -116,18 +116,19 @@ gw_check "the first output is covered, full screen" grep -q '^0 0 1280 720 1 ' "
 gw_check "the second output is covered, full screen" grep -q '^1280 0 800 600 1 ' "$GW_TMP/views"
 gw_check "one process, one player: it takes the music role" within 10 music_role
 gw_check "the saver maps no GTK" gw_maps_lean "$saver"
-# The scene is drawn: bright figures in the middle of each output, the
-# letterbox bars of the wide one black.
-for i in $(seq 100); do
+# The scene is drawn on each output: its night sky is blue and purple, where
+# sway's own background is grey (blue and green alike).
+night() { convert "$1" -crop "$2" +repage -fx 'b>g+0.1' -format '%[fx:int(100*mean)]' info:; }
+scene_shown() {
   shot "$GW_TMP/scene.png"
-  [ "$(gw_mean 1280 0 800 600 "$GW_TMP/scene.png")" -ge 30 ] && [ "$(gw_mean 160 0 960 720 "$GW_TMP/scene.png")" -ge 30 ] && break
-  sleep 0.1
-done
+  [ "$(night "$GW_TMP/scene.png" 960x720+160+0)" -ge 30 ] && [ "$(night "$GW_TMP/scene.png" 800x600+1280+0)" -ge 30 ]
+}
+within 10 scene_shown
 [ -n "$SHOTS" ] && cp "$GW_TMP/scene.png" "$SHOTS/wayland-saver.png"
-gw_check "the first output shows the scene (mean $(gw_mean 160 0 960 720 "$GW_TMP/scene.png"))" \
-  test "$(gw_mean 160 0 960 720 "$GW_TMP/scene.png")" -ge 30
-gw_check "the second output shows the scene (mean $(gw_mean 1280 0 800 600 "$GW_TMP/scene.png"))" \
-  test "$(gw_mean 1280 0 800 600 "$GW_TMP/scene.png")" -ge 30
+gw_check "the first output shows the scene ($(night "$GW_TMP/scene.png" 960x720+160+0)% night sky)" \
+  test "$(night "$GW_TMP/scene.png" 960x720+160+0)" -ge 30
+gw_check "the second output shows the scene ($(night "$GW_TMP/scene.png" 800x600+1280+0)% night sky)" \
+  test "$(night "$GW_TMP/scene.png" 800x600+1280+0)" -ge 30
 gw_check "the first output's letterbox bars are black" test "$(gw_mean 0 0 150 720 "$GW_TMP/scene.png")" -le 2
 key q
 sleep 0.5  # time for the key to be read: Q must not end it

@@ -30,6 +30,10 @@ install(FILES "${gw_dist}/gravewaltz.xml" DESTINATION ${GW_XSCREENSAVER_CONFIG_D
 install(FILES "${gw_dist_out}/gravewaltz" DESTINATION ${GW_XSCREENSAVER_HACK_DIR})
 install(FILES "${gw_dist_out}/gravewaltz.6.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES "${gw_dist}/gravewaltz-settings.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# MATE's screen saver lists the hacks that have an entry here (its menu of
+# the category Screensaver), and runs them with $XSCREENSAVER_WINDOW set.
+install(FILES "${gw_dist}/gravewaltz-screensaver.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers
+  RENAME gravewaltz.desktop)
 install(FILES ${CMAKE_BINARY_DIR}/art/icon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
   RENAME gravewaltz.png)
 # The copyright file in Debian's format: its header, then the project's
