@@ -57,4 +57,8 @@ if(TARGET gw_platform_linux)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/xscreensaver_e2e.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/artifacts)
   set_tests_properties(xscreensaver_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77
     FIXTURES_REQUIRED gw_package)
+  add_test(NAME mate_screensaver_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/mate_screensaver_e2e.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/artifacts)
+  set_tests_properties(mate_screensaver_e2e PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77
+    FIXTURES_REQUIRED gw_package)
 endif()
