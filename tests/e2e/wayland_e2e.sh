@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The program on a Wayland display with no X server at all: sway's headless
 # back end with two outputs of different sizes and XWayland off. The saver
-# covers both outputs, Q keeps it and another key ends it with 0; the
-# settings dialog and a message box show natively; the preview and the
+# covers both outputs, Q keeps it and another key ends it with 0, so do a
+# mouse button and the tenth move; the settings dialog and a message box
+# show natively; the preview and the
 # hack modes, which draw into an X window, end with a line that says so.
 #
 # sway refuses to run as root: run as root, the test makes a user of its
-# own for it (and removes it again). Keys come from wtype, screenshots from
-# grim. Skipped (77) when these are missing or no such user can be made.
+# own for it (and removes it again). Keys come from wtype, the mouse from
+# POINTER (gw_wl_pointer, a virtual pointer), screenshots from grim. Skipped (77) when these are missing or no such user can be made.
 set -u
 GW=$1
 SHOTS=${2:-}
+POINTER=${3:-}
 . "$(dirname "$0")/lib.sh"
 unset DISPLAY GRAVEWALTZ_MESSAGE_BOX
 [ -n "$SHOTS" ] && mkdir -p "$SHOTS"
@@ -136,6 +138,28 @@ gw_check "Q keeps the saver" gw_alive "$saver"
 key x
 ends "another key ends the saver" "$saver"
 gw_check "with status 0 (got $STATUS)" test "$STATUS" = 0
+
+# ---- the mouse: a button ends the saver, and so does the tenth move
+# (MouseSen's first-run value) within ten seconds, the ninth not yet.
+if [ -x "$POINTER" ]; then
+  "$GW" /s >"$GW_TMP/saver.log" 2>&1 &
+  saver=$!
+  wait_views "$saver" 2
+  "$POINTER" click
+  ends "a mouse button ends the saver" "$saver"
+  gw_check "with status 0 (got $STATUS)" test "$STATUS" = 0
+  "$GW" /s >"$GW_TMP/saver.log" 2>&1 &
+  saver=$!
+  wait_views "$saver" 2
+  "$POINTER" move 7 5 9
+  sleep 0.5  # time for the moves to be read: nine must not end it
+  gw_check "nine mouse moves keep the saver" gw_alive "$saver"
+  "$POINTER" move 7 5 1
+  ends "the tenth move ends it" "$saver"
+  gw_check "with status 0 (got $STATUS)" test "$STATUS" = 0
+else
+  echo "skipped: the mouse (no virtual pointer tool given)"
+fi
 
 # ---- the settings dialog, GTK on Wayland
 "$GW" /c >"$GW_TMP/dialog.log" 2>&1 &
