@@ -204,4 +204,18 @@ for args in "/p 1234" "--root" "--window-id 1234"; do
     grep -q '^gravewaltz: cannot open display .*draw.* into an X window, and DISPLAY is not set' "$GW_TMP/err"
 done
 
+# ---- an output that comes while the saver runs is covered too
+"$GW" /s >"$GW_TMP/saver.log" 2>&1 &
+saver=$!
+wait_views "$saver" 2
+swaymsg -q create_output
+added=$(swaymsg -r -t get_outputs | jq -r '.[] | select(.name != "HEADLESS-1" and .name != "HEADLESS-2")
+  | "\(.rect.x) \(.rect.y) \(.rect.width) \(.rect.height)"' | head -n 1)
+gw_check "a third output comes (${added:-none})" test -n "$added"
+covered() { views "$saver" | grep -q "^$added 1 "; }
+gw_check "the saver covers it too, full screen" within 10 covered
+key x
+ends "and a key still ends the saver" "$saver"
+gw_check "with status 0 (got $STATUS)" test "$STATUS" = 0
+
 gw_finish
