@@ -3,12 +3,13 @@
 # back end with two outputs of different sizes and XWayland off. The saver
 # covers both outputs, Q keeps it and another key ends it with 0, so do a
 # mouse button and the tenth move; the settings dialog and a message box
-# show natively; the preview and the
-# hack modes, which draw into an X window, end with a line that says so.
+# show natively; the preview and the hack modes, which draw into an X
+# window, end with a line that says so.
 #
-# sway refuses to run as root: run as root, the test makes a user of its
-# own for it (and removes it again). Keys come from wtype, the mouse from
-# POINTER (gw_wl_pointer, a virtual pointer), screenshots from grim. Skipped (77) when these are missing or no such user can be made.
+# sway refuses to run as root: run as root, the test runs it as an ordinary
+# user (made if need be) with a fresh home. Keys come from wtype, the mouse
+# from POINTER (gw_wl_pointer, a virtual pointer), screenshots from grim.
+# Skipped (77) when these are missing or no such user can be had.
 set -u
 GW=$1
 SHOTS=${2:-}
@@ -26,21 +27,20 @@ WL_USER=
 SWAY_PID=
 wl_cleanup() {
   [ -n "$SWAY_PID" ] && kill "$SWAY_PID" 2>/dev/null && wait "$SWAY_PID" 2>/dev/null
-  [ -n "$WL_USER" ] && userdel "$WL_USER" 2>/dev/null
   rm -rf "$WL"
   gw_cleanup
 }
 trap wl_cleanup EXIT
 
+# As root, sway runs as an ordinary user (the one xscreensaver_e2e uses
+# too), with a fresh home of its own.
 run_as=()
 if [ "$(id -u)" -eq 0 ]; then
-  WL_USER=gw-wl-$$
-  if ! useradd --no-create-home --home-dir "$WL/home" --shell /usr/sbin/nologin --user-group "$WL_USER" 2>/dev/null; then
-    WL_USER=
-    echo "skipped: no user can be made for sway"
-    exit 77
-  fi
-  run_as=(setpriv --reuid "$WL_USER" --regid "$WL_USER" --clear-groups)
+  WL_USER=gravewaltz-e2e
+  id "$WL_USER" >/dev/null 2>&1 ||
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$WL_USER" 2>/dev/null ||
+    { echo "skipped: no user can be made for sway"; exit 77; }
+  run_as=(setpriv --reuid "$WL_USER" --regid "$(id -g "$WL_USER")" --clear-groups)
 fi
 mkdir -p "$WL/home" "$WL/runtime"
 chmod 755 "$WL"
@@ -50,7 +50,7 @@ xwayland disable
 output HEADLESS-1 resolution 1280x720 position 0,0
 output HEADLESS-2 resolution 800x600 position 1280,0
 EOF
-[ -n "$WL_USER" ] && chown -R "$WL_USER:$WL_USER" "$WL/home" "$WL/runtime"
+[ -n "$WL_USER" ] && chown -R "$WL_USER" "$WL/home" "$WL/runtime"
 
 "${run_as[@]}" env -i HOME="$WL/home" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$WL/runtime" \
   WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
