@@ -15,6 +15,7 @@
 #include "platform/linux/sdl_outputs.h"
 #include "platform/linux/sdl_picture.h"
 #include "platform/linux/sdl_presenter.h"
+#include "platform/linux/wayland_presenter.h"
 #include "platform/linux/x11_presenter.h"
 
 namespace gw {
@@ -192,10 +193,14 @@ void SdlRenderer::Close() {
 
 std::unique_ptr<SdlPresenter> SdlRenderer::MakePresenter(SDL_Window* window, std::string& error) {
     if (mode_ == PresentMode::Surface) {
-        // Where the X server cannot share memory with us (a remote display,
-        // another video driver), SDL's surface does the same more slowly.
+        // The X server's shared memory, else on Wayland the compositor's;
+        // where neither can be had (a remote display, another video driver),
+        // SDL's surface does the same more slowly.
         std::string why;
         if (std::unique_ptr<SdlPresenter> x11 = MakeX11Presenter(window, width_, height_, why)) return x11;
+        if (format_ == SDL_PIXELFORMAT_RGB888) {
+            if (std::unique_ptr<SdlPresenter> wayland = MakeWaylandPresenter(window, why)) return wayland;
+        }
         return MakeSurfacePresenter(window);
     }
     if (mode_ == PresentMode::SdlSurface) return MakeSurfacePresenter(window);
