@@ -82,6 +82,13 @@ enum class HackWindow {
     Window,    // -window: a window of its own
 };
 
+// What the program is about to show on the display.
+enum class DisplayUse {
+    Dialog,   // the settings dialog
+    Preview,  // the picture inside another program's window
+    Saver,    // the full-screen saver, or the hack in the window it was given
+};
+
 // Receives the events of the saver window. The back end delivers them one at
 // a time from its message loop, never while another handler runs.
 class WindowEvents {
@@ -135,11 +142,10 @@ public:
         (void)windowId;
     }
     // Empty when the program can reach its display; otherwise what stands
-    // in the way, for the line "cannot open display ...". `saver`: the
-    // full-screen saver's drawing is needed too, not only a dialog.
-    // Default: the display can always be reached.
-    virtual std::string DisplayProblem(bool saver) {
-        (void)saver;
+    // in the way, for the line "cannot open display ...", for what `use`
+    // is to show there. Default: the display can always be reached.
+    virtual std::string DisplayProblem(DisplayUse use) {
+        (void)use;
         return "";
     }
     // True when another full-screen saver of this user runs already; the

@@ -143,7 +143,9 @@ void Module1::StartUp() {
     const bool fullScreen = key.empty() || key == "/s";
     // Without a display nothing starts, and no lock is taken.
     if (fullScreen || key == "/p" || key == "/c") {
-        const std::string problem = platform_.DisplayProblem(fullScreen);
+        const std::string problem = platform_.DisplayProblem(fullScreen    ? DisplayUse::Saver
+                                                             : key == "/p" ? DisplayUse::Preview
+                                                                           : DisplayUse::Dialog);
         if (!problem.empty()) {
             std::fprintf(stderr, "gravewaltz: cannot open display %s\n", problem.c_str());
             exitStatus_ = 1;

@@ -59,6 +59,30 @@ if(TARGET gw_platform_linux)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/music_role_e2e.sh $<TARGET_FILE:gravewaltz>)
   set_tests_properties(music_role_e2e PROPERTIES LABELS e2e TIMEOUT 120 SKIP_RETURN_CODE 77)
 
+  # Wayland without X: sway's headless back end, run as a user of its own
+  # (sway refuses root); skipped where sway, grim or wtype are missing. The
+  # mouse comes from a virtual pointer of wlroots' protocol (gw_wl_pointer).
+  pkg_check_modules(GW_WAYLAND_SCANNER REQUIRED wayland-scanner)
+  pkg_check_modules(GW_TEST_WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
+  pkg_get_variable(gw_wayland_scanner wayland-scanner wayland_scanner)
+  set(gw_vp_xml ${CMAKE_CURRENT_LIST_DIR}/linux/wlr-virtual-pointer-unstable-v1.xml)
+  set(gw_vp_out ${CMAKE_CURRENT_BINARY_DIR}/wayland)
+  file(MAKE_DIRECTORY ${gw_vp_out})
+  add_custom_command(
+    OUTPUT ${gw_vp_out}/wlr-virtual-pointer-unstable-v1-client-protocol.h ${gw_vp_out}/wlr-virtual-pointer-unstable-v1.c
+    COMMAND ${gw_wayland_scanner} client-header ${gw_vp_xml} ${gw_vp_out}/wlr-virtual-pointer-unstable-v1-client-protocol.h
+    COMMAND ${gw_wayland_scanner} private-code ${gw_vp_xml} ${gw_vp_out}/wlr-virtual-pointer-unstable-v1.c
+    DEPENDS ${gw_vp_xml} VERBATIM)
+  add_executable(gw_wl_pointer ${CMAKE_CURRENT_LIST_DIR}/linux/wl_pointer_tool.cpp
+    ${gw_vp_out}/wlr-virtual-pointer-unstable-v1.c ${gw_vp_out}/wlr-virtual-pointer-unstable-v1-client-protocol.h)
+  target_include_directories(gw_wl_pointer PRIVATE ${gw_vp_out})
+  target_compile_options(gw_wl_pointer PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${GW_WARNINGS}>)
+  target_link_libraries(gw_wl_pointer PRIVATE PkgConfig::GW_TEST_WAYLAND)
+  add_test(NAME wayland_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/wayland_e2e.sh $<TARGET_FILE:gravewaltz> ${CMAKE_BINARY_DIR}/artifacts
+      $<TARGET_FILE:gw_wl_pointer>)
+  set_tests_properties(wayland_e2e PROPERTIES LABELS e2e TIMEOUT 180 SKIP_RETURN_CODE 77)
+
   # The Debian package and, from the tree unpacked from it, the hack under
   # xscreensaver.
   add_test(NAME package_e2e
@@ -68,5 +92,9 @@ if(TARGET gw_platform_linux)
   add_test(NAME xscreensaver_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/xscreensaver_e2e.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/artifacts)
   set_tests_properties(xscreensaver_e2e PROPERTIES LABELS "e2e;package" TIMEOUT 180 SKIP_RETURN_CODE 77
+    FIXTURES_REQUIRED gw_package)
+  add_test(NAME mate_screensaver_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/mate_screensaver_e2e.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/artifacts)
+  set_tests_properties(mate_screensaver_e2e PROPERTIES LABELS "e2e;package" TIMEOUT 180 SKIP_RETURN_CODE 77
     FIXTURES_REQUIRED gw_package)
 endif()

@@ -32,6 +32,9 @@ packages=(
   xscreensaver-data-extra
   # several monitors for the tests: Xorg with the dummy video driver, and xrandr
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  # the hack under MATE's screen saver; Wayland without X: sway headless, screenshots,
+  # keys, and the virtual pointer of the tests (wayland-scanner, wayland-client)
+  mate-screensaver sway grim wtype jq libwayland-dev
 )
 if [ "${GRAVEWALTZ_WINDOWS:-1}" = 1 ]; then
   # cross build, Wine, and NSIS for the setup program

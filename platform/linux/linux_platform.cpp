@@ -10,6 +10,7 @@
 #include <glib.h>
 #include <langinfo.h>
 #include <unistd.h>
+#include <wayland-client-core.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -76,14 +77,35 @@ void LinuxPlatform::UseHackWindow(HackWindow how, unsigned long windowId) {
     }
 }
 
-std::string LinuxPlatform::DisplayProblem(bool saver) {
-    const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) return "(DISPLAY is not set)";
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return name;
-    XCloseDisplay(display);
-    if (!saver) return "";
-    if (!impl_->InitVideo()) return std::string(name) + " (" + SDL_GetError() + ")";
+std::string LinuxPlatform::DisplayProblem(DisplayUse use) {
+    // An X display where one is named (XWayland's too), else a Wayland one.
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool onX = x && *x;
+    if (!onX && !(wayland && *wayland)) return "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    const std::string name = onX ? x : wayland;
+    if (onX) {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return name;
+        XCloseDisplay(display);
+    } else {
+        // What draws into a window of another program needs that window's
+        // X id: Wayland has no such thing.
+        if (use == DisplayUse::Preview) {
+            return name +
+                   " (the preview draws into an X window, and DISPLAY is not set: a Wayland display alone "
+                   "has none)";
+        }
+        if (use == DisplayUse::Saver && impl_->saverWindow == Impl::SaverWindow::Foreign) {
+            return name + " (--root and --window-id draw into an X window, and DISPLAY is not set: a Wayland " +
+                   "display alone has none)";
+        }
+        wl_display* connection = wl_display_connect(nullptr);
+        if (!connection) return name;
+        wl_display_disconnect(connection);
+    }
+    if (use != DisplayUse::Saver) return "";
+    if (!impl_->InitVideo()) return name + " (" + SDL_GetError() + ")";
     // SDL goes on to a driver that shows nothing when it cannot reach the
     // display; that is only right when it was asked for first.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -91,7 +113,7 @@ std::string LinuxPlatform::DisplayProblem(bool saver) {
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         std::string first = asked ? asked : "";
         first = first.substr(0, first.find(','));
-        if (first != driver) return std::string(name) + " (SDL fell back to its " + driver + " video driver)";
+        if (first != driver) return name + " (SDL fell back to its " + driver + " video driver)";
     }
     return "";
 }

@@ -33,7 +33,7 @@ public:
     std::string CommandLine() override;
     std::vector<std::string> Arguments() override;
     void UseHackWindow(HackWindow how, unsigned long windowId) override;
-    std::string DisplayProblem(bool saver) override;
+    std::string DisplayProblem(DisplayUse use) override;
     bool PreviousInstance() override;
     // ---- windows (linux_windows.cpp) ------------------------------------------------------
     WindowHandle LoadForm(FormKind kind, WindowEvents* events) override;

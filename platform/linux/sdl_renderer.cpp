@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include "components/bmp_header.h"
@@ -15,6 +16,7 @@
 #include "platform/linux/sdl_outputs.h"
 #include "platform/linux/sdl_picture.h"
 #include "platform/linux/sdl_presenter.h"
+#include "platform/linux/wayland_presenter.h"
 #include "platform/linux/x11_presenter.h"
 
 namespace gw {
@@ -146,12 +148,14 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     }
     if (window == nullptr) return true;
 
-    if (mode_ != PresentMode::Accelerated) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (mode_ != PresentMode::Accelerated && driver != nullptr && std::strcmp(driver, "x11") == 0) {
         // Left to itself SDL backs the window surface of an X11 window with
         // an OpenGL texture, which without a GPU means Mesa's software
         // rasteriser and its threads; the plain X11 framebuffer (shared
         // memory images) is far cheaper. SDL_FRAMEBUFFER_ACCELERATION in
-        // the environment still wins over this.
+        // the environment still wins over this. On Wayland SDL has no
+        // framebuffer but the texture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     std::string error;
@@ -210,10 +214,14 @@ void SdlRenderer::Close() {
 
 std::unique_ptr<SdlPresenter> SdlRenderer::MakePresenter(SDL_Window* window, std::string& error) {
     if (mode_ == PresentMode::Surface) {
-        // Where the X server cannot share memory with us (a remote display,
-        // another video driver), SDL's surface does the same more slowly.
+        // The X server's shared memory, else on Wayland the compositor's;
+        // where neither can be had (a remote display, another video driver),
+        // SDL's surface does the same more slowly.
         std::string why;
         if (std::unique_ptr<SdlPresenter> x11 = MakeX11Presenter(window, width_, height_, why)) return x11;
+        if (format_ == SDL_PIXELFORMAT_RGB888) {
+            if (std::unique_ptr<SdlPresenter> wayland = MakeWaylandPresenter(window, why)) return wayland;
+        }
         return MakeSurfacePresenter(window);
     }
     if (mode_ == PresentMode::SdlSurface) return MakeSurfacePresenter(window);

@@ -6,6 +6,7 @@ target_sources(gw_platform_linux PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/picture_drawing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_presenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_presenter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wayland_presenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_convert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/font_lookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_cache.cpp

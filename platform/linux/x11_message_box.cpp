@@ -1,5 +1,5 @@
-// The box is laid out and drawn with Pango and cairo into a picture of its
-// own, in true colour, and then put on the screen pixel by pixel in the
+// The box is laid out and drawn into a picture of its own, in true colour
+// (message_box_picture.h), and then put on the screen pixel by pixel in the
 // colours the display has: on a true-colour visual each colour is made from
 // the visual's masks; on any other (256 colours, grey, static colours) the
 // few colours the picture uses are asked of the colour map, as near as it
@@ -11,45 +11,18 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <cairo.h>
-#include <glib.h>
-#include <pango/pangocairo.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace gw {
 
 namespace {
-
-// Layout, in pixels.
-constexpr int kMargin = 16;
-constexpr int kIconSize = 32;
-constexpr int kIconGap = 12;
-constexpr int kMinWidth = 280;
-constexpr int kMaxTextWidth = 640;
-constexpr int kButtonWidth = 88;
-constexpr int kButtonHeight = 26;
-constexpr int kBandHeight = kButtonHeight + 2 * 11;
-constexpr const char* kFont = "Sans 10";
-
-struct Colour {
-    double r, g, b;
-};
-constexpr Colour kBody{1.0, 1.0, 1.0};
-constexpr Colour kBand{240 / 255.0, 240 / 255.0, 240 / 255.0};
-constexpr Colour kText{0.0, 0.0, 0.0};
-constexpr Colour kButtonFace{225 / 255.0, 225 / 255.0, 225 / 255.0};
-constexpr Colour kButtonPressed{204 / 255.0, 228 / 255.0, 247 / 255.0};
-constexpr Colour kButtonEdge{0.0, 120 / 255.0, 215 / 255.0};  // the default button's
-constexpr Colour kCritical{200 / 255.0, 30 / 255.0, 30 / 255.0};
-constexpr Colour kInformation{0.0, 100 / 255.0, 200 / 255.0};
-constexpr Colour kSign{1.0, 1.0, 1.0};
-
-void SetColour(cairo_t* cr, const Colour& c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
@@ -138,92 +111,6 @@ private:
     std::vector<unsigned long> allocated_;
 };
 
-struct BoxLayout {
-    int width = 0;
-    int height = 0;
-    int textX = 0;
-    int textY = 0;
-    int buttonX = 0;
-    int buttonY = 0;
-};
-
-PangoLayout* MakeLayout(cairo_t* cr, const char* text) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    cairo_font_options_t* options = cairo_font_options_create();
-    // Grey edges only: coloured ones would turn to stray colours on a
-    // display of few colours.
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-    cairo_font_options_destroy(options);
-    pango_layout_context_changed(layout);
-    PangoFontDescription* font = pango_font_description_from_string(kFont);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    pango_layout_set_text(layout, text, -1);
-    return layout;
-}
-
-void DrawIcon(cairo_t* cr, MessageIcon icon, double x, double y) {
-    const double r = kIconSize / 2.0;
-    const double cx = x + r;
-    const double cy = y + r;
-    SetColour(cr, icon == MessageIcon::Critical ? kCritical : kInformation);
-    cairo_arc(cr, cx, cy, r - 0.5, 0, 2 * G_PI);
-    cairo_fill(cr);
-    SetColour(cr, kSign);
-    if (icon == MessageIcon::Critical) {
-        // A white cross on a red disc.
-        cairo_set_line_width(cr, 3.5);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_move_to(cr, cx - 7, cy - 7);
-        cairo_line_to(cr, cx + 7, cy + 7);
-        cairo_move_to(cr, cx + 7, cy - 7);
-        cairo_line_to(cr, cx - 7, cy + 7);
-        cairo_stroke(cr);
-    } else {
-        // A white "i" on a blue disc.
-        cairo_arc(cr, cx, cy - 8, 2.5, 0, 2 * G_PI);
-        cairo_fill(cr);
-        cairo_rectangle(cr, cx - 2, cy - 3, 4, 13);
-        cairo_fill(cr);
-    }
-}
-
-// The whole box as a true-colour picture, its button up or pressed.
-cairo_surface_t* Draw(const BoxLayout& box, PangoLayout* text, MessageIcon icon, bool pressed) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, box.width, box.height);
-    cairo_t* cr = cairo_create(surface);
-    SetColour(cr, kBody);
-    cairo_paint(cr);
-    SetColour(cr, kBand);
-    cairo_rectangle(cr, 0, box.height - kBandHeight, box.width, kBandHeight);
-    cairo_fill(cr);
-    if (icon != MessageIcon::Plain) DrawIcon(cr, icon, kMargin, kMargin);
-    SetColour(cr, kText);
-    cairo_move_to(cr, box.textX, box.textY);
-    pango_cairo_show_layout(cr, text);
-
-    SetColour(cr, pressed ? kButtonPressed : kButtonFace);
-    cairo_rectangle(cr, box.buttonX, box.buttonY, kButtonWidth, kButtonHeight);
-    cairo_fill(cr);
-    SetColour(cr, kButtonEdge);
-    cairo_set_line_width(cr, 1);
-    cairo_rectangle(cr, box.buttonX + 0.5, box.buttonY + 0.5, kButtonWidth - 1, kButtonHeight - 1);
-    cairo_stroke(cr);
-    PangoLayout* label = MakeLayout(cr, "OK");
-    int labelWidth = 0;
-    int labelHeight = 0;
-    pango_layout_get_pixel_size(label, &labelWidth, &labelHeight);
-    SetColour(cr, kText);
-    cairo_move_to(cr, box.buttonX + (kButtonWidth - labelWidth) / 2.0,
-                  box.buttonY + (kButtonHeight - labelHeight) / 2.0);
-    pango_cairo_show_layout(cr, label);
-    g_object_unref(label);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    return surface;
-}
-
 // The picture in the display's own pixels.
 XImage* ToXImage(Display* display, int screen, PixelMap& pixels, cairo_surface_t* surface) {
     const int width = cairo_image_surface_get_width(surface);
@@ -262,58 +149,23 @@ void SetAtomProperty(Display* display, Window window, const char* name, const ch
                     reinterpret_cast<const unsigned char*>(&atom), 1);
 }
 
-std::string ValidUtf8(const std::string& text) {
-    gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
-    std::string result(valid);
-    g_free(valid);
-    return result;
-}
-
 // Shows the box on an open display; false if its pictures cannot be made.
 bool ShowOn(Display* display, const std::string& text, const std::string& title, MessageIcon icon) {
     const int screen = DefaultScreen(display);
     const int screenWidth = DisplayWidth(display, screen);
     const int screenHeight = DisplayHeight(display, screen);
-    const std::string message = ValidUtf8(text);
     const std::string caption = ValidUtf8(title);
-
-    // Measure the text: lines wrap at the widest a box may be, and a text
-    // too long for the screen ends in an ellipsis.
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    cairo_t* measure = cairo_create(scratch);
-    PangoLayout* layout = MakeLayout(measure, message.c_str());
-    const int iconSpace = icon == MessageIcon::Plain ? 0 : kIconSize + kIconGap;
-    const int widest = std::max(100, std::min(kMaxTextWidth, screenWidth - 2 * kMargin - iconSpace));
-    pango_layout_set_width(layout, widest * PANGO_SCALE);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_height(layout, std::max(40, screenHeight - kBandHeight - 4 * kMargin) * PANGO_SCALE);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    int textWidth = 0;
-    int textHeight = 0;
-    pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
-
-    BoxLayout box;
-    box.width = std::max(kMinWidth, iconSpace + textWidth + 2 * kMargin);
-    const int body = std::max(textHeight, icon == MessageIcon::Plain ? 0 : kIconSize);
-    box.height = kMargin + body + kMargin + kBandHeight;
-    box.textX = kMargin + iconSpace;
-    box.textY = kMargin + (icon != MessageIcon::Plain && textHeight < kIconSize ? (kIconSize - textHeight) / 2 : 0);
-    box.buttonX = box.width - kMargin - kButtonWidth;
-    box.buttonY = box.height - kBandHeight + (kBandHeight - kButtonHeight) / 2;
-
+    const std::unique_ptr<MessageBoxPicture> picture = DrawMessageBox(text, icon, screenWidth, screenHeight);
+    if (picture == nullptr) return false;
+    const MessageBoxPicture& box = *picture;
     PixelMap pixels(display, screen);
     XImage* pictures[2] = {nullptr, nullptr};  // button up, button pressed
     for (int pressed = 0; pressed < 2; ++pressed) {
-        cairo_surface_t* surface = Draw(box, layout, icon, pressed == 1);
-        pictures[pressed] = ToXImage(display, screen, pixels, surface);
-        cairo_surface_destroy(surface);
+        pictures[pressed] = ToXImage(display, screen, pixels, box.pictures[pressed]);
     }
-    g_object_unref(layout);
-    cairo_destroy(measure);
-    cairo_surface_destroy(scratch);
     if (pictures[0] == nullptr || pictures[1] == nullptr) {
-        for (XImage* picture : pictures) {
-            if (picture != nullptr) XDestroyImage(picture);
+        for (XImage* image : pictures) {
+            if (image != nullptr) XDestroyImage(image);
         }
         return false;
     }
@@ -352,10 +204,6 @@ bool ShowOn(Display* display, const std::string& text, const std::string& title,
     GC gc = XCreateGC(display, window, 0, nullptr);
     XMapRaised(display, window);
 
-    auto overButton = [&box](int px, int py) {
-        return px >= box.buttonX && px < box.buttonX + kButtonWidth && py >= box.buttonY &&
-               py < box.buttonY + kButtonHeight;
-    };
     bool pressed = false;
     bool destroyed = false;
     for (bool done = false; !done;) {
@@ -377,7 +225,7 @@ bool ShowOn(Display* display, const std::string& text, const std::string& title,
         case ButtonPress:
         case ButtonRelease: {
             if (event.xbutton.button != Button1) break;
-            const bool over = overButton(event.xbutton.x, event.xbutton.y);
+            const bool over = box.OverButton(event.xbutton.x, event.xbutton.y);
             const bool press = event.type == ButtonPress && over;
             if (event.type == ButtonRelease && pressed && over) done = true;
             if (press != pressed) {
@@ -395,7 +243,7 @@ bool ShowOn(Display* display, const std::string& text, const std::string& title,
 
     XFreeGC(display, gc);
     if (!destroyed) XDestroyWindow(display, window);
-    for (XImage* picture : pictures) XDestroyImage(picture);
+    for (XImage* image : pictures) XDestroyImage(image);
     XSync(display, False);
     return true;
 }

@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace gw {
+#include "platform/linux/message_box_picture.h"
 
-enum class MessageIcon { Plain, Critical, Information };
+namespace gw {
 
 // Shows `text` (lines parted by line feeds) under `title` with the icon and
 // an OK button, and returns once the user has closed it: OK, Enter, Space,

@@ -297,8 +297,10 @@ void TestPlatform::SetScreenSaverRunning(bool running) {
     screenSaverRunning = running;
 }
 
-std::string TestPlatform::DisplayProblem(bool saver) {
-    Record(Call("DisplayProblem", Str(saver)));
+std::string TestPlatform::DisplayProblem(DisplayUse use) {
+    Record(Call("DisplayProblem", use == DisplayUse::Saver     ? "saver"
+                                  : use == DisplayUse::Preview ? "preview"
+                                                               : "dialog"));
     return displayProblem;
 }
 

@@ -173,7 +173,7 @@ public:
 
     // ---- Platform ---------------------------------------------------------------------
     std::string CommandLine() override;
-    std::string DisplayProblem(bool saver) override;
+    std::string DisplayProblem(DisplayUse use) override;
     bool TakeMusicRole(std::int16_t& position) override;
     void RecordMusicPosition(std::int16_t position) override;
     WindowHandle LoadForm(FormKind kind, WindowEvents* events) override;

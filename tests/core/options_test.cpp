@@ -163,27 +163,28 @@ TEST(StartUp, SoundOnTheCommandLineOutweighsSoundOffInTheStore) {
 }
 
 // What runs, and the exit status, for help, a wrong option, a hack window
-// and a display that cannot be reached.
+// and a display that cannot be reached; and for what the display is asked.
 TEST(StartUp, EndsAtOnceForHelpAWrongOptionOrNoDisplay) {
     struct Case {
         const char* command;
         const char* displayProblem;
         int status;
-        bool asksDisplay;  // whether the display was looked at
-        bool runs;         // whether a mode started
+        const char* asksDisplay;  // the call that looked at the display; empty: none
+        bool runs;                // whether a mode started
     };
     const Case cases[] = {
-        {"--help", "(DISPLAY is not set)", 0, false, false},
-        {"-version /s", "", 0, false, false},
-        {"--bogus /s", "", 1, false, false},
-        {"/s", "(DISPLAY is not set)", 1, true, false},
-        {"", ":9", 1, true, false},
-        {"--root", ":9 (SDL fell back to its offscreen video driver)", 1, true, false},
-        {"/p 1234", ":9", 1, true, false},
-        {"/c", ":9", 1, true, false},
-        {"/x", ":9", 0, false, false},
-        {"--root", "", -1, true, true},
-        {"--no-sound /p 1234", "", -1, true, true},
+        {"--help", "(DISPLAY is not set)", 0, "", false},
+        {"-version /s", "", 0, "", false},
+        {"--bogus /s", "", 1, "", false},
+        {"/s", "(DISPLAY is not set)", 1, "DisplayProblem(\"saver\")", false},
+        {"", ":9", 1, "DisplayProblem(\"saver\")", false},
+        {"--root", ":9 (SDL fell back to its offscreen video driver)", 1, "DisplayProblem(\"saver\")", false},
+        {"/p 1234", ":9", 1, "DisplayProblem(\"preview\")", false},
+        {"/c", ":9", 1, "DisplayProblem(\"dialog\")", false},
+        {"/x", ":9", 0, "", false},
+        {"--root", "", -1, "DisplayProblem(\"saver\")", true},
+        {"--window", "", -1, "DisplayProblem(\"saver\")", true},
+        {"--no-sound /p 1234", "", -1, "DisplayProblem(\"preview\")", true},
     };
     for (const auto& c : cases) {
         Saver saver({}, c.command);
@@ -197,7 +198,8 @@ TEST(StartUp, EndsAtOnceForHelpAWrongOptionOrNoDisplay) {
             status = exit.status;
         }
         EXPECT_EQ(status, c.status) << c.command;
-        EXPECT_EQ(!saver.platform.CallsStartingWith("DisplayProblem").empty(), c.asksDisplay) << c.command;
+        const std::vector<std::string> asked = saver.platform.CallsStartingWith("DisplayProblem");
+        EXPECT_EQ(asked.empty() ? std::string() : asked.front(), c.asksDisplay) << c.command;
         EXPECT_EQ(!saver.platform.CallsStartingWith("LoadForm").empty(), c.runs) << c.command;
         if (!c.runs) {
             EXPECT_TRUE(saver.platform.CallsStartingWith("PreviousInstance").empty()) << c.command;

@@ -74,7 +74,9 @@ while IFS='|' read -r what display driver modes; do
     rm -rf "$XDG_RUNTIME_DIR"; mkdir -m 700 "$XDG_RUNTIME_DIR"
     start=$(date +%s%N)
     if [ "$display" = unset ]; then
-      env -u DISPLAY SDL_VIDEODRIVER="${driver/:/,}" timeout 20 "$GW" $args >"$GW_TMP/out" 2>"$GW_TMP/err"; status=$?
+      env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="${driver/:/,}" timeout 20 "$GW" $args >"$GW_TMP/out" 2>"$GW_TMP/err"; status=$?
+    elif [ "${display#wayland:}" != "$display" ]; then
+      env -u DISPLAY WAYLAND_DISPLAY="${display#wayland:}" SDL_VIDEODRIVER="${driver/:/,}" timeout 20 "$GW" $args >"$GW_TMP/out" 2>"$GW_TMP/err"; status=$?
     else
       DISPLAY=$display SDL_VIDEODRIVER="${driver/:/,}" timeout 20 "$GW" $args >"$GW_TMP/out" 2>"$GW_TMP/err"; status=$?
     fi
@@ -86,6 +88,7 @@ while IFS='|' read -r what display driver modes; do
   done
 done <<TABLE
 no DISPLAY|unset||/s,,-root,/p 1234,/c
+a Wayland display that does not answer, and no X|wayland:gw-no-such-wayland||/s,,-window,/p 1234,/c
 a dead server|$dead||/s,,-root,/p 1234,/c
 SDL falling back to its offscreen driver|$live|wayland:offscreen|/s,,-root
 TABLE

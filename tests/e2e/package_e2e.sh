@@ -79,6 +79,12 @@ gw_check "the hack is a link to the program" \
   test -L "$root/usr/libexec/xscreensaver/gravewaltz" -a "$(readlink -f "$root/usr/libexec/xscreensaver/gravewaltz")" = "$root/usr/bin/gravewaltz"
 gw_check "the settings page is well-formed XML" xmllint --noout "$root/usr/share/xscreensaver/config/gravewaltz.xml"
 gw_check "the desktop entry opens the settings" grep -qx 'Exec=gravewaltz /c' "$root/usr/share/applications/gravewaltz-settings.desktop"
+saver_entry=$root/usr/share/applications/screensavers/gravewaltz.desktop
+gw_check "MATE's screen saver finds the hack's entry" grep -qx 'Categories=Screensaver;' "$saver_entry"
+gw_check "the hack's entry runs the hack in the window it is given" grep -qx 'Exec=gravewaltz --root' "$saver_entry"
+if command -v desktop-file-validate >/dev/null; then
+  gw_check "both desktop entries are valid" desktop-file-validate "$saver_entry" "$root/usr/share/applications/gravewaltz-settings.desktop"
+fi
 for data in "$BUILD/drive_c" "$BUILD/art"; do
   gw_check "the installed program holds no path of the build tree's $(basename "$data")" \
     test "$(grep -cF "$data" "$root/usr/bin/gravewaltz")" -eq 0

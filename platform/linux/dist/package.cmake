@@ -34,6 +34,10 @@ install(FILES "${gw_dist}/gravewaltz-settings.desktop" DESTINATION ${CMAKE_INSTA
 # Every size of the icon theme's hicolor/<size>x<size>/apps/gravewaltz.png,
 # drawn by the artwork generator from the one icon Windows shares.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/art/hicolor/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+# MATE's screen saver lists the hacks that have an entry here (its menu of
+# the category Screensaver), and runs them with $XSCREENSAVER_WINDOW set.
+install(FILES "${gw_dist}/gravewaltz-screensaver.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers
+  RENAME gravewaltz.desktop)
 # The copyright file in Debian's format: its header, then the project's
 # license indented, an empty line written as " .".
 file(READ "${gw_dist}/copyright" gw_copyright)
