@@ -50,4 +50,11 @@ std::string DisplayIdentity(const std::string& display) {
     return "host-" + FileSafe(host) + "-" + number;
 }
 
+std::string SessionDisplayIdentity(const char* display, const char* wayland) {
+    if (display != nullptr && *display != '\0') return DisplayIdentity(display);
+    std::string socket = wayland != nullptr && *wayland != '\0' ? wayland : "wayland-0";
+    if (const std::size_t slash = socket.rfind('/'); slash != std::string::npos) socket.erase(0, slash + 1);
+    return "wayland-" + FileSafe(socket);
+}
+
 }  // namespace gw

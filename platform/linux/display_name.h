@@ -14,4 +14,10 @@ namespace gw {
 // letters, digits, '.' and '-' made '_'.
 std::string DisplayIdentity(const std::string& display);
 
+// The display the saver runs on, from $DISPLAY and $WAYLAND_DISPLAY (null
+// when unset): an X display by DisplayIdentity; with no X display named, the
+// Wayland display as "wayland-NAME", NAME the socket's name (a path or a
+// name in the runtime folder, "wayland-0" when none is given).
+std::string SessionDisplayIdentity(const char* display, const char* wayland);
+
 }  // namespace gw

@@ -51,10 +51,10 @@ bool LinuxPlatform::TakeMusicRole(std::int16_t& position) {
     if (impl_->InPreviewPane()) return false;
     if (impl_->musicRole) return true;
     // One player per user and display, however the display is named (all
-    // its screens share the music): the lock is held until this process
+    // its screens share the music; on Wayland without X, all its outputs): the lock is held until this process
     // ends; whoever polls next after that takes it over.
-    const char* display = std::getenv("DISPLAY");
-    if (!TryLock(impl_->musicLock, "gravewaltz-music-" + DisplayIdentity(display ? display : "") + ".lock")) {
+    const std::string display = SessionDisplayIdentity(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (!TryLock(impl_->musicLock, "gravewaltz-music-" + display + ".lock")) {
         if (impl_->musicLock < 0) return true;  // without a folder to lock in, every instance plays
         impl_->musicWaited = true;
         return false;

@@ -107,7 +107,7 @@ ends() {
     gw_check "$1" false
   fi
 }
-music_role() { ls "$XDG_RUNTIME_DIR" | grep -q '^gravewaltz-music-.*\.lock$'; }
+music_role() { ls "$XDG_RUNTIME_DIR" | grep -q '^gravewaltz-music-wayland-wayland-[0-9]*\.lock$'; }
 
 # ---- the full-screen saver on both outputs
 "$GW" /s >"$GW_TMP/saver.log" 2>&1 &

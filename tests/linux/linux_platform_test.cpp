@@ -234,6 +234,28 @@ TEST(DisplayIdentity, NamesADisplayByWhatItIs) {
     for (const auto& [display, identity] : cases) EXPECT_EQ(DisplayIdentity(display), identity) << display;
 }
 
+// With no X display named, the Wayland display names the session; an X
+// display, XWayland's too, goes first.
+TEST(DisplayIdentity, NamesAWaylandDisplayWhenNoXDisplayIsNamed) {
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* identity;
+    };
+    const Case cases[] = {
+        {nullptr, "wayland-1", "wayland-wayland-1"},
+        {"", "wayland-1", "wayland-wayland-1"},
+        {nullptr, "/run/user/1000/wayland-1", "wayland-wayland-1"},
+        {nullptr, nullptr, "wayland-wayland-0"},
+        {nullptr, "odd name", "wayland-odd_name"},
+        {":0", "wayland-1", "local-0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SessionDisplayIdentity(c.display, c.wayland), c.identity)
+            << (c.display ? c.display : "(unset)") << " " << (c.wayland ? c.wayland : "(unset)");
+    }
+}
+
 // Two instances on one display named two ways share one player; another
 // host's display of the same number has a player of its own.
 TEST(MusicRole, OneDisplayNamedTwoWaysHasOnePlayer) {
