@@ -44,6 +44,7 @@ protected:
         SDL_VERSION(&info.version);
         ASSERT_TRUE(SDL_GetWindowWMInfo(window_, &info));
         xWindow_ = static_cast<std::uint32_t>(info.info.x11.window);
+        sdlDisplay_ = info.info.x11.display;
         reader_ = xcb_connect(nullptr, nullptr);  // $DISPLAY, as SDL
         ASSERT_EQ(xcb_connection_has_error(reader_), 0);
     }
@@ -107,6 +108,7 @@ protected:
 
     SDL_Window* window_ = nullptr;
     std::uint32_t xWindow_ = 0;
+    Display* sdlDisplay_ = nullptr;  // SDL's own connection
     xcb_connection_t* reader_ = nullptr;
     std::unique_ptr<ComposingSurface> surface_;
 };
@@ -169,6 +171,7 @@ TEST_P(X11PresenterTest, AnUncoveredPartIsShownAgainAndOnlyIt) {
     };
     // The window's own events from its making (shown, exposed) first.
     std::free(xcb_get_input_focus_reply(reader_, xcb_get_input_focus(reader_), nullptr));
+    XSync(sdlDisplay_, False);
     SDL_PumpEvents();
     frame();
     frame();
@@ -199,8 +202,11 @@ TEST_P(X11PresenterTest, AnUncoveredPartIsShownAgainAndOnlyIt) {
     expose.height = uncovered.height;
     xcb_send_event(reader_, 0, xWindow_, XCB_EVENT_MASK_EXPOSURE, reinterpret_cast<const char*>(&expose));
     xcb_free_gc(reader_, gc);
-    // After a round trip the server has drawn and sent everything.
+    // After a round trip the server has drawn and sent everything; one on
+    // SDL's own connection too, since the server may write the event there
+    // only after this connection's reply.
     std::free(xcb_get_input_focus_reply(reader_, xcb_get_input_focus(reader_), nullptr));
+    XSync(sdlDisplay_, False);
     SDL_PumpEvents();
     frame();  // the same frame: only the uncovered part is shown
 

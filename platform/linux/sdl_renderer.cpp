@@ -149,13 +149,14 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     if (window == nullptr) return true;
 
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (mode_ != PresentMode::Accelerated && driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    if (mode_ != PresentMode::Accelerated && (driver == nullptr || std::strcmp(driver, "wayland") != 0)) {
         // Left to itself SDL backs the window surface of an X11 window with
         // an OpenGL texture, which without a GPU means Mesa's software
         // rasteriser and its threads; the plain X11 framebuffer (shared
         // memory images) is far cheaper. SDL_FRAMEBUFFER_ACCELERATION in
         // the environment still wins over this. On Wayland SDL has no
-        // framebuffer but the texture.
+        // framebuffer but the texture; every other driver (X11, and the
+        // offscreen one of the tests) keeps to its plain framebuffer.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     std::string error;

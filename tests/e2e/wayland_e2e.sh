@@ -15,6 +15,13 @@ GW=$1
 SHOTS=${2:-}
 POINTER=${3:-}
 . "$(dirname "$0")/lib.sh"
+# In the sanitizer build the Wayland runs look for memory errors and
+# undefined behaviour, not leaks: SDL 2.26's Wayland driver keeps what it
+# learnt of the outputs and the seat past SDL_Quit, in libraries it loads
+# that keep no frame pointers, so no suppression can name it, and the full
+# stacks that would let one (fast_unwind_on_malloc=0) slow GTK past the
+# test's waits. The X11 runs keep leak detection.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
 unset DISPLAY GRAVEWALTZ_MESSAGE_BOX
 [ -n "$SHOTS" ] && mkdir -p "$SHOTS"
 for tool in sway swaymsg grim wtype jq setpriv; do
