@@ -7,6 +7,9 @@ if(TARGET gw_platform_linux)
       ${CMAKE_CURRENT_LIST_DIR}/linux/linux_platform_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/linux/jpeg_picture_test.cpp
     LIBS gw_platform_linux gw_preview)
+  # Starts SDL's video on a display of its own, where no bus was started.
+  gw_add_test(video_start_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux/video_start_test.cpp
+    LIBS gw_platform_linux OWN_DISPLAY)
 
   add_test(NAME startup_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/startup_e2e.sh $<TARGET_FILE:gravewaltz>)
