@@ -18,6 +18,7 @@
 
 #include "components/composing_surface.h"
 #include "platform/linux/letterbox_scaler.h"
+#include "platform/linux/sdl_convert.h"
 #include "platform/linux/sdl_presenter.h"
 #include "platform/linux/sdl_renderer.h"
 #include "platform/linux/x11_presenter.h"
@@ -142,6 +143,38 @@ TEST_P(X11PresenterTest, WindowShowsTheFrameExactly) {
     EXPECT_LT(surface_->LastPresented().front().Area(), 1024 * 768 / 4);
     frame(13);
     EXPECT_TRUE(SamePixels(WindowPixels(c.w, c.h), Expected(back, c.w, c.h), c.w));
+}
+
+TEST_P(X11PresenterTest, ChangedPartsApartLeaveThePixelsBetweenThemAsShown) {
+    const WindowCase& c = GetParam();
+    std::string why;
+    std::unique_ptr<SdlPresenter> presenter = MakeX11Presenter(window_, 1024, 768, why);
+    ASSERT_NE(presenter, nullptr) << why;
+    SDL_Surface* image = presenter->DirectTarget(1024, 768, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(image, nullptr);
+    const auto fill = [&](const SDL_Rect& r, std::uint32_t colour) { SDL_FillRect(image, &r, colour); };
+    fill(SDL_Rect{0, 0, 1024, 768}, 0x336699);
+    fill(SDL_Rect{100, 100, 300, 200}, 0x884422);
+    presenter->Present(image, {}, true);
+    // As the renderer asks before each frame: the server has read the image.
+    ASSERT_EQ(presenter->DirectTarget(1024, 768, SDL_PIXELFORMAT_RGB888), image);
+    SDL_Surface* shown = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGB888, 0);
+    ASSERT_NE(shown, nullptr);
+
+    // Three parts far apart change, each at a corner of its own; the image
+    // changes between them too, where nothing is presented.
+    const std::vector<Box> parts{Box{8, 8, 40, 30}, Box{900, 20, 100, 60}, Box{500, 700, 30, 60}};
+    fill(SDL_Rect{0, 0, 1024, 768}, 0x11EE22);
+    for (const Box& part : parts) {
+        fill(SDL_Rect{part.x, part.y, part.w, part.h}, 0xEE2211);
+        fill(SDL_Rect{part.x + 1, part.y + 2, 3, 4}, 0x2211EE);
+        SDL_Rect r = ToSdlRect(part);
+        SDL_BlitSurface(image, &r, shown, &r);
+    }
+    presenter->Present(image, parts, false);
+    ASSERT_EQ(presenter->DirectTarget(1024, 768, SDL_PIXELFORMAT_RGB888), image);
+    EXPECT_TRUE(SamePixels(WindowPixels(c.w, c.h), Expected(shown, c.w, c.h), c.w));
+    SDL_FreeSurface(shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, X11PresenterTest,
