@@ -14,17 +14,12 @@
 #include <cstring>
 #include <vector>
 
-#include "components/damage.h"
 #include "platform/linux/letterbox_scaler.h"
 #include "platform/linux/sdl_convert.h"
 
 namespace gw {
 
 namespace {
-
-// Changed runs are looked for where the window shows the buffer over at
-// least this many times its area.
-constexpr std::int64_t kRunsFromScale = 4;
 
 // A reply of xcb, freed with it.
 template <typename Reply>
@@ -149,20 +144,6 @@ public:
         if (place.w <= 0 || place.h <= 0) return;
         const bool scaled = place.w != back->w || place.h != back->h;
         if (scaled && !scaledReady_) MakeScaledSource();
-        // Where each buffer pixel becomes many window pixels, the server's
-        // scaling costs far more than finding which pixels of the parts
-        // really changed since they were last sent: only those runs go.
-        const bool findRuns = std::int64_t{place.w} * place.h >= kRunsFromScale * std::int64_t{back->w} * back->h;
-        if (!findRuns) {
-            std::vector<std::uint32_t>().swap(sent_);
-        } else if (full || sent_.size() != static_cast<std::size_t>(image_->w) * static_cast<std::size_t>(image_->h)) {
-            sent_.assign(static_cast<std::size_t>(image_->w) * static_cast<std::size_t>(image_->h), 0);
-            Box all{0, 0, image_->w, image_->h};
-            ChangedRuns(std::vector<Box>{all});
-        } else {
-            todo = ChangedRuns(todo);
-            if (todo.empty()) return;
-        }
         if (full) {
             // What the window showed before is not known to be black.
             const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(windowW), static_cast<std::uint16_t>(windowH)};
@@ -213,41 +194,6 @@ public:
 
 private:
     X11Presenter(SDL_Window* window, std::uint32_t xWindow) : window_(window), window_x_(xWindow) {}
-
-    // The runs of `parts` whose pixels differ from those last sent, as
-    // boxes: each row's run from its first to its last changed pixel, rows
-    // joined while that costs no more than a box. The runs are taken as
-    // sent.
-    std::vector<Box> ChangedRuns(const std::vector<Box>& parts) {
-        std::vector<Box> runs;
-        const auto w = static_cast<std::size_t>(image_->w);
-        for (const Box& part : parts) {
-            Box open;
-            for (int y = part.y; y < part.Bottom(); ++y) {
-                const auto* now = reinterpret_cast<const std::uint32_t*>(
-                                      static_cast<const std::uint8_t*>(image_->pixels) +
-                                      static_cast<std::ptrdiff_t>(y) * image_->pitch) +
-                                  part.x;
-                std::uint32_t* was = sent_.data() + static_cast<std::size_t>(y) * w + static_cast<std::size_t>(part.x);
-                int first = 0;
-                while (first < part.w && now[first] == was[first]) ++first;
-                if (first == part.w) continue;
-                int last = part.w;
-                while (now[last - 1] == was[last - 1]) --last;
-                std::memcpy(was + first, now + first, static_cast<std::size_t>(last - first) * 4);
-                const Box run{part.x + first, y, last - first, 1};
-                if (!open.Empty() && open.Bottom() == y &&
-                    Union(open, run).Area() <= open.Area() + run.Area() + kDamageBoxCost) {
-                    open = Union(open, run);
-                } else {
-                    if (!open.Empty()) runs.push_back(open);
-                    open = run;
-                }
-            }
-            if (!open.Empty()) runs.push_back(open);
-        }
-        return runs;
-    }
 
     static xcb_rectangle_t ToXcbRectangle(const Box& b) {
         return xcb_rectangle_t{static_cast<std::int16_t>(b.x), static_cast<std::int16_t>(b.y),
@@ -412,9 +358,6 @@ private:
     xcb_gcontext_t gc_ = 0;
     xcb_gcontext_t partsGc_ = 0;
     std::vector<xcb_rectangle_t> clips_;
-    // What the server was last sent of each buffer pixel, while runs are
-    // looked for; empty otherwise.
-    std::vector<std::uint32_t> sent_;
     xcb_render_picture_t windowPicture_ = 0;
     SDL_Surface* image_ = nullptr;
     void* shmAddr_ = nullptr;
