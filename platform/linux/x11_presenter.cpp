@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/linux/letterbox_scaler.h"
 #include "platform/linux/sdl_convert.h"
@@ -149,44 +148,33 @@ public:
             const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(windowW), static_cast<std::uint16_t>(windowH)};
             xcb_poly_fill_rectangle(conn_, window_x_, gc_, 1, &all);
         }
-        // The parts go in one request each way, clipped to the parts: a
-        // request costs the server more than the pixels of most parts.
-        Box bounds = todo.front();
-        for (const Box& part : todo) bounds = Union(bounds, part);
-        clips_.clear();
-        for (const Box& part : todo) clips_.push_back(ToXcbRectangle(part));
-        if (!scaled) {
-            xcb_set_clip_rectangles(conn_, XCB_CLIP_ORDERING_UNSORTED, partsGc_, static_cast<std::int16_t>(place.x),
-                                    static_cast<std::int16_t>(place.y), static_cast<std::uint32_t>(clips_.size()),
-                                    clips_.data());
-            // It asks the server to say when it has read the image.
-            Put(window_x_, partsGc_, bounds, static_cast<std::int16_t>(bounds.x + place.x),
-                static_cast<std::int16_t>(bounds.y + place.y), 1);
-        } else {
-            xcb_set_clip_rectangles(conn_, XCB_CLIP_ORDERING_UNSORTED, partsGc_, 0, 0,
-                                    static_cast<std::uint32_t>(clips_.size()), clips_.data());
-            Put(pixmap_, partsGc_, bounds, static_cast<std::int16_t>(bounds.x), static_cast<std::int16_t>(bounds.y), 0);
-            clips_.clear();
-            for (const Box& part : todo) {
-                const SDL_Rect r = scaler_.WindowRect(part);
-                if (r.w > 0 && r.h > 0) clips_.push_back(ToXcbRectangle(Box{r.x, r.y, r.w, r.h}));
+        for (std::size_t i = 0; i < todo.size(); ++i) {
+            const Box& part = todo[i];
+            const auto x = static_cast<std::int16_t>(part.x);
+            const auto y = static_cast<std::int16_t>(part.y);
+            if (!scaled) {
+                // The last part asks the server to say when it has read it.
+                const std::uint8_t report = i + 1 == todo.size() ? 1 : 0;
+                Put(window_x_, part, static_cast<std::int16_t>(x + place.x), static_cast<std::int16_t>(y + place.y),
+                    report);
+                continue;
             }
-            const SDL_Rect r = scaler_.WindowRect(bounds);
-            if (!clips_.empty() && r.w > 0 && r.h > 0) {
-                xcb_render_set_picture_clip_rectangles(conn_, windowPicture_, 0, 0,
-                                                       static_cast<std::uint32_t>(clips_.size()), clips_.data());
-                // Window pixel X shows the buffer pixel the scaler maps X - place.x to.
-                xcb_render_composite(conn_, XCB_RENDER_PICT_OP_SRC, source_, XCB_RENDER_PICTURE_NONE, windowPicture_,
-                                     static_cast<std::int16_t>(r.x - place.x), static_cast<std::int16_t>(r.y - place.y),
-                                     0, 0, static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y),
-                                     static_cast<std::uint16_t>(r.w), static_cast<std::uint16_t>(r.h));
-            }
-            // The composite follows the parts: the first pixel of a part goes
-            // once more where it went already, and its report says that the
-            // server is done with everything sent before it.
-            const Box& first = todo.front();
-            Put(pixmap_, gc_, Box{first.x, first.y, 1, 1}, static_cast<std::int16_t>(first.x),
-                static_cast<std::int16_t>(first.y), 1);
+            Put(pixmap_, part, x, y, 0);
+            const SDL_Rect r = scaler_.WindowRect(part);
+            if (r.w <= 0 || r.h <= 0) continue;
+            // Window pixel X shows the buffer pixel the scaler maps X - place.x to.
+            xcb_render_composite(conn_, XCB_RENDER_PICT_OP_SRC, source_, XCB_RENDER_PICTURE_NONE, windowPicture_,
+                                 static_cast<std::int16_t>(r.x - place.x), static_cast<std::int16_t>(r.y - place.y), 0,
+                                 0, static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y),
+                                 static_cast<std::uint16_t>(r.w), static_cast<std::uint16_t>(r.h));
+        }
+        if (scaled) {
+            // Composites follow the last part: the first pixel of that part
+            // goes once more where it went already, and its report says that
+            // the server is done with everything sent before it.
+            const Box& last = todo.back();
+            Put(pixmap_, Box{last.x, last.y, 1, 1}, static_cast<std::int16_t>(last.x),
+                static_cast<std::int16_t>(last.y), 1);
         }
         pending_ = true;
         xcb_flush(conn_);
@@ -195,16 +183,10 @@ public:
 private:
     X11Presenter(SDL_Window* window, std::uint32_t xWindow) : window_(window), window_x_(xWindow) {}
 
-    static xcb_rectangle_t ToXcbRectangle(const Box& b) {
-        return xcb_rectangle_t{static_cast<std::int16_t>(b.x), static_cast<std::int16_t>(b.y),
-                               static_cast<std::uint16_t>(b.w), static_cast<std::uint16_t>(b.h)};
-    }
-
-    // Sends the image's `part` to x, y of `drawable` through `gc`; `report`
-    // asks the server to say when it has read it.
-    void Put(std::uint32_t drawable, xcb_gcontext_t gc, const Box& part, std::int16_t x, std::int16_t y,
-             std::uint8_t report) {
-        xcb_shm_put_image(conn_, drawable, gc, static_cast<std::uint16_t>(image_->w),
+    // Sends the image's `part` to x, y of `drawable`; `report` asks the
+    // server to say when it has read it.
+    void Put(std::uint32_t drawable, const Box& part, std::int16_t x, std::int16_t y, std::uint8_t report) {
+        xcb_shm_put_image(conn_, drawable, gc_, static_cast<std::uint16_t>(image_->w),
                           static_cast<std::uint16_t>(image_->h), static_cast<std::uint16_t>(part.x),
                           static_cast<std::uint16_t>(part.y), static_cast<std::uint16_t>(part.w),
                           static_cast<std::uint16_t>(part.h), x, y, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, report, seg_, 0);
@@ -240,9 +222,6 @@ private:
         gc_ = xcb_generate_id(conn_);
         const std::uint32_t values[] = {0, 0};  // black foreground, no exposure events
         xcb_create_gc(conn_, gc_, window_x_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
-        // Clipped to each frame's parts.
-        partsGc_ = xcb_generate_id(conn_);
-        xcb_create_gc(conn_, partsGc_, window_x_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
         windowPicture_ = xcb_generate_id(conn_);
         xcb_render_create_picture(conn_, windowPicture_, window_x_, format_, 0, nullptr);
         // The image of the buffer's size, made now, proves that the server
@@ -356,8 +335,6 @@ private:
     std::uint8_t completion_ = 0;
     xcb_render_pictformat_t format_ = 0;
     xcb_gcontext_t gc_ = 0;
-    xcb_gcontext_t partsGc_ = 0;
-    std::vector<xcb_rectangle_t> clips_;
     xcb_render_picture_t windowPicture_ = 0;
     SDL_Surface* image_ = nullptr;
     void* shmAddr_ = nullptr;
