@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # CPU share of one core of the running saver (music off) under Xvfb against
 # xscreensaver's pacman hack (Debian's xscreensaver-data-extra) at the same
-# size: program plus X server, the two measured in turns, ROUNDS rounds
-# each, and the median of the per-round ratios. Also the peak memory of each
-# run, and once at the first size the saver with its music on.
+# size: program plus X server, in nanoseconds of CPU time from
+# /proc/PID/task/*/schedstat. Each round runs both, one right after the
+# other, the order swapped every round, so that the load of a shared machine
+# falls alike on the pair; the figure of a size is the median of the
+# rounds' paired ratios. Also the peak memory of each run, and once at the
+# first size the saver with its music on.
 #
 #   bench/cpu_share.sh build/gravewaltz [ROUNDS] [SECONDS] [SIZE...]
 #
 # A SIZE is WxHxD for one screen, or NxWxHxD for N screens of that size with
 # one program on each (two monitors, one hack each: 2x1024x768x24). The
-# default sizes are 1024x768x24 3840x2160x24 2x1024x768x24. A SIZE of the
+# default sizes are 1024x768x24 1920x1080x24 3840x2160x24. A SIZE of the
 # form mWxH+WxH... is one X screen with monitors of those sizes side by side
 # (Xorg's dummy driver, tools/with-monitors.sh; needs root): one Gravewaltz
 # covers them all, and one hack runs in a window on each.
@@ -20,10 +23,9 @@ ROUNDS=${2:-3}
 SECONDS_RUN=${3:-15}
 shift $(( $# < 3 ? $# : 3 ))
 SIZES=("$@")
-[ ${#SIZES[@]} -gt 0 ] || SIZES=(1024x768x24 3840x2160x24 2x1024x768x24)
+[ ${#SIZES[@]} -gt 0 ] || SIZES=(1024x768x24 1920x1080x24 3840x2160x24)
 HACK=${HACK:-/usr/libexec/xscreensaver/pacman}
 [ -x "$HACK" ] || { echo "no $HACK: install xscreensaver-data-extra (tools/install-deps.sh)" >&2; exit 1; }
-TICKS=$(getconf CLK_TCK)
 tmp=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$tmp"' EXIT
 
@@ -66,17 +68,21 @@ run() {
 measure() {
   local xserver=$1; shift
   local p0=0 p1=0 x0 x1 p
-  for p in "$@"; do p0=$((p0 + $(cpu_ticks "$p"))); done
-  x0=$(cpu_ticks "$xserver")
+  local t0 t1
+  t0=$(date +%s%N)
+  for p in "$@"; do p0=$((p0 + $(cpu_ns "$p"))); done
+  x0=$(cpu_ns "$xserver")
   sleep "$SECONDS_RUN"
-  for p in "$@"; do p1=$((p1 + $(cpu_ticks "$p"))); done
-  x1=$(cpu_ticks "$xserver")
+  for p in "$@"; do p1=$((p1 + $(cpu_ns "$p"))); done
+  x1=$(cpu_ns "$xserver")
+  t1=$(date +%s%N)
   local peak=0 m
   for p in "$@"; do
     m=$(awk '/VmHWM/ {print $2}' "/proc/$p/status"); [ "$m" -gt "$peak" ] && peak=$m
   done
-  awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t="$TICKS" -v s="$SECONDS_RUN" -v m="$peak" \
-    'BEGIN { printf "%.2f %.1f %.2f %.2f\n", 100*(p+x)/t/s, m/1024, 100*p/t/s, 100*x/t/s }'
+  # Shares of the wall time that passed between the readings.
+  awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) -v m="$peak" \
+    'BEGIN { printf "%.3f %.1f %.3f %.3f\n", 100*(p+x)/t, m/1024, 100*p/t, 100*x/t }'
 }
 
 # run_monitors mWxH+WxH... WHAT: the same as run on Xorg with those monitors.
@@ -119,13 +125,18 @@ echo "$ROUNDS rounds of ${SECONDS_RUN} s each, program + X server, share of one 
 for size in "${SIZES[@]}"; do
   : >"$tmp/ratios"; : >"$tmp/gw"; : >"$tmp/hack"
   for ((r = 1; r <= ROUNDS; r++)); do
-    read -r g gm gp gx < <(run "$size" gravewaltz)
-    read -r h hm hp hx < <(run "$size" hack)
+    if ((r % 2)); then
+      read -r g gm gp gx < <(run "$size" gravewaltz)
+      read -r h hm hp hx < <(run "$size" hack)
+    else
+      read -r h hm hp hx < <(run "$size" hack)
+      read -r g gm gp gx < <(run "$size" gravewaltz)
+    fi
     echo "$g" >>"$tmp/gw"; echo "$h" >>"$tmp/hack"
     awk -v g="$g" -v h="$h" 'BEGIN { print (h > 0 ? g / h : 0) }' >>"$tmp/ratios"
-    printf '%-16s round %d: gravewaltz %5.2f %% (program %5.2f, X %5.2f, peak %5.1f MB)   pacman %5.2f %% (program %5.2f, X %5.2f, peak %5.1f MB)\n' \
-      "$size" "$r" "$g" "$gp" "$gx" "$gm" "$h" "$hp" "$hx" "$hm"
+    printf '%-16s round %d: gravewaltz %5.2f %% (program %5.2f, X %5.2f, peak %5.1f MB)   pacman %5.2f %% (program %5.2f, X %5.2f, peak %5.1f MB)   ratio %4.2f\n' \
+      "$size" "$r" "$g" "$gp" "$gx" "$gm" "$h" "$hp" "$hx" "$hm" "$(tail -n 1 "$tmp/ratios")"
   done
-  printf '%-16s median: gravewaltz %s %%, pacman %s %%, ratio %s x pacman\n' "$size" \
+  printf '%-16s median: gravewaltz %s %%, pacman %s %%, paired ratio %s x pacman\n' "$size" \
     "$(median <"$tmp/gw")" "$(median <"$tmp/hack")" "$(median <"$tmp/ratios" | awk '{printf "%.2f", $1}')"
 done

@@ -22,9 +22,6 @@ IDLE=(--no-sound --no-title --no-calendar --no-message --no-skeleton1 --no-skele
       --no-dancing-witch --no-scarecrow --no-ghost --no-flying-witch)
 SCENE=(--no-sound)
 
-# CPU time of a process in nanoseconds, its threads together: finer than
-# the clock ticks of /proc/PID/stat, for a saver that costs next to nothing.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%d\n", t }'; }
 . "$(dirname "$0")/lib.sh"
 
 # run MODE [strace]: the saver with MODE's options on a fresh Xvfb; prints

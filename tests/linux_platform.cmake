@@ -22,6 +22,10 @@ if(TARGET gw_platform_linux)
             ${CMAKE_BINARY_DIR}/artifacts)
   set_tests_properties(guest_e2e PROPERTIES LABELS e2e TIMEOUT 300)
 
+  # Starts SDL's video on a display of its own, where no bus was started.
+  gw_add_test(video_start_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux/video_start_test.cpp
+    LIBS gw_platform_linux OWN_DISPLAY)
+
   add_test(NAME startup_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e/startup_e2e.sh $<TARGET_FILE:gravewaltz>)
   set_tests_properties(startup_e2e PROPERTIES LABELS e2e TIMEOUT 300)

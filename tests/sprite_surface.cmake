@@ -8,6 +8,9 @@ if(TARGET gw_platform_linux)
   endforeach()
   gw_add_test(x11_presenter_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/x11_presenter_test.cpp LIBS gw_platform_linux
     LABELS sprite_surface OWN_DISPLAY)
+  # Sets the root window's properties: a display of its own.
+  gw_add_test(sdl_outputs_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl_outputs_test.cpp LIBS gw_platform_linux
+    LABELS sprite_surface OWN_DISPLAY)
   # Also replays the real scene from the picture pack.
   gw_add_test(sprite_damage_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/sprite_damage_test.cpp
     LIBS gw_headless_platform gw_startup LABELS sprite_surface)

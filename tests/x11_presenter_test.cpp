@@ -14,10 +14,12 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "components/composing_surface.h"
 #include "platform/linux/letterbox_scaler.h"
+#include "platform/linux/sdl_convert.h"
 #include "platform/linux/sdl_presenter.h"
 #include "platform/linux/sdl_renderer.h"
 #include "platform/linux/x11_presenter.h"
@@ -226,6 +228,54 @@ TEST_P(X11PresenterTest, AnUncoveredPartIsShownAgainAndOnlyIt) {
     }
     EXPECT_EQ(wrongUncovered, 0u);
     EXPECT_EQ(redKept, std::size_t{kept.width} * kept.height);
+}
+
+TEST_P(X11PresenterTest, ChangedPartsApartLeaveThePixelsBetweenThemAsShown) {
+    const WindowCase& c = GetParam();
+    // The saver's buffer, and a small one that each window shows over four
+    // times its area (where the presenter sends only the changed runs).
+    for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{256, 192}}) {
+        SCOPED_TRACE(testing::Message() << "buffer " << w << "x" << h);
+        std::string why;
+        std::unique_ptr<SdlPresenter> presenter = MakeX11Presenter(window_, w, h, why);
+        ASSERT_NE(presenter, nullptr) << why;
+        SDL_Surface* image = presenter->DirectTarget(w, h, SDL_PIXELFORMAT_RGB888);
+        ASSERT_NE(image, nullptr);
+        const auto fill = [&](const SDL_Rect& r, std::uint32_t colour) { SDL_FillRect(image, &r, colour); };
+        fill(SDL_Rect{0, 0, w, h}, 0x336699);
+        fill(SDL_Rect{w / 10, h / 8, w / 3, h / 4}, 0x884422);
+        presenter->Present(image, {}, true);
+        // As the renderer asks before each frame: the server has read the image.
+        ASSERT_EQ(presenter->DirectTarget(w, h, SDL_PIXELFORMAT_RGB888), image);
+        SDL_Surface* shown = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGB888, 0);
+        ASSERT_NE(shown, nullptr);
+
+        // Three parts far apart change, one of them only in a few pixels;
+        // the image changes between them too, where nothing is presented.
+        const std::vector<Box> parts{Box{8, 8, 40, 30}, Box{w - 60, 20, 50, 60}, Box{w / 2, h - 70, 30, 60}};
+        fill(SDL_Rect{0, 0, w, h}, 0x11EE22);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const Box& part = parts[i];
+            SDL_Rect r = ToSdlRect(part);
+            if (i != 1) {
+                fill(r, 0xEE2211);
+            } else {
+                SDL_BlitSurface(shown, &r, image, &r);
+            }
+            fill(SDL_Rect{part.x + 1, part.y + 2, 3, 4}, 0x2211EE);
+            fill(SDL_Rect{part.x + part.w - 2, part.y + part.h - 1, 2, 1}, 0x2211EE);
+            SDL_BlitSurface(image, &r, shown, &r);
+        }
+        presenter->Present(image, parts, false);
+        ASSERT_EQ(presenter->DirectTarget(w, h, SDL_PIXELFORMAT_RGB888), image);
+        EXPECT_TRUE(SamePixels(WindowPixels(c.w, c.h), Expected(shown, c.w, c.h), c.w));
+
+        // The same parts again, unchanged: the window keeps its pixels.
+        presenter->Present(image, parts, false);
+        ASSERT_EQ(presenter->DirectTarget(w, h, SDL_PIXELFORMAT_RGB888), image);
+        EXPECT_TRUE(SamePixels(WindowPixels(c.w, c.h), Expected(shown, c.w, c.h), c.w));
+        SDL_FreeSurface(shown);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, X11PresenterTest,

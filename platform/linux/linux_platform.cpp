@@ -15,6 +15,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "components/midi_player.h"
 #include "components/sprite_surface.h"
@@ -27,6 +30,52 @@
 #include "settings/setup_view.h"
 
 namespace gw {
+
+namespace {
+
+// What SDL's video needs no time for, as the saver uses it: it reads keys,
+// not text, so the input method gets an empty table of compose sequences
+// (the locale's own takes milliseconds to read); and where no session bus
+// is known, none is started for the display (libdbus would run dbus-launch,
+// tens of milliseconds, and leave a bus behind) only for SDL to find no
+// input-method server on it. The saver, being the screen saver, has nothing
+// to ask of the bus.
+class QuietVideoStart {
+public:
+    QuietVideoStart() {
+        if (const char* compose = std::getenv("XCOMPOSEFILE")) savedCompose_ = compose;
+        setenv("XCOMPOSEFILE", "/dev/null", 1);
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr &&
+            (runtime == nullptr || !std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec))) {
+            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        }
+    }
+    ~QuietVideoStart() {
+        if (savedCompose_.empty()) unsetenv("XCOMPOSEFILE");
+        else setenv("XCOMPOSEFILE", savedCompose_.c_str(), 1);
+    }
+    QuietVideoStart(const QuietVideoStart&) = delete;
+    QuietVideoStart& operator=(const QuietVideoStart&) = delete;
+
+private:
+    std::string savedCompose_;
+};
+
+}  // namespace
+
+bool LinuxPlatform::Impl::InitVideo() {
+    if (videoTried) return sdlVideo;
+    videoTried = true;
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // SDL drops a click that comes within a few milliseconds of the
+    // window gaining the focus; every press over the saver must end it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    const QuietVideoStart quiet;
+    sdlVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return sdlVideo;
+}
 
 LinuxPlatform::LinuxPlatform(int argc, char** argv) : impl_(std::make_unique<Impl>()) {
     for (int i = 1; i < argc; ++i) impl_->args.emplace_back(argv[i]);

@@ -81,16 +81,8 @@ struct LinuxPlatform::Impl {
     EventClock clock{&MonotonicUs, kEarlyUs};
     WindowHandle frameWindow = 0;
 
-    bool InitVideo() {
-        if (videoTried) return sdlVideo;
-        videoTried = true;
-        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-        // SDL drops a click that comes within a few milliseconds of the
-        // window gaining the focus; every press over the saver must end it.
-        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-        sdlVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        return sdlVideo;
-    }
+    // SDL's video, started once (linux_platform.cpp).
+    bool InitVideo();
 
     // A window of another program that is smaller than its screen, as the
     // preview pane of xscreensaver's settings: a preview, silent and

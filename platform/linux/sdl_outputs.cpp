@@ -1,5 +1,7 @@
 #include "platform/linux/sdl_outputs.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -14,16 +16,40 @@ namespace gw {
 
 namespace {
 
+// Whether a window manager looks after the window's X server: every one
+// that follows the desktop conventions names its check window on the root.
+// Other video drivers are taken to have one.
+bool HasWindowManager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data != nullptr) XFree(data);
+    return named;
+}
+
 // Lays a window over a display's rectangle. It is first placed by hand (as a
 // plain window, since SDL ignores sizes given to a full-screen one), for X
 // servers without a window manager, where the full-screen request alone
 // changes only SDL's idea of the window's size; the display's mode never
-// changes.
+// changes. Without a window manager the window placed so is all that full
+// screen means, and it stays a plain window: asked for full screen there,
+// SDL waits 100 ms for an answer that never comes each time it is shown.
 void Place(SDL_Window* window, const Box& bounds) {
     SDL_SetWindowFullscreen(window, 0);
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
     SDL_SetWindowSize(window, bounds.w, bounds.h);
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (HasWindowManager(window)) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 // How long SDL may take to see a change of the monitors that RandR reports.
