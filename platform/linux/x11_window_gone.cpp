@@ -19,14 +19,18 @@ using WireToError = Bool (*)(Display*, XErrorEvent*, xError*);
 XID watched = 0;
 bool gone = false;
 Display* hooked = nullptr;
-WireToError before = nullptr;
 
-// Xlib turns every BadWindow error the display reads into an error event
-// through this, before any error handler sees it, whether the error came
-// with a reply or on its own; false drops it.
-Bool OnBadWindow(Display* display, XErrorEvent* event, xError* wire) {
+// Xlib turns every error of these codes that the display reads into an
+// error event through this, before any error handler sees it, whether the
+// error came with a reply or on its own; false drops it. A request that
+// draws on the window, or makes a pixmap for it, fails with BadDrawable.
+constexpr int kGoneErrors[] = {BadWindow, BadDrawable};
+WireToError before[2] = {};
+
+Bool OnGoneError(Display* display, XErrorEvent* event, xError* wire) {
     if (gone || (watched != 0 && event->resourceid == watched)) return False;
-    return before != nullptr ? before(display, event, wire) : True;
+    const WireToError next = before[event->error_code == BadWindow ? 0 : 1];
+    return next != nullptr ? next(display, event, wire) : True;
 }
 
 }  // namespace
@@ -34,7 +38,7 @@ Bool OnBadWindow(Display* display, XErrorEvent* event, xError* wire) {
 void DropErrorsOfWindowGone(Display* display, XID window) {
     watched = window;
     if (hooked == display) return;
-    before = XESetWireToError(display, BadWindow, OnBadWindow);
+    for (int i = 0; i < 2; ++i) before[i] = XESetWireToError(display, kGoneErrors[i], OnGoneError);
     hooked = display;
 }
 

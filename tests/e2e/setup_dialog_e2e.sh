@@ -201,7 +201,11 @@ open_dialog
 visible_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 tooltip_shown() { [ "$(visible_windows)" -gt 1 ]; }
 xdotool mousemove "$((X + 460))" "$((Y + 303))"      # the frame between its two labels
-within tooltip_shown || fail "the Mouse Sensitivity frame shows no tooltip"
+# GTK starts a tooltip's wait on the pointer's motion; a dialog that a busy
+# machine stopped while the pointer came may have let it pass, and a user
+# then moves the mouse again.
+within tooltip_shown || { xdotool mousemove "$((X + 461))" "$((Y + 303))"; within tooltip_shown; } ||
+  fail "the Mouse Sensitivity frame shows no tooltip"
 for spot in "450 284 the sensitivity bar" "581 284 the number box"; do
   set -- $spot
   xdotool mousemove "$((X + 460))" "$((Y + 303))"

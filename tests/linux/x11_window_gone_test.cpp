@@ -16,10 +16,11 @@ namespace gw {
 namespace {
 
 int windowErrors = 0;
+int drawableErrors = 0;
 int otherErrors = 0;
 
 int Count(Display*, XErrorEvent* error) {
-    ++(error->error_code == BadWindow ? windowErrors : otherErrors);
+    ++(error->error_code == BadWindow ? windowErrors : error->error_code == BadDrawable ? drawableErrors : otherErrors);
     return 0;
 }
 
@@ -55,8 +56,10 @@ TEST(X11WindowGone, DropsOnlyBadWindowForTheDialogsWindowThenForAnyOnceGone) {
     XSync(other, False);
 
     XMapWindow(dialog, own);
+    XCreatePixmap(dialog, own, 4, 4, DefaultDepth(dialog, DefaultScreen(dialog)));  // fails: no pixmap to free
     ReadErrorsAsTheLoopDoes(dialog, own);
     EXPECT_EQ(windowErrors, 0) << "the dialog's own window";
+    EXPECT_EQ(drawableErrors, 0) << "a pixmap for the dialog's own window";
 
     XMapWindow(dialog, part);
     ReadErrorsAsTheLoopDoes(dialog, own);
