@@ -221,21 +221,9 @@ public:
     // message loop; enabling a disabled timer starts its interval afresh.
     virtual TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) = 0;
     virtual void SetTimerEnabled(TimerId timer, bool enabled) = 0;
-    // Frame pacing: from StartFrames until StopFrames (or UnloadForm) the
-    // message loop raises FrameDue on the window's events once per frame
-    // period, the display's refresh where the back end knows it (60 a
-    // second where not); the first falls due within one period. Frames run
-    // for one window at a time: starting them again while they run only
-    // moves them to `window`. The sprite surface starts them when its
-    // session opens and stops them when it closes.
-    virtual void StartFrames(WindowHandle window) = 0;
-    virtual void StopFrames(WindowHandle window) = 0;
-    // What the frame just raised showed: `changed` when it drew or moved
-    // anything. While frames keep changing nothing a back end may let them
-    // rest, up to a tenth of a second apart, so that a still scene costs
-    // next to nothing; the first frame that changes something brings back
-    // their rate. By default frames keep their rate.
-    virtual void FrameShown(WindowHandle /*window*/, bool /*changed*/) {}
+    // Frames are paced by the window's sprite surface, through the
+    // FramePacer (components/frame_pacer.h) that its back end hands it when
+    // it makes the surface; the loop raises FrameDue on the window's events.
     // Delivers events, ticks and frames one at a time until a window ends the
     // program (the core throws ProgramExit) or no window of the program is
     // left (for the preview, once its host is gone). Returns the exit status.

@@ -52,6 +52,30 @@ bool NextEvent(Display* x, SDL_Event& event, int timeoutMs) {
     return TakeEvent(event);
 }
 
+// Whether the event shows that a window's image may be new or drawn over
+// (shown, exposed, resized, its renderer's target lost): the renderer shows
+// it whole or in part with the next frame, and a still scene's resting
+// frames come at their rate again so that the window is whole at once.
+bool WakesFrames(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: return true;
+        default: return false;
+        }
+    case SDL_SYSWMEVENT:
+        return event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+               event.syswm.msg->msg.x11.event.type == Expose;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 TimerId LinuxPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
@@ -59,6 +83,23 @@ TimerId LinuxPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::
 }
 
 void LinuxPlatform::SetTimerEnabled(TimerId timer, bool enabled) { impl_->clock.SetTimerEnabled(timer, enabled); }
+
+// The frames of one window, as its sprite surface asks for them.
+class LinuxPlatform::WindowPacer final : public FramePacer {
+public:
+    WindowPacer(LinuxPlatform& platform, WindowHandle window) : platform_(platform), window_(window) {}
+    void StartFrames() override { platform_.StartFrames(window_); }
+    void StopFrames() override { platform_.StopFrames(window_); }
+    void FrameShown(bool changed) override { platform_.FrameShown(window_, changed); }
+
+private:
+    LinuxPlatform& platform_;
+    WindowHandle window_;
+};
+
+std::unique_ptr<FramePacer> LinuxPlatform::FramePacerOf(WindowHandle window) {
+    return std::make_unique<WindowPacer>(*this, window);
+}
 
 void LinuxPlatform::StartFrames(WindowHandle window) {
     impl_->frameWindow = window;
@@ -120,6 +161,7 @@ int LinuxPlatform::RunMessageLoop() {
         SDL_Event event;
         const int timeout = wake > nowMs ? static_cast<int>(wake - nowMs) : 0;
         if (NextEvent(x, event, timeout) && events != nullptr) {
+            if (WakesFrames(event)) m.clock.FrameShown(true);
             switch (event.type) {
             case SDL_KEYDOWN:
                 if (held.Pressed(event.key.keysym.scancode, event.key.repeat != 0)) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "components/frame_pacer.h"
 #include "contract/platform.h"
 
 struct SDL_Window;
@@ -60,10 +61,8 @@ public:
     // ---- timers, frames and the loop (linux_message_loop.cpp) -------------------------------
     TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) override;
     void SetTimerEnabled(TimerId timer, bool enabled) override;
-    // Frames follow the refresh of the window's display where SDL knows it.
-    void StartFrames(WindowHandle window) override;
-    void FrameShown(WindowHandle window, bool changed) override;
-    void StopFrames(WindowHandle window) override;
+    // The pacing of a window's frames, for its sprite surface.
+    std::unique_ptr<FramePacer> FramePacerOf(WindowHandle window);
     int RunMessageLoop() override;
     // ---- time and chance (linux_platform.cpp) --------------------------------------------------
     std::uint32_t GetTickCount() override;
@@ -85,6 +84,12 @@ public:
     void SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) override;
 
 private:
+    class WindowPacer;
+    // Frames follow the refresh of the window's display where SDL knows it.
+    void StartFrames(WindowHandle window);
+    void FrameShown(WindowHandle window, bool changed);
+    void StopFrames(WindowHandle window);
+
     struct Impl;  // the back end's state (linux_platform_impl.h)
     std::unique_ptr<Impl> impl_;
 };

@@ -35,21 +35,21 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", 
 
 // ---- RecordingSurface ----------------------------------------------------------
 
-RecordingSurface::RecordingSurface(TestPlatform& platform, WindowHandle window)
-    : book([&platform] { return platform.GetTickCount(); }), platform_(platform), window_(window) {}
+RecordingSurface::RecordingSurface(TestPlatform& platform, std::unique_ptr<FramePacer> pacer)
+    : book([&platform] { return platform.GetTickCount(); }), platform_(platform), pacer_(std::move(pacer)) {}
 
 bool RecordingSurface::OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
                                    const std::string& options) {
     platform_.Record(Call("OpenSession", width, height, bitsPerPixel, options));
     open = platform_.sessionOpens;
-    if (open) platform_.StartFrames(window_);
+    if (open) pacer_->StartFrames();
     return open;
 }
 
 void RecordingSurface::CloseSession() {
     platform_.Record(Call("CloseSession"));
     open = false;
-    platform_.StopFrames(window_);
+    pacer_->StopFrames();
 }
 
 SpriteId RecordingSurface::CreateSprite() {
@@ -168,6 +168,22 @@ bool FakePlayer::IsPlaying() {
 
 TestPlatform::TestPlatform() = default;
 TestPlatform::~TestPlatform() = default;
+
+// The frames of one window, as its sprite surface asks for them.
+class TestPlatform::WindowPacer final : public FramePacer {
+public:
+    WindowPacer(TestPlatform& platform, WindowHandle window) : platform_(platform), window_(window) {}
+    void StartFrames() override { platform_.StartFrames(window_); }
+    void StopFrames() override { platform_.StopFrames(window_); }
+
+private:
+    TestPlatform& platform_;
+    WindowHandle window_;
+};
+
+std::unique_ptr<FramePacer> TestPlatform::FramePacerOf(WindowHandle window) {
+    return std::make_unique<WindowPacer>(*this, window);
+}
 
 void TestPlatform::StartFrames(WindowHandle window) {
     frameWindow_ = window;
@@ -406,7 +422,7 @@ std::string TestPlatform::PicturesProblem(const std::string& folder) {
 
 std::unique_ptr<SpriteSurface> TestPlatform::CreateSpriteSurface(WindowHandle window) {
     Record(Call("CreateSpriteSurface", window));
-    auto s = std::make_unique<RecordingSurface>(*this, window);
+    auto s = std::make_unique<RecordingSurface>(*this, FramePacerOf(window));
     surface = s.get();
     return s;
 }

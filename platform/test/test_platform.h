@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "components/frame_pacer.h"
 #include "components/midi_player.h"
 #include "components/sprite_book.h"
 #include "components/sprite_surface.h"
@@ -27,8 +28,8 @@ class TestPlatform;
 // own SpriteBook and records every call on the platform's log.
 class RecordingSurface : public SpriteSurface {
 public:
-    // Frames run on `window` while a session is open.
-    RecordingSurface(TestPlatform& platform, WindowHandle window);
+    // Frames run, paced by `pacer`, while a session is open.
+    RecordingSurface(TestPlatform& platform, std::unique_ptr<FramePacer> pacer);
 
     // What was loaded into each sprite, as the calls gave it.
     struct Loaded {
@@ -68,7 +69,7 @@ public:
 
 private:
     TestPlatform& platform_;
-    WindowHandle window_;
+    std::unique_ptr<FramePacer> pacer_;
     std::int32_t fontSize_ = 0;
 };
 
@@ -170,6 +171,8 @@ public:
     bool TimerEnabled(TimerId timer) const { return clock_.TimerEnabled(timer); }
     // Paths are used as they are; a platform that reads real files maps them.
     virtual std::string ResolvePath(const std::string& path) { return path; }
+    // The pacing of a window's frames, for its sprite surface.
+    std::unique_ptr<FramePacer> FramePacerOf(WindowHandle window);
 
     // ---- Platform ---------------------------------------------------------------------
     std::string CommandLine() override;
@@ -200,8 +203,6 @@ public:
     void MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
     TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) override;
     void SetTimerEnabled(TimerId timer, bool enabled) override;
-    void StartFrames(WindowHandle window) override;
-    void StopFrames(WindowHandle window) override;
     std::uint32_t GetTickCount() override;
     double SecondsSinceMidnight() override;
     std::string FormatDate(const std::string& pattern) override;
@@ -224,6 +225,10 @@ private:
     // The product's event clock, read on the virtual clock.
     EventClock clock_{[this] { return now * 1000; }};
     WindowHandle frameWindow_ = 0;
+    class WindowPacer;
+    // The first frame falls due one period after the start.
+    void StartFrames(WindowHandle window);
+    void StopFrames(WindowHandle window);
     std::map<WindowHandle, WindowEvents*> events_;
     std::map<WindowHandle, std::int32_t> styles_;
     WindowHandle nextWindow_ = 0x100;

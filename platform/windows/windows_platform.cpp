@@ -246,6 +246,23 @@ void WindowsPlatform::CoverMonitors(Form& form) {
     }
 }
 
+// The frames of one window, as its sprite surface asks for them.
+class WindowsPlatform::WindowPacer final : public FramePacer {
+public:
+    WindowPacer(WindowsPlatform& platform, WindowHandle window) : platform_(platform), window_(window) {}
+    void StartFrames() override { platform_.StartFrames(window_); }
+    void StopFrames() override { platform_.StopFrames(window_); }
+    void FrameShown(bool changed) override { platform_.FrameShown(window_, changed); }
+
+private:
+    WindowsPlatform& platform_;
+    WindowHandle window_;
+};
+
+std::unique_ptr<FramePacer> WindowsPlatform::FramePacerOf(WindowHandle window) {
+    return std::make_unique<WindowPacer>(*this, window);
+}
+
 void WindowsPlatform::StartFrames(WindowHandle window) {
     frameWindow_ = window;
     if (clock_.FramesActive()) return;
@@ -688,8 +705,8 @@ std::unique_ptr<SpriteSurface> WindowsPlatform::CreateSpriteSurface(WindowHandle
     };
     // The saver's paths are this system's own.
     return std::make_unique<ComposingSurface>(
-        std::make_unique<GdiRenderer>(*this, std::move(saver)), [](const std::string& path) { return path; },
-        [] { return static_cast<std::uint32_t>(::GetTickCount()); });
+        std::make_unique<GdiRenderer>(std::move(saver)), [](const std::string& path) { return path; },
+        [] { return static_cast<std::uint32_t>(::GetTickCount()); }, FramePacerOf(window));
 }
 
 std::unique_ptr<MidiPlayer> WindowsPlatform::CreateMidiPlayer(WindowHandle) { return CreateMciMidiPlayer(*this); }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "components/frame_pacer.h"
 #include "contract/event_clock.h"
 #include "contract/platform.h"
 #include "contract/rnd.h"
@@ -73,12 +74,8 @@ public:
     void MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
     TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) override;
     void SetTimerEnabled(TimerId timer, bool enabled) override;
-    // Frames follow the display's refresh rate, 60 a second where the
-    // system names none.
-    void StartFrames(WindowHandle window) override;
-    void StopFrames(WindowHandle window) override;
-    // A still scene lets its frames rest (the event clock's rule).
-    void FrameShown(WindowHandle window, bool changed) override;
+    // The pacing of a window's frames, for its sprite surface.
+    std::unique_ptr<FramePacer> FramePacerOf(WindowHandle window);
     std::uint32_t GetTickCount() override;
     double SecondsSinceMidnight() override;
     std::string FormatDate(const std::string& pattern) override;
@@ -98,6 +95,13 @@ public:
 
 private:
     struct Form;
+    class WindowPacer;
+    // Frames follow the display's refresh rate, 60 a second where the
+    // system names none.
+    void StartFrames(WindowHandle window);
+    void StopFrames(WindowHandle window);
+    // A still scene lets its frames rest (the event clock's rule).
+    void FrameShown(WindowHandle window, bool changed);
     static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleFormMessage(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     Form* Find(WindowHandle window);
