@@ -12,6 +12,7 @@
 
 #include "platform/linux/linux_platform_impl.h"
 #include "platform/linux/sdl_key_codes.h"
+#include "platform/linux/sdl_outputs.h"
 
 namespace gw {
 
@@ -150,12 +151,24 @@ int LinuxPlatform::RunMessageLoop() {
         if (const auto due = m.clock.NextDueUs()) wake = std::min(wake, (*due + 999) / 1000);
         // Input goes to the saver window.
         WindowEvents* events = nullptr;
+        SdlOutputs* outputs = nullptr;
         for (auto& [handle, f] : m.forms) {
-            if (f.sdl && f.events) events = f.events;
+            if (f.sdl && f.events) {
+                events = f.events;
+                outputs = f.outputs;
+            }
             if (f.sdl && !xKnown) {
                 x = SdlX11Display(f.sdl);
                 xKnown = true;
             }
+        }
+
+        // The monitors, watched beside the input: a change that the saver's
+        // windows cannot follow ends it as when its window is closed.
+        if (outputs != nullptr) outputs->Watch();
+        if (outputs != nullptr && outputs->EndDue() && events != nullptr) {
+            events->Unload();
+            return 0;
         }
 
         SDL_Event event;

@@ -257,14 +257,6 @@ void SdlRenderer::DisplaysChanged() {
 
 bool SdlRenderer::BeginFrame() {
     if (presenter_ == nullptr || width_ <= 0) return true;
-    if (outputs_ != nullptr) outputs_->Watch();
-    if (outputs_ != nullptr && outputs_->EndDue() && !endAsked_) {
-        // The saver ends as when its window is closed.
-        endAsked_ = true;
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    }
     if (outputs_ != nullptr && outputs_->CoverDue()) {
         // The displays changed: the windows cover them anew, each with a
         // presenter of its own, and everything is shown whole.

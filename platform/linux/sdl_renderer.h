@@ -155,7 +155,6 @@ private:
     std::vector<unsigned long> xIds_;
     std::vector<std::vector<SDL_Rect>> exposed_;
     bool exposureTaken_ = false;
-    bool endAsked_ = false;
     std::vector<std::unique_ptr<SdlPicture>> pictures_;
     std::int64_t picturePixels_ = 0;  // of all pictures_ together
     std::vector<std::unique_ptr<Font>> fonts_;
