@@ -5,6 +5,9 @@
 // on the window's events once per frame period.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 namespace gw {
 
 class FramePacer {
@@ -23,6 +26,25 @@ public:
     // next to nothing; the first frame that changes something brings back
     // their rate. Default: frames keep their rate.
     virtual void FrameShown(bool changed) { (void)changed; }
+};
+
+// A pacer made of a back end's own calls for one window; without `shown`
+// frames keep their rate.
+class FramePacerOfCalls final : public FramePacer {
+public:
+    FramePacerOfCalls(std::function<void()> start, std::function<void()> stop,
+                      std::function<void(bool)> shown = nullptr)
+        : start_(std::move(start)), stop_(std::move(stop)), shown_(std::move(shown)) {}
+    void StartFrames() override { start_(); }
+    void StopFrames() override { stop_(); }
+    void FrameShown(bool changed) override {
+        if (shown_) shown_(changed);
+    }
+
+private:
+    std::function<void()> start_;
+    std::function<void()> stop_;
+    std::function<void(bool)> shown_;
 };
 
 }  // namespace gw

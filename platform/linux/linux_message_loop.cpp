@@ -85,21 +85,10 @@ TimerId LinuxPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::
 
 void LinuxPlatform::SetTimerEnabled(TimerId timer, bool enabled) { impl_->clock.SetTimerEnabled(timer, enabled); }
 
-// The frames of one window, as its sprite surface asks for them.
-class LinuxPlatform::WindowPacer final : public FramePacer {
-public:
-    WindowPacer(LinuxPlatform& platform, WindowHandle window) : platform_(platform), window_(window) {}
-    void StartFrames() override { platform_.StartFrames(window_); }
-    void StopFrames() override { platform_.StopFrames(window_); }
-    void FrameShown(bool changed) override { platform_.FrameShown(window_, changed); }
-
-private:
-    LinuxPlatform& platform_;
-    WindowHandle window_;
-};
-
 std::unique_ptr<FramePacer> LinuxPlatform::FramePacerOf(WindowHandle window) {
-    return std::make_unique<WindowPacer>(*this, window);
+    return std::make_unique<FramePacerOfCalls>([this, window] { StartFrames(window); },
+                                               [this, window] { StopFrames(window); },
+                                               [this, window](bool changed) { FrameShown(window, changed); });
 }
 
 void LinuxPlatform::StartFrames(WindowHandle window) {

@@ -84,7 +84,6 @@ public:
     void SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) override;
 
 private:
-    class WindowPacer;
     // Frames follow the refresh of the window's display where SDL knows it.
     void StartFrames(WindowHandle window);
     void FrameShown(WindowHandle window, bool changed);

@@ -169,20 +169,9 @@ bool FakePlayer::IsPlaying() {
 TestPlatform::TestPlatform() = default;
 TestPlatform::~TestPlatform() = default;
 
-// The frames of one window, as its sprite surface asks for them.
-class TestPlatform::WindowPacer final : public FramePacer {
-public:
-    WindowPacer(TestPlatform& platform, WindowHandle window) : platform_(platform), window_(window) {}
-    void StartFrames() override { platform_.StartFrames(window_); }
-    void StopFrames() override { platform_.StopFrames(window_); }
-
-private:
-    TestPlatform& platform_;
-    WindowHandle window_;
-};
-
 std::unique_ptr<FramePacer> TestPlatform::FramePacerOf(WindowHandle window) {
-    return std::make_unique<WindowPacer>(*this, window);
+    return std::make_unique<FramePacerOfCalls>([this, window] { StartFrames(window); },
+                                               [this, window] { StopFrames(window); });
 }
 
 void TestPlatform::StartFrames(WindowHandle window) {

@@ -225,7 +225,6 @@ private:
     // The product's event clock, read on the virtual clock.
     EventClock clock_{[this] { return now * 1000; }};
     WindowHandle frameWindow_ = 0;
-    class WindowPacer;
     // The first frame falls due one period after the start.
     void StartFrames(WindowHandle window);
     void StopFrames(WindowHandle window);

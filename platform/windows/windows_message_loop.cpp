@@ -39,21 +39,10 @@ double NowMs() {
 
 std::uint64_t NowUs() { return static_cast<std::uint64_t>(NowMs() * 1000.0); }
 
-// The frames of one window, as its sprite surface asks for them.
-class WindowsPlatform::WindowPacer final : public FramePacer {
-public:
-    WindowPacer(WindowsPlatform& platform, WindowHandle window) : platform_(platform), window_(window) {}
-    void StartFrames() override { platform_.StartFrames(window_); }
-    void StopFrames() override { platform_.StopFrames(window_); }
-    void FrameShown(bool changed) override { platform_.FrameShown(window_, changed); }
-
-private:
-    WindowsPlatform& platform_;
-    WindowHandle window_;
-};
-
 std::unique_ptr<FramePacer> WindowsPlatform::FramePacerOf(WindowHandle window) {
-    return std::make_unique<WindowPacer>(*this, window);
+    return std::make_unique<FramePacerOfCalls>([this, window] { StartFrames(window); },
+                                               [this, window] { StopFrames(window); },
+                                               [this, window](bool changed) { FrameShown(window, changed); });
 }
 
 void WindowsPlatform::StartFrames(WindowHandle window) {

@@ -95,7 +95,6 @@ public:
 
 private:
     struct Form;
-    class WindowPacer;
     // Frames follow the display's refresh rate, 60 a second where the
     // system names none.
     void StartFrames(WindowHandle window);
