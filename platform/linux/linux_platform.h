@@ -4,6 +4,25 @@
 // inside a host window); the message loop waits on SDL's event queue with a
 // timeout, so that timers, input and frames are delivered one at a time and
 // an idle saver sleeps. The settings store is a GLib key file.
+//
+// Implemented:
+//  - start-up: the arguments one by one, xscreensaver hack windows (-root,
+//    -window-id, -window), the display's problem told, one full-screen
+//    saver per user (a lock file)
+//  - windows: SDL windows for the saver, one more over each other monitor;
+//    X11 windows for the preview in another program's window; styles kept,
+//    parents, placement, the cursor, windows found by title
+//  - display: depth and modes from SDL, the screen in twips
+//  - system: message boxes (X11, or SDL where there is no X server); no
+//    saver password of its own (ChangePassword says so)
+//  - loop, clock, frames: SDL's events with the event clock; frames at the
+//    display's refresh, resting while the scene is still
+//  - store: a GLib key file; music role: one player per user and display
+//  - components: the SDL sprite surface, the FluidSynth player, the GTK
+//    settings dialog (a module loaded when it shows)
+// Left at the contract's defaults: SetOwner (no owner windows),
+// SetScreenSaverRunning (the system keeps no such state), PicturesProblem
+// (the dialog does not look at the folder).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,16 @@
 // timers and the frames, every call is recorded in order with its
 // arguments, the settings store lives in memory, the display and the
 // answers of the system are scripted, and message boxes are captured.
+//
+// Implemented, each call recorded: the display's problem, the previous
+// instance, the music role and position and the picture folder's problem
+// as scripted; windows as numbers with their styles, parents and owners;
+// a scripted display and screen; message boxes captured; the event clock on
+// a virtual clock (frames every framePeriodMs, never resting); the store in
+// memory; a recording sprite surface and a fake player.
+// Left at the contract's defaults: Arguments (the command line split at
+// its blanks), UseHackWindow (no hacks); no FrameShown of its pacer (frames
+// keep their rate).
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,23 @@
 // clock (contract/event_clock.h) finds due, sleeping until the next is due.
 // The settings store is the registry under
 // HKEY_CURRENT_USER\Software\VB and VBA Program Settings\<app>\<section>.
+//
+// Implemented:
+//  - start-up: one full-screen saver at a time (a named mutex)
+//  - windows: Win32 windows, the saver covering every monitor; styles,
+//    parents, owners, placement, the cursor, windows found by title
+//  - display: depth and modes from the system, the screen in twips
+//  - system: message boxes, the screen-saver-running flag, the saver's
+//    password through the system's provider where there is one (9x)
+//  - loop, clock, frames: one message at a time with the event clock;
+//    frames at the display's refresh, resting while the scene is still
+//  - store: the registry; the picture folder looked at for the dialog
+//  - components: the GDI sprite surface, the MCI player, the Win32
+//    settings dialog
+// Left at the contract's defaults: Arguments (the command line split at
+// its blanks), UseHackWindow (no hacks), DisplayProblem (the display can
+// always be reached), TakeMusicRole and RecordMusicPosition (every
+// instance plays).
 #pragma once
 
 #include <cstdint>
