@@ -163,20 +163,21 @@ int LinuxPlatform::RunMessageLoop() {
         SDL_Event event;
         const int timeout = wake > nowMs ? static_cast<int>(wake - nowMs) : 0;
         if (NextEvent(x, event, timeout) && events != nullptr) {
+            EventResult ended = kGoOn;
             if (WakesFrames(event)) m.clock.FrameShown(true);
             switch (event.type) {
             case SDL_KEYDOWN:
                 if (held.Pressed(event.key.keysym.scancode, event.key.repeat != 0)) {
-                    events->KeyDown(VirtualKey(event.key.keysym), ShiftState(event.key.keysym.mod));
+                    ended = events->KeyDown(VirtualKey(event.key.keysym), ShiftState(event.key.keysym.mod));
                 }
                 break;
             case SDL_KEYUP: held.Released(event.key.keysym.scancode); break;
             case SDL_MOUSEMOTION:
                     // SDL reports the pointer's place when the window appears,
                     // with no movement: that is not a move of the mouse.
-                if (event.motion.xrel != 0 || event.motion.yrel != 0) events->MouseMoved();
+                if (event.motion.xrel != 0 || event.motion.yrel != 0) ended = events->MouseMoved();
                 break;
-            case SDL_MOUSEBUTTONDOWN: events->MouseButton(); break;
+            case SDL_MOUSEBUTTONDOWN: ended = events->MouseButton(); break;
             case SDL_WINDOWEVENT:
                 // SDL's state already holds the keys it found down as the
                 // keyboard came; their presses follow this event.
@@ -204,6 +205,7 @@ int LinuxPlatform::RunMessageLoop() {
             case SDL_QUIT: events->Unload(); return 0;
             default: break;
             }
+            if (ended.endProgram) return ended.status;
         }
         // Then whatever has fallen due, so that a stream of input never holds
         // back the timers and the frames.

@@ -191,6 +191,10 @@ void TestPlatform::Advance(std::uint64_t ms) {
     // The event clock's own loop without input: the virtual clock jumps to
     // whatever falls due next. Due times are whole milliseconds, since the
     // virtual clock only ever stands on them.
+    if (endings > 0) {
+        now += ms;
+        return;
+    }
     clock_.RunUntil((now + ms) * 1000, [this](std::uint64_t us) { now = us / 1000; });
 }
 
@@ -199,16 +203,24 @@ WindowEvents* TestPlatform::EventsOf(WindowHandle window) {
     return it == events_.end() ? nullptr : it->second;
 }
 
+WindowEvents* TestPlatform::InputTarget() { return endings > 0 ? nullptr : EventsOf(LastWindow()); }
+
+void TestPlatform::Deliver(EventResult result) {
+    if (!result.endProgram) return;
+    ++endings;
+    endStatus = result.status;
+}
+
 void TestPlatform::Key(std::int16_t keyCode, std::int16_t shift) {
-    if (auto* e = EventsOf(LastWindow())) e->KeyDown(keyCode, shift);
+    if (auto* e = InputTarget()) Deliver(e->KeyDown(keyCode, shift));
 }
 
 void TestPlatform::MouseMove() {
-    if (auto* e = EventsOf(LastWindow())) e->MouseMoved();
+    if (auto* e = InputTarget()) Deliver(e->MouseMoved());
 }
 
 void TestPlatform::MouseClick() {
-    if (auto* e = EventsOf(LastWindow())) e->MouseButton();
+    if (auto* e = InputTarget()) Deliver(e->MouseButton());
 }
 
 void TestPlatform::FocusLost() {

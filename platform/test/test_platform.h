@@ -165,8 +165,12 @@ public:
     // ---- driving it -----------------------------------------------------------------
     // Runs the clock forward, delivering every timer tick and frame that falls
     // due, in time order. A handler that ends the program throws ProgramExit.
+    // Once an input handler's result ended it, the clock only moves on.
     void Advance(std::uint64_t ms);
-    // Input on the saver window.
+    // Input on the saver window; ignored once the program ended. A handler
+    // whose result ends the program counts in `endings` with its status.
+    int endings = 0;
+    int endStatus = 0;
     void Key(std::int16_t keyCode, std::int16_t shift = 0);
     void MouseMove();
     void MouseClick();
@@ -235,6 +239,9 @@ private:
     // The product's event clock, read on the virtual clock.
     EventClock clock_{[this] { return now * 1000; }};
     WindowHandle frameWindow_ = 0;
+    // The saver window's events, none once the program ended.
+    WindowEvents* InputTarget();
+    void Deliver(EventResult result);
     // The first frame falls due one period after the start.
     void StartFrames(WindowHandle window);
     void StopFrames(WindowHandle window);

@@ -50,13 +50,19 @@ WindowsPlatform::~WindowsPlatform() {
 }
 
 void WindowsPlatform::Guard(const std::function<void()>& handler) {
-    if (pending_) return;
+    if (pending_ || ended_) return;
     try {
         handler();
     } catch (...) {
         pending_ = std::current_exception();
         PostQuitMessage(0);
     }
+}
+
+void WindowsPlatform::EndIf(EventResult result) {
+    if (!result.endProgram || ended_) return;
+    ended_ = true;
+    PostQuitMessage(result.status);
 }
 
 void WindowsPlatform::RethrowPending() {

@@ -61,9 +61,12 @@ public:
     // exception cannot cross the system's frames: it is kept, no further
     // event is delivered, and the message loop throws it again.
     void Guard(const std::function<void()>& handler);
+    // An input handler's result: when it ends the program, no further event
+    // is delivered and the message loop returns its status (WM_QUIT).
+    void EndIf(EventResult result);
     // Throws the exception a guarded handler kept, if any.
     void RethrowPending();
-    bool Ending() const { return static_cast<bool>(pending_); }
+    bool Ending() const { return static_cast<bool>(pending_) || ended_; }
 
     // ---- Platform -------------------------------------------------------------
     std::string CommandLine() override;
@@ -145,6 +148,7 @@ private:
     WindowHandle frameWindow_ = 0;
     HANDLE instanceMutex_ = nullptr;
     std::exception_ptr pending_;
+    bool ended_ = false;  // a handler's result ended the program
     UnseededRandom random_;
 };
 

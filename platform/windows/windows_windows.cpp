@@ -185,7 +185,7 @@ LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, 
         if (events) {
             const auto key = static_cast<std::int16_t>(wParam & 0xFF);
             const std::int16_t shift = ShiftState();
-            Guard([&] { events->KeyDown(key, shift); });
+            Guard([&] { EndIf(events->KeyDown(key, shift)); });
         }
         return 0;
     case WM_SYSCHAR: return 0;  // no menu beeps for Alt and a letter
@@ -196,7 +196,7 @@ LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, 
         GetCursorPos(&now);
         if (now.x != form.lastMouse.x || now.y != form.lastMouse.y) {
             form.lastMouse = now;
-            if (events) Guard([&] { events->MouseMoved(); });
+            if (events) Guard([&] { EndIf(events->MouseMoved()); });
         }
         return 0;
     }
@@ -204,7 +204,7 @@ LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, 
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
-        if (events) Guard([&] { events->MouseButton(); });
+        if (events) Guard([&] { EndIf(events->MouseButton()); });
         return 0;
     case WM_KILLFOCUS: {
         // The focus going to another of the saver's own windows (those over
