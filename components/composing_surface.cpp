@@ -19,8 +19,8 @@ constexpr std::size_t kMaxTextCodePoints = 2048;
 }  // namespace
 
 ComposingSurface::ComposingSurface(std::unique_ptr<Renderer> renderer, PathResolver resolve,
-                                   SpriteBook::TickSource ticks)
-    : renderer_(std::move(renderer)), resolve_(std::move(resolve)), book_(std::move(ticks)) {}
+                                   SpriteBook::TickSource ticks, std::unique_ptr<FramePacer> pacer)
+    : renderer_(std::move(renderer)), pacer_(std::move(pacer)), resolve_(std::move(resolve)), book_(std::move(ticks)) {}
 
 ComposingSurface::~ComposingSurface() {
     if (open_) CloseSession();
@@ -37,11 +37,13 @@ bool ComposingSurface::OpenSession(std::int32_t width, std::int32_t height, std:
     current_.clear();
     previous_.clear();
     lastPresented_.clear();
+    if (pacer_ != nullptr) pacer_->StartFrames();
     return true;
 }
 
 void ComposingSurface::CloseSession() {
     if (!open_) return;
+    if (pacer_ != nullptr) pacer_->StopFrames();
     renderer_->Close();
     open_ = false;
     book_.Clear();
@@ -373,7 +375,7 @@ void ComposingSurface::Flip() {
     }
     renderer_->SetClip(screen_);
     renderer_->Present(parts);
-    renderer_->FrameShown(!parts.empty() || moved_);
+    if (pacer_ != nullptr) pacer_->FrameShown(!parts.empty() || moved_);
     moved_ = false;
     lastPresented_ = std::move(parts);
     previous_.swap(current_);

@@ -9,6 +9,10 @@
 // nothing.
 //
 // Frames that name the same picture file share one picture.
+//
+// The surface paces the frames of its window: given a FramePacer, it starts
+// them when its session opens, stops them when it closes, and tells after
+// each Flip whether the frame changed anything.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "components/frame_pacer.h"
 #include "components/renderer.h"
 #include "components/sprite_book.h"
 #include "components/sprite_surface.h"
@@ -33,7 +38,10 @@ public:
     // empty result means the file cannot be had.
     using PathResolver = std::function<std::string(const std::string&)>;
 
-    ComposingSurface(std::unique_ptr<Renderer> renderer, PathResolver resolve, SpriteBook::TickSource ticks);
+    // `pacer` paces the frames of the window drawn into; null: no frames are
+    // asked for (a surface drawn by its caller alone).
+    ComposingSurface(std::unique_ptr<Renderer> renderer, PathResolver resolve, SpriteBook::TickSource ticks,
+                     std::unique_ptr<FramePacer> pacer = nullptr);
     ~ComposingSurface() override;
 
     bool OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
@@ -110,6 +118,7 @@ private:
     void Replay(const DrawItem& item);
 
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<FramePacer> pacer_;
     PathResolver resolve_;
     SpriteBook book_;
     bool open_ = false;

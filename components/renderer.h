@@ -76,10 +76,6 @@ public:
 
     // Shows these parts of the back buffer (an empty list shows nothing).
     virtual void Present(const std::vector<Box>& parts) = 0;
-    // After Present: whether the frame drew or moved anything, so that
-    // frames may rest while nothing changes (Platform::FrameShown). By
-    // default nothing is told.
-    virtual void FrameShown(bool /*changed*/) {}
 };
 
 }  // namespace gw

@@ -8,8 +8,8 @@
 // top-left corner of the session, Y downward.
 //
 // While a session is open the surface has the platform raise FrameDue on its
-// window once for every frame: it starts the frames (Platform::StartFrames,
-// contract/platform.h) when the session opens and stops them when it
+// window once for every frame: it starts the frames (FramePacer,
+// components/frame_pacer.h) when the session opens and stops them when it
 // closes. Input arrives at the window's WindowEvents too.
 #pragma once
 

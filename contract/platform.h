@@ -89,19 +89,31 @@ enum class DisplayUse {
     Saver,    // the full-screen saver, or the hack in the window it was given
 };
 
+// What an input handler asks of the message loop: to go on, or to end the
+// program with an exit status (the handler has closed everything down).
+struct EventResult {
+    bool endProgram = false;
+    int status = 0;
+};
+inline constexpr EventResult kGoOn{};
+constexpr EventResult EndProgram(int status) { return EventResult{true, status}; }
+
 // Receives the events of the saver window. The back end delivers them one at
-// a time from its message loop, never while another handler runs.
+// a time from its message loop, never while another handler runs. An input
+// handler's result can end the program: the loop then delivers nothing more
+// and RunMessageLoop returns its status.
 class WindowEvents {
 public:
     virtual ~WindowEvents() = default;
     virtual void FrameDue() {}
-    virtual void MouseMoved() {}
-    virtual void MouseButton() {}
+    virtual EventResult MouseMoved() { return kGoOn; }
+    virtual EventResult MouseButton() { return kGoOn; }
     // keyCode: Windows virtual-key code (letters and digits as upper-case
     // ASCII); shift: the shift state (bit 0 shift, bit 1 control, bit 2 alt).
-    virtual void KeyDown(std::int16_t keyCode, std::int16_t shift) {
+    virtual EventResult KeyDown(std::int16_t keyCode, std::int16_t shift) {
         (void)keyCode;
         (void)shift;
+        return kGoOn;
     }
     virtual void LostFocus() {}
     virtual void Unload() {}
@@ -221,24 +233,13 @@ public:
     // message loop; enabling a disabled timer starts its interval afresh.
     virtual TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) = 0;
     virtual void SetTimerEnabled(TimerId timer, bool enabled) = 0;
-    // Frame pacing: from StartFrames until StopFrames (or UnloadForm) the
-    // message loop raises FrameDue on the window's events once per frame
-    // period, the display's refresh where the back end knows it (60 a
-    // second where not); the first falls due within one period. Frames run
-    // for one window at a time: starting them again while they run only
-    // moves them to `window`. The sprite surface starts them when its
-    // session opens and stops them when it closes.
-    virtual void StartFrames(WindowHandle window) = 0;
-    virtual void StopFrames(WindowHandle window) = 0;
-    // What the frame just raised showed: `changed` when it drew or moved
-    // anything. While frames keep changing nothing a back end may let them
-    // rest, up to a tenth of a second apart, so that a still scene costs
-    // next to nothing; the first frame that changes something brings back
-    // their rate. By default frames keep their rate.
-    virtual void FrameShown(WindowHandle /*window*/, bool /*changed*/) {}
+    // Frames are paced by the window's sprite surface, through the
+    // FramePacer (components/frame_pacer.h) that its back end hands it when
+    // it makes the surface; the loop raises FrameDue on the window's events.
     // Delivers events, ticks and frames one at a time until a window ends the
-    // program (the core throws ProgramExit) or no window of the program is
-    // left (for the preview, once its host is gone). Returns the exit status.
+    // program (an input handler's EventResult, or ProgramExit thrown by a
+    // handler) or no window of the program is left (for the preview, once
+    // its host is gone). Returns the exit status.
     virtual int RunMessageLoop() = 0;
 
     // ---- time and chance ------------------------------------------------------------
@@ -305,7 +306,8 @@ public:
     virtual void SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) = 0;
 };
 
-// Thrown by the core to end the program at once; caught by main.
+// Thrown by the core to end the program at once where no handler's result
+// can carry the end (start-up, the display check); caught by main.
 struct ProgramExit {
     int status = 0;
 };

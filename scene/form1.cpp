@@ -77,29 +77,31 @@ void Form1::LoadSteps() {
     SceneReady = true;
 }
 
-void Form1::MouseMoved() {
-    if (!SceneReady) return;
+EventResult Form1::MouseMoved() {
+    if (!SceneReady) return kGoOn;
     if (MouseMoves < std::numeric_limits<std::int16_t>::max()) ++MouseMoves;
-    if (MouseMoves == Settings.MouseSen) CloseDown();
+    if (MouseMoves == Settings.MouseSen) return CloseDown();
     if (MouseMoveStart == 0) {
         MouseMoveStart = RoundHalfEven(platform_.SecondsSinceMidnight());
     } else if (platform_.SecondsSinceMidnight() - MouseMoveStart > 10.0) {
         MouseMoveStart = 0;
         MouseMoves = 0;
     }
+    return kGoOn;
 }
 
-void Form1::MouseButton() { CloseDown(); }
+EventResult Form1::MouseButton() { return CloseDown(); }
 
-void Form1::KeyDown(std::int16_t keyCode, std::int16_t /*shift*/) {
+EventResult Form1::KeyDown(std::int16_t keyCode, std::int16_t /*shift*/) {
     if (keyCode == kKeyQ) {
         platform_.SetTimerEnabled(TimerMidi, false);
         player_->Stop();
     } else if (keyCode == kKeyS) {
         platform_.SetTimerEnabled(TimerMidi, true);
     } else {
-        CloseDown();
+        return CloseDown();
     }
+    return kGoOn;
 }
 
 void Form1::LostFocus() { platform_.ShowCursor(true); }
@@ -112,7 +114,7 @@ void Form1::Unload() {
     cursorHidden_ = false;
 }
 
-void Form1::CloseDown() {
+EventResult Form1::CloseDown() {
     platform_.ShowCursor(true);
     sprites_->CloseSession();
     platform_.SetScreenSaverRunning(false);
@@ -122,7 +124,7 @@ void Form1::CloseDown() {
     others_.UnloadPreview();
     Unload();
     platform_.UnloadForm(window_);
-    throw ProgramExit{0};
+    return EndProgram(0);
 }
 
 void Form1::RestoreAfterError() {

@@ -57,14 +57,15 @@ public:
 
     // Events of the window and of its sprite surface.
     void FrameDue() override;
-    void MouseMoved() override;
-    void MouseButton() override;
-    void KeyDown(std::int16_t keyCode, std::int16_t shift) override;
+    EventResult MouseMoved() override;
+    EventResult MouseButton() override;
+    EventResult KeyDown(std::int16_t keyCode, std::int16_t shift) override;
     void LostFocus() override;
     void Unload() override;
 
-    // Ends the program: cursor, session, screen-saver flag, music, windows.
-    [[noreturn]] void CloseDown();
+    // Ends the program: cursor, session, screen-saver flag, music, windows;
+    // the result tells the message loop to end it with status 0.
+    EventResult CloseDown();
 
     // Puts back what the program changed when a run-time error ends it.
     void RestoreAfterError();

@@ -10,22 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "settings/setup_layout.h"
 #include "settings/setup_view.h"
 
 namespace gw {
 
 class Platform;
-
-// The mouse-sensitivity scroll bar. The lower end is 0 rather than 2 so
-// that the two values below 2, which the saver treats differently (1: the
-// first move ends it; 0: moving the mouse never does), can be chosen, and
-// so that the read default "1" of a missing MouseSen is shown as it is.
-inline constexpr int kMouseSenMin = 0;
-inline constexpr int kMouseSenMax = 20;
-inline constexpr int kMouseSenSmallStep = 1;
-inline constexpr int kMouseSenLargeStep = 2;
-// The bar's position before the dialog loads.
-inline constexpr int kMouseSenStart = 2;
 
 // The title of the dialog's message boxes, and the About box's text.
 inline constexpr const char* kSetupTitle = "Gravewaltz";

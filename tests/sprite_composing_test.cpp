@@ -90,8 +90,6 @@ public:
         log.push_back("text " + std::string(text) + " at " + std::to_string(x) + "," + std::to_string(y));
     }
     void Present(const std::vector<Box>& parts) override { presents.push_back(parts); }
-    std::vector<bool> shown;  // what each Flip told of its frame: changed or not
-    void FrameShown(bool changed) override { shown.push_back(changed); }
 
     int measures = 0;
 
@@ -99,18 +97,30 @@ private:
     std::vector<PictureSize> sizes;
 };
 
+// The frames the surface asks for.
+struct RecordingPacer : FramePacer {
+    explicit RecordingPacer(std::vector<std::string>& to) : log(to) {}
+    void StartFrames() override { log.push_back("start"); }
+    void StopFrames() override { log.push_back("stop"); }
+    void FrameShown(bool changed) override { shown.push_back(changed); }
+    std::vector<std::string>& log;
+    std::vector<bool> shown;  // what each Flip told of its frame: changed or not
+};
+
 class ComposingSurfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto renderer = std::make_unique<RecordingRenderer>();
         r = renderer.get();
+        auto framePacer = std::make_unique<RecordingPacer>(paced);
+        pacer = framePacer.get();
         r->files = {{"bg", {1024, 768}},
                     {"ghost", {100, 80}},
                     {"skel1", {60, 120}},
                     {"skel2", {60, 120}},
                     {"title", {200, 50}}};
         surface = std::make_unique<ComposingSurface>(
-            std::move(renderer), [](const std::string& p) { return p; }, [this] { return now; });
+            std::move(renderer), [](const std::string& p) { return p; }, [this] { return now; }, std::move(framePacer));
         ASSERT_TRUE(surface->OpenSession(1024, 768, 32, ""));
         bg = Make("bg", 0, 0);
         ghost = Make("ghost", 475, 300);
@@ -148,7 +158,9 @@ protected:
 
     std::uint32_t now = 0;
     RecordingRenderer* r = nullptr;
+    std::vector<std::string> paced;  // the frames the surface asked for (outlives the surface)
     std::unique_ptr<ComposingSurface> surface;
+    RecordingPacer* pacer = nullptr;
     SpriteId bg{}, ghost{}, skel{};
 };
 
@@ -181,7 +193,26 @@ TEST_F(ComposingSurfaceTest, TellsWhetherAFrameChangedAnything) {
     Frame();
     surface->NextFrame(skel);
     Frame();
-    EXPECT_EQ(r->shown, (std::vector<bool>{true, false, true, true, false, true}));
+    EXPECT_EQ(pacer->shown, (std::vector<bool>{true, false, true, true, false, true}));
+}
+
+// The surface alone paces its window's frames: they run while its session
+// is open, whether it is closed, opened anew or dropped while open.
+TEST_F(ComposingSurfaceTest, FramesRunWhileTheSessionIsOpen) {
+    EXPECT_THAT(paced, ElementsAre("start"));
+    surface->CloseSession();
+    surface->CloseSession();  // closed already: nothing to stop
+    ASSERT_TRUE(surface->OpenSession(1024, 768, 32, ""));
+    ASSERT_TRUE(surface->OpenSession(800, 600, 32, ""));  // the one open is closed first
+    EXPECT_THAT(paced, ElementsAre("start", "stop", "start", "stop", "start"));
+    std::vector<std::string> dropped;
+    {
+        ComposingSurface s(std::make_unique<RecordingRenderer>(), nullptr, nullptr,
+                           std::make_unique<RecordingPacer>(dropped));
+        ASSERT_TRUE(s.OpenSession(640, 480, 32, ""));
+        EXPECT_FALSE(s.OpenSession(1 << 20, 1 << 20, 32, ""));  // one that does not open asks for none
+    }
+    EXPECT_THAT(dropped, ElementsAre("start", "stop"));
 }
 
 TEST_F(ComposingSurfaceTest, MovedSpritePresentsTheUnionOfOldAndNewPlace) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "components/composing_surface.h"
-#include "contract/platform.h"
 
 namespace gw {
 
@@ -18,15 +17,10 @@ class SdlRenderer;
 
 class HeadlessSurface : public ComposingSurface {
 public:
-    HeadlessSurface(std::unique_ptr<SdlRenderer> renderer, PathResolver resolve, SpriteBook::TickSource ticks);
-    ~HeadlessSurface() override;
-
-    // While a session is open, `platform` raises FrameDue on `window`: its
-    // clock paces the frames, as a display paces a window's.
-    void PaceFrames(Platform& platform, WindowHandle window);
-    bool OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
-                     const std::string& options) override;
-    void CloseSession() override;
+    // While a session is open, `pacer` (if any) has frames raised: a
+    // platform's clock paces them, as a display paces a window's.
+    HeadlessSurface(std::unique_ptr<SdlRenderer> renderer, PathResolver resolve, SpriteBook::TickSource ticks,
+                    std::unique_ptr<FramePacer> pacer = nullptr);
 
     // The colour (red + 256 * green + 65536 * blue) of a pixel of the frame
     // last flipped; -1 outside the session or while none is open.
@@ -36,13 +30,11 @@ public:
 
 private:
     SdlRenderer* sdl_;
-    Platform* pacer_ = nullptr;
-    WindowHandle window_ = 0;
 };
 
-// The sprite surface of `platform`'s window `window`: ticks and frames come
-// from the platform, paths are mapped by `resolve`.
-std::unique_ptr<HeadlessSurface> CreateHeadlessSurface(Platform& platform, WindowHandle window,
+// The sprite surface of a platform's window: its frames paced by `pacer`,
+// its sprites stepped by `ticks`, paths mapped by `resolve`.
+std::unique_ptr<HeadlessSurface> CreateHeadlessSurface(std::unique_ptr<FramePacer> pacer, SpriteBook::TickSource ticks,
                                                        ComposingSurface::PathResolver resolve);
 // Paths are mapped by `resolve` (null: used as they are); ticks come from
 // `ticks` (null: a clock that stands at 0).

@@ -12,6 +12,7 @@
 
 #include "platform/linux/linux_platform_impl.h"
 #include "platform/linux/sdl_key_codes.h"
+#include "platform/linux/sdl_outputs.h"
 
 namespace gw {
 
@@ -52,6 +53,30 @@ bool NextEvent(Display* x, SDL_Event& event, int timeoutMs) {
     return TakeEvent(event);
 }
 
+// Whether the event shows that a window's image may be new or drawn over
+// (shown, exposed, resized, its renderer's target lost): the renderer shows
+// it whole or in part with the next frame, and a still scene's resting
+// frames come at their rate again so that the window is whole at once.
+bool WakesFrames(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: return true;
+        default: return false;
+        }
+    case SDL_SYSWMEVENT:
+        return event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+               event.syswm.msg->msg.x11.event.type == Expose;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 TimerId LinuxPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
@@ -59,6 +84,12 @@ TimerId LinuxPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::
 }
 
 void LinuxPlatform::SetTimerEnabled(TimerId timer, bool enabled) { impl_->clock.SetTimerEnabled(timer, enabled); }
+
+std::unique_ptr<FramePacer> LinuxPlatform::FramePacerOf(WindowHandle window) {
+    return std::make_unique<FramePacerOfCalls>([this, window] { StartFrames(window); },
+                                               [this, window] { StopFrames(window); },
+                                               [this, window](bool changed) { FrameShown(window, changed); });
+}
 
 void LinuxPlatform::StartFrames(WindowHandle window) {
     impl_->frameWindow = window;
@@ -109,30 +140,44 @@ int LinuxPlatform::RunMessageLoop() {
         if (const auto due = m.clock.NextDueUs()) wake = std::min(wake, (*due + 999) / 1000);
         // Input goes to the saver window.
         WindowEvents* events = nullptr;
+        SdlOutputs* outputs = nullptr;
         for (auto& [handle, f] : m.forms) {
-            if (f.sdl && f.events) events = f.events;
+            if (f.sdl && f.events) {
+                events = f.events;
+                outputs = f.outputs;
+            }
             if (f.sdl && !xKnown) {
                 x = SdlX11Display(f.sdl);
                 xKnown = true;
             }
         }
 
+        // The monitors, watched beside the input: a change that the saver's
+        // windows cannot follow ends it as when its window is closed.
+        if (outputs != nullptr) outputs->Watch();
+        if (outputs != nullptr && outputs->EndDue() && events != nullptr) {
+            events->Unload();
+            return 0;
+        }
+
         SDL_Event event;
         const int timeout = wake > nowMs ? static_cast<int>(wake - nowMs) : 0;
         if (NextEvent(x, event, timeout) && events != nullptr) {
+            EventResult ended = kGoOn;
+            if (WakesFrames(event)) m.clock.FrameShown(true);
             switch (event.type) {
             case SDL_KEYDOWN:
                 if (held.Pressed(event.key.keysym.scancode, event.key.repeat != 0)) {
-                    events->KeyDown(VirtualKey(event.key.keysym), ShiftState(event.key.keysym.mod));
+                    ended = events->KeyDown(VirtualKey(event.key.keysym), ShiftState(event.key.keysym.mod));
                 }
                 break;
             case SDL_KEYUP: held.Released(event.key.keysym.scancode); break;
             case SDL_MOUSEMOTION:
                     // SDL reports the pointer's place when the window appears,
                     // with no movement: that is not a move of the mouse.
-                if (event.motion.xrel != 0 || event.motion.yrel != 0) events->MouseMoved();
+                if (event.motion.xrel != 0 || event.motion.yrel != 0) ended = events->MouseMoved();
                 break;
-            case SDL_MOUSEBUTTONDOWN: events->MouseButton(); break;
+            case SDL_MOUSEBUTTONDOWN: ended = events->MouseButton(); break;
             case SDL_WINDOWEVENT:
                 // SDL's state already holds the keys it found down as the
                 // keyboard came; their presses follow this event.
@@ -160,6 +205,7 @@ int LinuxPlatform::RunMessageLoop() {
             case SDL_QUIT: events->Unload(); return 0;
             default: break;
             }
+            if (ended.endProgram) return ended.status;
         }
         // Then whatever has fallen due, so that a stream of input never holds
         // back the timers and the frames.

@@ -274,8 +274,9 @@ std::unique_ptr<SpriteSurface> LinuxPlatform::CreateSpriteSurface(WindowHandle w
     saver.setOutputs = [m, window](SdlOutputs* outputs) {
         if (Impl::Form* form = m->Find(window)) form->outputs = outputs;
     };
-    return CreateSdlSpriteSurface(*this, std::move(saver),
-                                  [this](const std::string& path) { return ResolvePath(path); });
+    return CreateSdlSpriteSurface(
+        std::move(saver), [this](const std::string& path) { return ResolvePath(path); },
+        [this] { return GetTickCount(); }, FramePacerOf(window));
 }
 
 std::unique_ptr<MidiPlayer> LinuxPlatform::CreateMidiPlayer(WindowHandle) {

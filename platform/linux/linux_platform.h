@@ -4,6 +4,25 @@
 // inside a host window); the message loop waits on SDL's event queue with a
 // timeout, so that timers, input and frames are delivered one at a time and
 // an idle saver sleeps. The settings store is a GLib key file.
+//
+// Implemented:
+//  - start-up: the arguments one by one, xscreensaver hack windows (-root,
+//    -window-id, -window), the display's problem told, one full-screen
+//    saver per user (a lock file)
+//  - windows: SDL windows for the saver, one more over each other monitor;
+//    X11 windows for the preview in another program's window; styles kept,
+//    parents, placement, the cursor, windows found by title
+//  - display: depth and modes from SDL, the screen in twips
+//  - system: message boxes (X11, or SDL where there is no X server); no
+//    saver password of its own (ChangePassword says so)
+//  - loop, clock, frames: SDL's events with the event clock; frames at the
+//    display's refresh, resting while the scene is still
+//  - store: a GLib key file; music role: one player per user and display
+//  - components: the SDL sprite surface, the FluidSynth player, the GTK
+//    settings dialog (a module loaded when it shows)
+// Left at the contract's defaults: SetOwner (no owner windows),
+// SetScreenSaverRunning (the system keeps no such state), PicturesProblem
+// (the dialog does not look at the folder).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "components/frame_pacer.h"
 #include "contract/platform.h"
 
 struct SDL_Window;
@@ -60,10 +80,8 @@ public:
     // ---- timers, frames and the loop (linux_message_loop.cpp) -------------------------------
     TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) override;
     void SetTimerEnabled(TimerId timer, bool enabled) override;
-    // Frames follow the refresh of the window's display where SDL knows it.
-    void StartFrames(WindowHandle window) override;
-    void FrameShown(WindowHandle window, bool changed) override;
-    void StopFrames(WindowHandle window) override;
+    // The pacing of a window's frames, for its sprite surface.
+    std::unique_ptr<FramePacer> FramePacerOf(WindowHandle window);
     int RunMessageLoop() override;
     // ---- time and chance (linux_platform.cpp) --------------------------------------------------
     std::uint32_t GetTickCount() override;
@@ -85,6 +103,11 @@ public:
     void SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) override;
 
 private:
+    // Frames follow the refresh of the window's display where SDL knows it.
+    void StartFrames(WindowHandle window);
+    void FrameShown(WindowHandle window, bool changed);
+    void StopFrames(WindowHandle window);
+
     struct Impl;  // the back end's state (linux_platform_impl.h)
     std::unique_ptr<Impl> impl_;
 };

@@ -90,8 +90,8 @@ struct SdlRenderer::Font {
 
 // ---- the renderer -----------------------------------------------------------------
 
-SdlRenderer::SdlRenderer(Platform& platform, SdlSaverWindow window, PresentMode mode)
-    : platform_(&platform), saver_(std::move(window)), mode_(mode) {
+SdlRenderer::SdlRenderer(SdlSaverWindow window, PresentMode mode)
+    : saverWindow_(true), saver_(std::move(window)), mode_(mode) {
     ttfReady_ = TTF_Init() == 0;
 }
 
@@ -127,7 +127,7 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     }
     SDL_Window* window = nullptr;
     if (mode_ != PresentMode::Headless) {
-        window = platform_ != nullptr ? saver_.sdl : ownWindow_;
+        window = saverWindow_ ? saver_.sdl : ownWindow_;
         if (window == nullptr) return false;
     }
     width_ = width;
@@ -168,11 +168,11 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     }
     // A window of its own (not one the saver draws into for someone else,
     // nor the windowed mode) covers the displays, one window on each.
-    const bool fullScreen = !windowsAsTheyAre_ && (platform_ == nullptr || saver_.fullScreen);
+    const bool fullScreen = !windowsAsTheyAre_ && (!saverWindow_ || saver_.fullScreen);
     outputs_ = std::make_unique<SdlOutputs>(window, callerOutputs_);
     if (fullScreen) outputs_->Cover();
     if (!MakeOutputPresenters()) return false;
-    if (platform_ != nullptr && saver_.setOutputs) saver_.setOutputs(outputs_.get());
+    if (saverWindow_ && saver_.setOutputs) saver_.setOutputs(outputs_.get());
     if (presenter_->UsesWindowSurface() && SDL_GetWindowSurface(window) == nullptr) {
         std::fprintf(stderr, "gravewaltz: cannot draw into the window: %s\n", SDL_GetError());
         Close();
@@ -184,18 +184,15 @@ bool SdlRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_AddEventWatch(SdlEventWatch, this);
     watching_ = true;
-    if (platform_ != nullptr) platform_->StartFrames(saver_.handle);
     return true;
 }
 
 void SdlRenderer::Close() {
-    const bool wasOpen = width_ > 0;
     if (watching_) {
         SDL_DelEventWatch(SdlEventWatch, this);
         watching_ = false;
     }
-    if (wasOpen && presenter_ != nullptr && platform_ != nullptr) platform_->StopFrames(saver_.handle);
-    if (platform_ != nullptr && outputs_ != nullptr && saver_.setOutputs) saver_.setOutputs(nullptr);
+    if (saverWindow_ && outputs_ != nullptr && saver_.setOutputs) saver_.setOutputs(nullptr);
     outputPresenters_.clear();
     presenter_.reset();
     outputs_.reset();
@@ -254,21 +251,13 @@ bool SdlRenderer::Shows(std::uint32_t windowId) const {
 }
 
 void SdlRenderer::DisplaysChanged() {
-    if (outputs_ != nullptr && !windowsAsTheyAre_ && (platform_ == nullptr || saver_.fullScreen)) {
+    if (outputs_ != nullptr && !windowsAsTheyAre_ && (!saverWindow_ || saver_.fullScreen)) {
         outputs_->DisplaysChanged();
     }
 }
 
 bool SdlRenderer::BeginFrame() {
     if (presenter_ == nullptr || width_ <= 0) return true;
-    if (outputs_ != nullptr) outputs_->Watch();
-    if (outputs_ != nullptr && outputs_->EndDue() && !endAsked_) {
-        // The saver ends as when its window is closed.
-        endAsked_ = true;
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    }
     if (outputs_ != nullptr && outputs_->CoverDue()) {
         // The displays changed: the windows cover them anew, each with a
         // presenter of its own, and everything is shown whole.
@@ -434,7 +423,6 @@ void SdlRenderer::Exposed(unsigned long xWindow, const SDL_Rect& rect) {
         if (exposed_.size() < xIds_.size()) exposed_.resize(xIds_.size());
         exposed_[i].push_back(rect);
         exposureTaken_ = true;
-        if (platform_ != nullptr) platform_->FrameShown(saver_.handle, true);
         return;
     }
 }
@@ -470,10 +458,6 @@ void SdlRenderer::Present(const std::vector<Box>& parts) {
     for (std::size_t i = 0; i < outputPresenters_.size(); ++i) present(*outputPresenters_[i], i + 1);
 }
 
-void SdlRenderer::FrameShown(bool changed) {
-    if (platform_ != nullptr) platform_->FrameShown(saver_.handle, changed);
-}
-
 std::int32_t SdlRenderer::ReadPixel(std::int32_t x, std::int32_t y) const {
     if (back_ == nullptr || x < 0 || y < 0 || x >= back_->w || y >= back_->h) return -1;
     return PixelColour(back_, x, y);
@@ -481,11 +465,13 @@ std::int32_t SdlRenderer::ReadPixel(std::int32_t x, std::int32_t y) const {
 
 // ---- the factory of the Linux back end ---------------------------------------------
 
-std::unique_ptr<SpriteSurface> CreateSdlSpriteSurface(Platform& platform, SdlSaverWindow window,
-                                                      std::function<std::string(const std::string&)> resolve) {
-    auto renderer = std::make_unique<SdlRenderer>(platform, std::move(window), PresentModeFromEnvironment());
-    return std::make_unique<ComposingSurface>(std::move(renderer), std::move(resolve),
-                                              [&platform] { return platform.GetTickCount(); });
+std::unique_ptr<SpriteSurface> CreateSdlSpriteSurface(SdlSaverWindow window,
+                                                      std::function<std::string(const std::string&)> resolve,
+                                                      std::function<std::uint32_t()> ticks,
+                                                      std::unique_ptr<FramePacer> pacer) {
+    auto renderer = std::make_unique<SdlRenderer>(std::move(window), PresentModeFromEnvironment());
+    return std::make_unique<ComposingSurface>(std::move(renderer), std::move(resolve), std::move(ticks),
+                                              std::move(pacer));
 }
 
 }  // namespace gw

@@ -53,11 +53,9 @@ PresentMode PresentModeFromEnvironment();
 
 class SdlRenderer : public Renderer {
 public:
-    // A renderer that draws into the saver window `window`, asking
-    // `platform` for frames while it is open.
-    SdlRenderer(Platform& platform, SdlSaverWindow window, PresentMode mode);
-    // A renderer that draws into an SDL window of the caller's (tests): no
-    // frame source is switched.
+    // A renderer that draws into the saver window `window`.
+    SdlRenderer(SdlSaverWindow window, PresentMode mode);
+    // A renderer that draws into an SDL window of the caller's (tests).
     SdlRenderer(SDL_Window* window, PresentMode mode);
     // A renderer that shows each frame in every one of the caller's windows,
     // letterboxed to each window's size as it is (tests, benchmarks).
@@ -84,7 +82,6 @@ public:
     void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y, std::uint32_t colour) override;
     bool BeginFrame() override;
     void Present(const std::vector<Box>& parts) override;
-    void FrameShown(bool changed) override;
 
     // The back buffer (null while closed). Between frames it holds the frame
     // last presented.
@@ -95,17 +92,17 @@ public:
 
     // Called from SDL's event watch: the window was shown, exposed or
     // resized. Its image may be new or may have been drawn over, so the
-    // next frame is composed and presented whole.
-    // A still scene's resting frames come at their rate again, so that the
-    // window is whole at once.
+    // next frame is composed and presented whole. (The message loop reads
+    // the same event and brings a still scene's resting frames back to
+    // their rate, so that the window is whole at once.)
     void WindowChanged() {
         fullPresentDue_ = true;
         targetStale_ = true;
-        if (platform_ != nullptr) platform_->FrameShown(saver_.handle, true);
     }
     // Called from SDL's event watch: a rectangle of the X11 window
     // `xWindow`, if it is one the frames are shown in, lost what it showed;
-    // the next frame, which comes at its rate, shows that part again.
+    // the next frame, which the loop brings at its rate, shows that part
+    // again.
     void Exposed(unsigned long xWindow, const SDL_Rect& rect);
     // Whether an exposure came since the last call (SDL's own exposure
     // event follows each of X11's).
@@ -130,7 +127,7 @@ private:
     // One presenter for each window beyond the first.
     bool MakeOutputPresenters();
 
-    Platform* platform_ = nullptr;
+    bool saverWindow_ = false;  // draws into saver_, the back end's window
     SdlSaverWindow saver_;
     SDL_Window* ownWindow_ = nullptr;
     PresentMode mode_ = PresentMode::Headless;
@@ -158,7 +155,6 @@ private:
     std::vector<unsigned long> xIds_;
     std::vector<std::vector<SDL_Rect>> exposed_;
     bool exposureTaken_ = false;
-    bool endAsked_ = false;
     std::vector<std::unique_ptr<SdlPicture>> pictures_;
     std::int64_t picturePixels_ = 0;  // of all pictures_ together
     std::vector<std::unique_ptr<Font>> fonts_;

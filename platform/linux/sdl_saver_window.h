@@ -1,12 +1,14 @@
 // What the Linux back end hands the SDL renderer of a saver window when it
 // makes it: the window to draw into and how the renderer is to treat it.
-// The renderer asks for its frames through the platform contract.
+// The renderer only draws: the sprite surface paces the frames.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "components/frame_pacer.h"
 #include "contract/platform.h"
 
 struct SDL_Window;
@@ -31,9 +33,11 @@ struct SdlSaverWindow {
 };
 
 // The sprite surface of a saver window: the SDL renderer composing for
-// `window`, its frames paced by `platform`, the paths of its pictures mapped
-// by `resolve`.
-std::unique_ptr<SpriteSurface> CreateSdlSpriteSurface(Platform& platform, SdlSaverWindow window,
-                                                      std::function<std::string(const std::string&)> resolve);
+// `window`, the paths of its pictures mapped by `resolve`, its sprites
+// stepped by `ticks`, its frames paced by `pacer`.
+std::unique_ptr<SpriteSurface> CreateSdlSpriteSurface(SdlSaverWindow window,
+                                                      std::function<std::string(const std::string&)> resolve,
+                                                      std::function<std::uint32_t()> ticks,
+                                                      std::unique_ptr<FramePacer> pacer);
 
 }  // namespace gw

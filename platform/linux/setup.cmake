@@ -7,6 +7,9 @@
 # but its entry point hidden.
 add_library(gw_setup_module MODULE
   ${CMAKE_CURRENT_LIST_DIR}/gtk_setup_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gtk_setup_signals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gtk_setup_style.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gtk_text_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_folder.cpp)
 gw_layer(gw_setup_module platform/linux)
 target_compile_options(gw_setup_module PRIVATE ${GW_WARNINGS})

@@ -35,21 +35,21 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", 
 
 // ---- RecordingSurface ----------------------------------------------------------
 
-RecordingSurface::RecordingSurface(TestPlatform& platform, WindowHandle window)
-    : book([&platform] { return platform.GetTickCount(); }), platform_(platform), window_(window) {}
+RecordingSurface::RecordingSurface(TestPlatform& platform, std::unique_ptr<FramePacer> pacer)
+    : book([&platform] { return platform.GetTickCount(); }), platform_(platform), pacer_(std::move(pacer)) {}
 
 bool RecordingSurface::OpenSession(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
                                    const std::string& options) {
     platform_.Record(Call("OpenSession", width, height, bitsPerPixel, options));
     open = platform_.sessionOpens;
-    if (open) platform_.StartFrames(window_);
+    if (open) pacer_->StartFrames();
     return open;
 }
 
 void RecordingSurface::CloseSession() {
     platform_.Record(Call("CloseSession"));
     open = false;
-    platform_.StopFrames(window_);
+    pacer_->StopFrames();
 }
 
 SpriteId RecordingSurface::CreateSprite() {
@@ -169,6 +169,11 @@ bool FakePlayer::IsPlaying() {
 TestPlatform::TestPlatform() = default;
 TestPlatform::~TestPlatform() = default;
 
+std::unique_ptr<FramePacer> TestPlatform::FramePacerOf(WindowHandle window) {
+    return std::make_unique<FramePacerOfCalls>([this, window] { StartFrames(window); },
+                                               [this, window] { StopFrames(window); });
+}
+
 void TestPlatform::StartFrames(WindowHandle window) {
     frameWindow_ = window;
     if (clock_.FramesActive()) return;
@@ -186,6 +191,10 @@ void TestPlatform::Advance(std::uint64_t ms) {
     // The event clock's own loop without input: the virtual clock jumps to
     // whatever falls due next. Due times are whole milliseconds, since the
     // virtual clock only ever stands on them.
+    if (endings > 0) {
+        now += ms;
+        return;
+    }
     clock_.RunUntil((now + ms) * 1000, [this](std::uint64_t us) { now = us / 1000; });
 }
 
@@ -194,16 +203,24 @@ WindowEvents* TestPlatform::EventsOf(WindowHandle window) {
     return it == events_.end() ? nullptr : it->second;
 }
 
+WindowEvents* TestPlatform::InputTarget() { return endings > 0 ? nullptr : EventsOf(LastWindow()); }
+
+void TestPlatform::Deliver(EventResult result) {
+    if (!result.endProgram) return;
+    ++endings;
+    endStatus = result.status;
+}
+
 void TestPlatform::Key(std::int16_t keyCode, std::int16_t shift) {
-    if (auto* e = EventsOf(LastWindow())) e->KeyDown(keyCode, shift);
+    if (auto* e = InputTarget()) Deliver(e->KeyDown(keyCode, shift));
 }
 
 void TestPlatform::MouseMove() {
-    if (auto* e = EventsOf(LastWindow())) e->MouseMoved();
+    if (auto* e = InputTarget()) Deliver(e->MouseMoved());
 }
 
 void TestPlatform::MouseClick() {
-    if (auto* e = EventsOf(LastWindow())) e->MouseButton();
+    if (auto* e = InputTarget()) Deliver(e->MouseButton());
 }
 
 void TestPlatform::FocusLost() {
@@ -406,7 +423,7 @@ std::string TestPlatform::PicturesProblem(const std::string& folder) {
 
 std::unique_ptr<SpriteSurface> TestPlatform::CreateSpriteSurface(WindowHandle window) {
     Record(Call("CreateSpriteSurface", window));
-    auto s = std::make_unique<RecordingSurface>(*this, window);
+    auto s = std::make_unique<RecordingSurface>(*this, FramePacerOf(window));
     surface = s.get();
     return s;
 }

@@ -2,6 +2,16 @@
 // timers and the frames, every call is recorded in order with its
 // arguments, the settings store lives in memory, the display and the
 // answers of the system are scripted, and message boxes are captured.
+//
+// Implemented, each call recorded: the display's problem, the previous
+// instance, the music role and position and the picture folder's problem
+// as scripted; windows as numbers with their styles, parents and owners;
+// a scripted display and screen; message boxes captured; the event clock on
+// a virtual clock (frames every framePeriodMs, never resting); the store in
+// memory; a recording sprite surface and a fake player.
+// Left at the contract's defaults: Arguments (the command line split at
+// its blanks), UseHackWindow (no hacks); no FrameShown of its pacer (frames
+// keep their rate).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "components/frame_pacer.h"
 #include "components/midi_player.h"
 #include "components/sprite_book.h"
 #include "components/sprite_surface.h"
@@ -27,8 +38,8 @@ class TestPlatform;
 // own SpriteBook and records every call on the platform's log.
 class RecordingSurface : public SpriteSurface {
 public:
-    // Frames run on `window` while a session is open.
-    RecordingSurface(TestPlatform& platform, WindowHandle window);
+    // Frames run, paced by `pacer`, while a session is open.
+    RecordingSurface(TestPlatform& platform, std::unique_ptr<FramePacer> pacer);
 
     // What was loaded into each sprite, as the calls gave it.
     struct Loaded {
@@ -68,7 +79,7 @@ public:
 
 private:
     TestPlatform& platform_;
-    WindowHandle window_;
+    std::unique_ptr<FramePacer> pacer_;
     std::int32_t fontSize_ = 0;
 };
 
@@ -154,8 +165,12 @@ public:
     // ---- driving it -----------------------------------------------------------------
     // Runs the clock forward, delivering every timer tick and frame that falls
     // due, in time order. A handler that ends the program throws ProgramExit.
+    // Once an input handler's result ended it, the clock only moves on.
     void Advance(std::uint64_t ms);
-    // Input on the saver window.
+    // Input on the saver window; ignored once the program ended. A handler
+    // whose result ends the program counts in `endings` with its status.
+    int endings = 0;
+    int endStatus = 0;
     void Key(std::int16_t keyCode, std::int16_t shift = 0);
     void MouseMove();
     void MouseClick();
@@ -170,6 +185,8 @@ public:
     bool TimerEnabled(TimerId timer) const { return clock_.TimerEnabled(timer); }
     // Paths are used as they are; a platform that reads real files maps them.
     virtual std::string ResolvePath(const std::string& path) { return path; }
+    // The pacing of a window's frames, for its sprite surface.
+    std::unique_ptr<FramePacer> FramePacerOf(WindowHandle window);
 
     // ---- Platform ---------------------------------------------------------------------
     std::string CommandLine() override;
@@ -200,8 +217,6 @@ public:
     void MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
     TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) override;
     void SetTimerEnabled(TimerId timer, bool enabled) override;
-    void StartFrames(WindowHandle window) override;
-    void StopFrames(WindowHandle window) override;
     std::uint32_t GetTickCount() override;
     double SecondsSinceMidnight() override;
     std::string FormatDate(const std::string& pattern) override;
@@ -224,6 +239,12 @@ private:
     // The product's event clock, read on the virtual clock.
     EventClock clock_{[this] { return now * 1000; }};
     WindowHandle frameWindow_ = 0;
+    // The saver window's events, none once the program ended.
+    WindowEvents* InputTarget();
+    void Deliver(EventResult result);
+    // The first frame falls due one period after the start.
+    void StartFrames(WindowHandle window);
+    void StopFrames(WindowHandle window);
     std::map<WindowHandle, WindowEvents*> events_;
     std::map<WindowHandle, std::int32_t> styles_;
     WindowHandle nextWindow_ = 0x100;

@@ -84,8 +84,7 @@ std::string LastErrorText() { return SystemMessage(GetLastError()); }
 
 }  // namespace
 
-GdiRenderer::GdiRenderer(Platform& platform, GdiSaverWindow window)
-    : platform_(&platform), saver_(std::move(window)), window_(saver_.handle) {}
+GdiRenderer::GdiRenderer(GdiSaverWindow window) : saver_(std::move(window)), window_(saver_.handle) {}
 
 GdiRenderer::GdiRenderer() = default;
 
@@ -128,20 +127,14 @@ bool GdiRenderer::Open(std::int32_t width, std::int32_t height, std::int32_t bit
     std::memset(bitsPtr_, 0, static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height));
     fullPresentDue_ = true;
     outputs_.clear();
-    if (platform_ && window_) {
-        saver_.setPainter([this](HWND hwnd, HDC dc) { PaintWindow(hwnd, dc); });
-        platform_->StartFrames(window_);
-    }
+    if (window_) saver_.setPainter([this](HWND hwnd, HDC dc) { PaintWindow(hwnd, dc); });
     return true;
 }
 
 void GdiRenderer::Close() {
     const bool wasOpen = dc_ != nullptr;
     ReleaseAll();
-    if (wasOpen && platform_ && window_) {
-        platform_->StopFrames(window_);
-        saver_.setPainter(nullptr);
-    }
+    if (wasOpen && window_) saver_.setPainter(nullptr);
 }
 
 void GdiRenderer::ReleaseAll() {
@@ -484,10 +477,6 @@ void GdiRenderer::PaintWindow(HWND hwnd, HDC dc) {
         SetBrushOrgEx(dc, 0, 0, nullptr);
         StretchBlt(dc, frame.left, frame.top, fw, fh, dc_, 0, 0, width_, height_, SRCCOPY);
     }
-}
-
-void GdiRenderer::FrameShown(bool changed) {
-    if (platform_ && window_) platform_->FrameShown(window_, changed);
 }
 
 void GdiRenderer::Present(const std::vector<Box>& parts) {

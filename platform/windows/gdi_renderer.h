@@ -45,9 +45,8 @@ struct GdiSaverWindow {
 
 class GdiRenderer : public Renderer {
 public:
-    // A renderer that shows its frames in the saver window `window`, asking
-    // `platform` for frames while it is open.
-    GdiRenderer(Platform& platform, GdiSaverWindow window);
+    // A renderer that shows its frames in the saver window `window`.
+    explicit GdiRenderer(GdiSaverWindow window);
     // A renderer without any window.
     GdiRenderer();
     ~GdiRenderer() override;
@@ -69,7 +68,6 @@ public:
     PictureSize MeasureText(FontId font, std::string_view text) override;
     void DrawText(FontId font, std::string_view text, std::int32_t x, std::int32_t y, std::uint32_t colour) override;
     void Present(const std::vector<Box>& parts) override;
-    void FrameShown(bool changed) override;
 
     // The colour (red + 256 * green + 65536 * blue) of a back-buffer pixel as
     // the session's depth keeps it; -1 outside the buffer or while closed.
@@ -101,7 +99,6 @@ private:
     void Flush();
     void ReleaseAll();
 
-    Platform* platform_ = nullptr;
     GdiSaverWindow saver_;
     WindowHandle window_ = 0;
 

@@ -7,6 +7,23 @@
 // clock (contract/event_clock.h) finds due, sleeping until the next is due.
 // The settings store is the registry under
 // HKEY_CURRENT_USER\Software\VB and VBA Program Settings\<app>\<section>.
+//
+// Implemented:
+//  - start-up: one full-screen saver at a time (a named mutex)
+//  - windows: Win32 windows, the saver covering every monitor; styles,
+//    parents, owners, placement, the cursor, windows found by title
+//  - display: depth and modes from the system, the screen in twips
+//  - system: message boxes, the screen-saver-running flag, the saver's
+//    password through the system's provider where there is one (9x)
+//  - loop, clock, frames: one message at a time with the event clock;
+//    frames at the display's refresh, resting while the scene is still
+//  - store: the registry; the picture folder looked at for the dialog
+//  - components: the GDI sprite surface, the MCI player, the Win32
+//    settings dialog
+// Left at the contract's defaults: Arguments (the command line split at
+// its blanks), UseHackWindow (no hacks), DisplayProblem (the display can
+// always be reached), TakeMusicRole and RecordMusicPosition (every
+// instance plays).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "components/frame_pacer.h"
 #include "contract/event_clock.h"
 #include "contract/platform.h"
 #include "contract/rnd.h"
@@ -43,9 +61,12 @@ public:
     // exception cannot cross the system's frames: it is kept, no further
     // event is delivered, and the message loop throws it again.
     void Guard(const std::function<void()>& handler);
+    // An input handler's result: when it ends the program, no further event
+    // is delivered and the message loop returns its status (WM_QUIT).
+    void EndIf(EventResult result);
     // Throws the exception a guarded handler kept, if any.
     void RethrowPending();
-    bool Ending() const { return static_cast<bool>(pending_); }
+    bool Ending() const { return static_cast<bool>(pending_) || ended_; }
 
     // ---- Platform -------------------------------------------------------------
     std::string CommandLine() override;
@@ -73,12 +94,8 @@ public:
     void MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
     TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) override;
     void SetTimerEnabled(TimerId timer, bool enabled) override;
-    // Frames follow the display's refresh rate, 60 a second where the
-    // system names none.
-    void StartFrames(WindowHandle window) override;
-    void StopFrames(WindowHandle window) override;
-    // A still scene lets its frames rest (the event clock's rule).
-    void FrameShown(WindowHandle window, bool changed) override;
+    // The pacing of a window's frames, for its sprite surface.
+    std::unique_ptr<FramePacer> FramePacerOf(WindowHandle window);
     std::uint32_t GetTickCount() override;
     double SecondsSinceMidnight() override;
     std::string FormatDate(const std::string& pattern) override;
@@ -98,6 +115,12 @@ public:
 
 private:
     struct Form;
+    // Frames follow the display's refresh rate, 60 a second where the
+    // system names none.
+    void StartFrames(WindowHandle window);
+    void StopFrames(WindowHandle window);
+    // A still scene lets its frames rest (the event clock's rule).
+    void FrameShown(WindowHandle window, bool changed);
     static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleFormMessage(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     Form* Find(WindowHandle window);
@@ -125,6 +148,7 @@ private:
     WindowHandle frameWindow_ = 0;
     HANDLE instanceMutex_ = nullptr;
     std::exception_ptr pending_;
+    bool ended_ = false;  // a handler's result ended the program
     UnseededRandom random_;
 };
 

@@ -60,12 +60,13 @@ struct Saver {
     // while it runs on.
     template <typename F>
     int Ends(F&& action) {
+        const int endings = platform.endings;
         try {
             action();
         } catch (const ProgramExit& exit) {
             return exit.status;
         }
-        return -1;
+        return platform.endings != endings ? platform.endStatus : -1;
     }
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "tests/core/fixture.h"
 
 namespace gw::test {
@@ -104,6 +107,38 @@ TEST(CloseDown, PutsEverythingBackInOrder) {
     EXPECT_EQ(saver.platform.calls, expected);
     EXPECT_GE(saver.platform.cursorCount, 0);
     EXPECT_FALSE(saver.platform.screenSaverRunning);
+}
+
+// The end travels as the handler's result, not as an exception through the
+// loop: each input that ends the saver says so with status 0, after the
+// close-down, and the loop then delivers nothing more.
+TEST(CloseDown, EndsThroughTheHandlersResult) {
+    const std::pair<const char*, std::function<EventResult(Form1&)>> ends[] = {
+        {"a key", [](Form1& f) { return f.KeyDown(65, 0); }},
+        {"a button", [](Form1& f) { return f.MouseButton(); }},
+        {"the last move", [](Form1& f) { return f.MouseMoved(); }},
+    };
+    for (const auto& [name, input] : ends) {
+        Saver saver({{"MouseSen", "1"}});
+        saver.Start();
+        EventResult result = kGoOn;
+        EXPECT_NO_THROW(result = input(saver.form())) << name;
+        EXPECT_TRUE(result.endProgram) << name;
+        EXPECT_EQ(result.status, 0) << name;
+        EXPECT_FALSE(saver.platform.screenSaverRunning) << name;
+    }
+    Saver saver;
+    saver.Start();
+    EXPECT_EQ(saver.Ends([&] { saver.platform.Key(65); }), 0);
+    saver.platform.ClearCalls();
+    EXPECT_EQ(saver.Ends([&] {
+        saver.platform.Key(81);
+        saver.platform.MouseClick();
+        saver.platform.Advance(5000);
+    }),
+              -1);
+    EXPECT_TRUE(saver.platform.calls.empty());
+    EXPECT_EQ(saver.form().KeyDown(81, 0).endProgram, false);  // Q goes on
 }
 
 TEST(LostFocus, ShowsTheCursor) {

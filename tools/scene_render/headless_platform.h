@@ -23,7 +23,9 @@ public:
         return driveC_ + "/" + rest;
     }
     std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle window) override {
-        auto s = CreateHeadlessSurface(*this, window, [this](const std::string& path) { return ResolvePath(path); });
+        auto s = CreateHeadlessSurface(
+            FramePacerOf(window), [this] { return GetTickCount(); },
+            [this](const std::string& path) { return ResolvePath(path); });
         headless = s.get();
         return s;
     }
