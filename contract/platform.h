@@ -119,15 +119,11 @@ public:
     virtual void Unload() {}
 };
 
-// The operating system as the core sees it, one concern to a group. A call
-// marked "default" need not be implemented: a back end without that feature
-// inherits the behaviour stated there. Every other call is pure, and each
-// back end states how it maps it.
-class Platform {
+// The platform's start-up: the arguments, the hack window, whether the display can be reached, the previous instance.
+class PlatformStartUp {
 public:
-    virtual ~Platform() = default;
+    virtual ~PlatformStartUp() = default;
 
-    // ---- start-up ---------------------------------------------------------------
     // The arguments the program was started with, joined by single blanks,
     // without the program's own path.
     virtual std::string CommandLine() = 0;
@@ -164,8 +160,13 @@ public:
     // first call of an instance that finds none claims the place until the
     // process ends. Default: false (every instance runs).
     virtual bool PreviousInstance() { return false; }
+};
 
-    // ---- windows ------------------------------------------------------------------
+// The platform's windows: the program's own and other programs'.
+class PlatformWindows {
+public:
+    virtual ~PlatformWindows() = default;
+
     // Creates (loads) a window of the given kind; it starts invisible.
     // `events` receives its input; it may be null.
     virtual WindowHandle LoadForm(FormKind kind, WindowEvents* events) = 0;
@@ -206,8 +207,13 @@ public:
     // Moves the cursor's display count by one (shown while it is 0 or more);
     // returns the new count.
     virtual int ShowCursor(bool show) = 0;
+};
 
-    // ---- display ------------------------------------------------------------------
+// The platform's display: its depth, its modes and the screen's size.
+class PlatformDisplay {
+public:
+    virtual ~PlatformDisplay() = default;
+
     // The colour depth of the display the window is on; 0 when unknown.
     virtual std::int32_t GetBitsPerPixel(WindowHandle window) = 0;
     // The display mode numbered `index` (from 0); false once no mode has
@@ -215,8 +221,14 @@ public:
     virtual bool EnumDisplayMode(std::int32_t index, DisplayMode& mode) = 0;
     // The screen: its size in twips and the twips per pixel of each axis.
     virtual ScreenMetrics Screen() = 0;
+};
 
-    // ---- the system around the saver ------------------------------------------------
+// The platform's system around the saver: message boxes, the running
+// flag, the password.
+class PlatformSystem {
+public:
+    virtual ~PlatformSystem() = default;
+
     // Shows a modal message box (msgbox::k* flags) and returns when the user
     // has closed it.
     virtual void MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) = 0;
@@ -227,8 +239,13 @@ public:
     // Lets the user change the saver's own password, in a dialog owned by
     // `owner`. Default: nothing happens (the system keeps no such password).
     virtual void ChangePassword(WindowHandle owner) { (void)owner; }
+};
 
-    // ---- timers, frames and the message loop -------------------------------------------
+// The platform's timers and message loop.
+class PlatformLoop {
+public:
+    virtual ~PlatformLoop() = default;
+
     // A timer that, while enabled, calls onTick every interval from the
     // message loop; enabling a disabled timer starts its interval afresh.
     virtual TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) = 0;
@@ -241,8 +258,13 @@ public:
     // handler) or no window of the program is left (for the preview, once
     // its host is gone). Returns the exit status.
     virtual int RunMessageLoop() = 0;
+};
 
-    // ---- time and chance ------------------------------------------------------------
+// The platform's time and chance.
+class PlatformClock {
+public:
+    virtual ~PlatformClock() = default;
+
     // Milliseconds since the system started, wrapping at 2^32.
     virtual std::uint32_t GetTickCount() = 0;
     // Seconds since local midnight, with the fraction of a second.
@@ -254,8 +276,13 @@ public:
     virtual std::string FormatTime() = 0;
     // A uniform random number in [0, 1), from a generator never seeded.
     virtual float Rnd() = 0;
+};
 
-    // ---- settings store and music role ------------------------------------------------
+// The platform's settings store and music role.
+class PlatformStore {
+public:
+    virtual ~PlatformStore() = default;
+
     // A value of the user's settings (`def` when none is stored), kept per
     // application and section.
     virtual std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
@@ -278,8 +305,13 @@ public:
     // The player notes its playlist position for whoever plays after it.
     // Default: ignored.
     virtual void RecordMusicPosition(std::int16_t position) { (void)position; }
+};
 
-    // ---- the picture folder -------------------------------------------------------------
+// The platform's picture folder.
+class PlatformPictures {
+public:
+    virtual ~PlatformPictures() = default;
+
     // Empty when the folder (of the saver's own form, "C:\\Corvantis\\Gravewaltz\\")
     // holds pictures; else what stands in the way, worded to follow the
     // folder's name ("is missing", "holds no pictures"), for the settings
@@ -288,8 +320,13 @@ public:
         (void)folder;
         return "";
     }
+};
 
-    // ---- hosted components -------------------------------------------------------------
+// The platform's hosted components.
+class PlatformComponents {
+public:
+    virtual ~PlatformComponents() = default;
+
     // The sprite surface and the MIDI player hosted on a saver window. File
     // paths given to them are of the saver's own form
     // ("C:\\Corvantis\\Gravewaltz\\bg.bmp"); each back end maps them onto
@@ -304,6 +341,26 @@ public:
     // Gives the preview window its picture (a JPEG image), drawn unscaled at
     // the top-left corner of its client area.
     virtual void SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) = 0;
+};
+
+
+// The operating system as the core sees it: one interface to a concern
+// (above), and the platform that has them all. Core code that needs one
+// concern only takes that interface, and its test fakes only that. A call
+// marked "default" need not be implemented: a back end without that
+// feature inherits the behaviour stated there, once, here. Every other
+// call is pure, and each back end states how it maps it.
+class Platform : public PlatformStartUp,
+                 public PlatformWindows,
+                 public PlatformDisplay,
+                 public PlatformSystem,
+                 public PlatformLoop,
+                 public PlatformClock,
+                 public PlatformStore,
+                 public PlatformPictures,
+                 public PlatformComponents {
+public:
+    ~Platform() override = default;
 };
 
 // Thrown by the core to end the program at once where no handler's result

@@ -83,7 +83,7 @@ bool TooLarge(const std::string& s) {
     return exponent > -magnitude;
 }
 
-std::int16_t ReadInteger(Platform& platform, const std::string& key, const std::string& def) {
+std::int16_t ReadInteger(PlatformStore& platform, const std::string& key, const std::string& def) {
     return ToInteger(ReadSetting(platform, key, def), key);
 }
 
@@ -121,17 +121,17 @@ std::int16_t ToInteger(const std::string& text, const std::string& what) {
     return static_cast<std::int16_t>(rounded);
 }
 
-std::string ReadSetting(Platform& platform, const std::string& key, const std::string& def) {
+std::string ReadSetting(PlatformStore& platform, const std::string& key, const std::string& def) {
     return platform.GetSetting(kSettingsApp, kSettingsSection, key, def);
 }
 
-std::string WriteSetting(Platform& platform, const std::string& key, const std::string& value) {
+std::string WriteSetting(PlatformStore& platform, const std::string& key, const std::string& value) {
     return platform.SaveSetting(kSettingsApp, kSettingsSection, key, value);
 }
 
-bool FirstRunPending(Platform& platform) { return ReadInteger(platform, keys::SetReg, kReadDefault) != 2; }
+bool FirstRunPending(PlatformStore& platform) { return ReadInteger(platform, keys::SetReg, kReadDefault) != 2; }
 
-std::string SetRegistry(Platform& platform) {
+std::string SetRegistry(PlatformStore& platform) {
     for (const auto& entry : kFirstRun) {
         std::string problem = WriteSetting(platform, entry.key, entry.value);
         if (!problem.empty()) return problem;
@@ -139,7 +139,7 @@ std::string SetRegistry(Platform& platform) {
     return {};
 }
 
-SettingsRecord GetSettings(Platform& platform, const std::function<void()>& soundIsOff,
+SettingsRecord GetSettings(PlatformStore& platform, const std::function<void()>& soundIsOff,
                            const SettingsOverrides& overrides, MissingKeys missing) {
     auto text = [&](const std::string& key, std::string def) {
         const auto given = overrides.find(key);

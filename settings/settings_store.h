@@ -11,7 +11,7 @@
 
 namespace gw {
 
-class Platform;
+class PlatformStore;
 
 // The store address shared by the saver and the settings dialog.
 inline constexpr const char* kSettingsApp = "Spookreel";
@@ -54,16 +54,16 @@ struct SettingsRecord {
 };
 
 // Reads and writes one key of the program's section. A write returns empty
-// when the value was kept, else the store's reason (see Platform::SaveSetting).
-std::string ReadSetting(Platform& platform, const std::string& key, const std::string& def);
-std::string WriteSetting(Platform& platform, const std::string& key, const std::string& value);
+// when the value was kept, else the store's reason (see PlatformStore::SaveSetting).
+std::string ReadSetting(PlatformStore& platform, const std::string& key, const std::string& def);
+std::string WriteSetting(PlatformStore& platform, const std::string& key, const std::string& value);
 
 // True when the first-run values must be written (SetReg is not 2).
-bool FirstRunPending(Platform& platform);
+bool FirstRunPending(PlatformStore& platform);
 // Writes every first-run value, SetReg last. Stops at the first write the
 // store refuses and returns its reason (empty when all were kept); SetReg is
 // then not written, so the next start tries again.
-std::string SetRegistry(Platform& platform);
+std::string SetRegistry(PlatformStore& platform);
 // Texts that stand in for stored values for one run (from the command
 // line), by key; the store itself is left as it is.
 using SettingsOverrides = std::map<std::string, std::string>;
@@ -77,7 +77,7 @@ enum class MissingKeys { ReadDefault, FirstRunValue };
 // `overrides` where they name the key. soundIsOff runs as soon as Sound has
 // been read as 0 (the saver stops its playlist timer there), before the
 // keys after it are read.
-SettingsRecord GetSettings(Platform& platform, const std::function<void()>& soundIsOff = {},
+SettingsRecord GetSettings(PlatformStore& platform, const std::function<void()>& soundIsOff = {},
                            const SettingsOverrides& overrides = {}, MissingKeys missing = MissingKeys::ReadDefault);
 
 }  // namespace gw

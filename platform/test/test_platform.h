@@ -164,7 +164,8 @@ public:
 
     // ---- driving it -----------------------------------------------------------------
     // Runs the clock forward, delivering every timer tick and frame that falls
-    // due, in time order. A handler that ends the program throws ProgramExit.
+    // due, in time order. A timer or frame handler may end the program by
+    // throwing ProgramExit.
     // Once an input handler's result ended it, the clock only moves on.
     void Advance(std::uint64_t ms);
     // Input on the saver window; ignored once the program ended. A handler

@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "tests/core/fixture.h"
 
@@ -107,6 +112,30 @@ TEST(FirstRun, AStoreThatRefusesTheValuesIsToldOfOnceAndTheSaverRuns) {
     EXPECT_EQ(r.ShowMsg, 0);
     EXPECT_EQ(r.Message, "mine");
     EXPECT_TRUE(saver.form().SceneReady);
+}
+
+// The store's functions need the store alone: a fake of that one concern,
+// keyed by application and section, is enough to run the first start and
+// read the record back.
+TEST(FirstRun, NeedsOnlyTheStore) {
+    struct MapStore : PlatformStore {
+        std::map<std::string, std::string> values;  // "app/section/key" -> value
+        std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                               const std::string& def) override {
+            const auto it = values.find(app + "/" + section + "/" + key);
+            return it == values.end() ? def : it->second;
+        }
+        std::string SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                                const std::string& value) override {
+            values[app + "/" + section + "/" + key] = value;
+            return "";
+        }
+    } store;
+    EXPECT_TRUE(FirstRunPending(store));
+    EXPECT_EQ(SetRegistry(store), "");
+    EXPECT_FALSE(FirstRunPending(store));
+    EXPECT_EQ(store.values.size(), std::size(kFirstRun));
+    EXPECT_EQ(GetSettings(store).MouseSen, ToInteger(FirstRunStore().at("MouseSen")));
 }
 
 TEST(GetSettings, MissingKeysReadTheirDefaults) {
