@@ -27,6 +27,7 @@
 #include "tests/core/smf_fixture.h"
 #include "tests/files.h"
 #include "tests/temp_folder.h"
+#include "platform/linux/fluid_engine.h"
 #include "platform/linux/fluid_midi_player.h"
 #include "platform/linux/linux_platform.h"
 
@@ -229,6 +230,11 @@ void BM_PlayerCalls(benchmark::State& state) {
     gw::LinuxPlatform platform(1, argv);
     gw::FluidPlayerOptions options;
     options.soundfont = gw::FindSoundfont();
+    // The synthesizer of the music module, made here: the module lies
+    // beside the program, not beside the benchmarks.
+    options.makeEngine = [](const std::string& soundfont, std::string& error) -> std::unique_ptr<gw::SynthEngine> {
+        return gw::FluidEngine::Create(soundfont, error);
+    };
     auto player = gw::CreateFluidMidiPlayer([&platform](const std::string& path) { return platform.ResolvePath(path); },
                                             options);
 
