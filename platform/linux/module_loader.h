@@ -1,5 +1,6 @@
 // The program's modules: parts that bring large libraries with them (the
-// settings dialog's GTK, the music's FluidSynth) live in modules of their own, loaded only when first needed,
+// settings dialog's GTK, the music's FluidSynth, the message box's Pango
+// and cairo) live in modules of their own, loaded only when first needed,
 // so that a saver that never needs them never maps those libraries. The
 // installed modules lie in the package's own folder under libexec, found
 // from the program's own folder as the data folder is

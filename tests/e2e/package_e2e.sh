@@ -55,7 +55,7 @@ for file in usr/bin/gravewaltz \
             usr/share/xscreensaver/config/gravewaltz.xml usr/share/man/man6/gravewaltz.6.gz \
             usr/share/applications/gravewaltz-settings.desktop \
             usr/share/doc/gravewaltz/copyright usr/libexec/gravewaltz/gravewaltz-setup.so \
-            usr/libexec/gravewaltz/gravewaltz-music.so; do
+            usr/libexec/gravewaltz/gravewaltz-music.so usr/libexec/gravewaltz/gravewaltz-message-box.so; do
   gw_check "the package holds /$file" test -s "$root/$file"
 done
 gw_check "and no shared library folder of its own" test ! -e "$root/usr/lib/gravewaltz"
