@@ -46,56 +46,31 @@ private:
 // Draws the columns [x0, x1) of target row ty of the picture drawn at
 // x, y stretched by `across` and `down` (oneToOne: at its own size; x0, x1
 // inside the target, ty inside the drawn rows).
-// The kept pixels of a picture as the back buffer's: of its own format
-// (Pixel), or packed in three bytes for the 32-bit one (Packed).
 template <typename Pixel>
-struct Kept {
-    static void Copy(const std::uint8_t* from, std::size_t count, Pixel* to, const std::uint8_t* /*limit*/) {
-        std::memcpy(to, from, count * sizeof(Pixel));
-    }
-    static Pixel At(const std::uint8_t* pixels, std::size_t i) {
-        Pixel v;
-        std::memcpy(&v, pixels + i * sizeof(Pixel), sizeof(Pixel));
-        return v;
-    }
-    static constexpr std::size_t kBytes = sizeof(Pixel);
-};
-struct Packed {
-    static void Copy(const std::uint8_t* from, std::size_t count, std::uint32_t* to, const std::uint8_t* limit) {
-        UnpackPixels(from, count, to, limit);
-    }
-    static std::uint32_t At(const std::uint8_t* pixels, std::size_t i) { return LoadPacked(pixels + i * kPackedBytes); }
-    static constexpr std::size_t kBytes = kPackedBytes;
-};
-
-template <typename Pixel, typename From>
 void DrawRow(const SdlPicture& p, SDL_Surface* target, std::int64_t x, std::int64_t y, bool oneToOne,
              const StretchAxis& across, const StretchAxis& down, std::int64_t ty, std::int64_t x0, std::int64_t x1) {
     const std::int64_t sy = oneToOne ? ty - y : down.Source(ty - y);
     auto* dst = reinterpret_cast<Pixel*>(static_cast<std::uint8_t*>(target->pixels) +
                                          static_cast<std::ptrdiff_t>(ty) * target->pitch);
-    const std::uint8_t* src = p.pixels.data();
+    const auto* src = reinterpret_cast<const Pixel*>(p.pixels.data());
     for (std::uint32_t r = p.rowStart[static_cast<std::size_t>(sy)]; r < p.rowStart[static_cast<std::size_t>(sy) + 1];
          ++r) {
         const auto [first, last] = p.runs[r];
         const std::int64_t begin = std::max<std::int64_t>(x0, x + (oneToOne ? first : across.First(first)));
         const std::int64_t end = std::min<std::int64_t>(x1, x + (oneToOne ? last : across.First(last)));
         if (end <= begin) continue;
-        const std::uint8_t* run = src + std::size_t{p.offsets[r]} * From::kBytes;  // the run's first pixel
+        const Pixel* run = src + p.offsets[r] - first;  // run[s]: picture column s
         if (oneToOne) {
-            From::Copy(run + static_cast<std::size_t>(begin - x - first) * From::kBytes,
-                       static_cast<std::size_t>(end - begin), dst + begin, src + p.pixels.size());
+            std::memcpy(dst + begin, run + (begin - x), static_cast<std::size_t>(end - begin) * sizeof(Pixel));
         } else {
-            // at >> 16: the picture column, counted from the run's first.
-            std::uint64_t at = across.Step() / 2 + static_cast<std::uint64_t>(begin - x) * across.Step() -
-                               (static_cast<std::uint64_t>(first) << 16);
-            for (std::int64_t tx = begin; tx < end; ++tx, at += across.Step()) dst[tx] = From::At(run, at >> 16);
+            std::uint64_t at = across.Step() / 2 + static_cast<std::uint64_t>(begin - x) * across.Step();
+            for (std::int64_t tx = begin; tx < end; ++tx, at += across.Step()) dst[tx] = run[at >> 16];
         }
     }
 }
 
 // Draws the picture at x, y stretched to dw x dh, only inside `inside`.
-template <typename Pixel, typename From>
+template <typename Pixel>
 void DrawRows(const SdlPicture& p, SDL_Surface* target, std::int64_t x, std::int64_t y, std::int64_t dw,
               std::int64_t dh, const Box& inside) {
     const Box visible = Intersect(Box{static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX)),
@@ -108,7 +83,7 @@ void DrawRows(const SdlPicture& p, SDL_Surface* target, std::int64_t x, std::int
     const StretchAxis across(p.w, dw);
     const StretchAxis down(p.h, dh);
     for (std::int64_t ty = visible.y; ty < visible.Bottom(); ++ty) {
-        DrawRow<Pixel, From>(p, target, x, y, oneToOne, across, down, ty, visible.x, visible.Right());
+        DrawRow<Pixel>(p, target, x, y, oneToOne, across, down, ty, visible.x, visible.Right());
     }
 }
 
@@ -158,10 +133,10 @@ void DrawSdlPicture(const SdlPicture& p, SDL_Surface* target, std::int32_t x, st
     const Box inside = Intersect(
         Box{target->clip_rect.x, target->clip_rect.y, target->clip_rect.w, target->clip_rect.h},
         Box{0, 0, target->w, target->h});
-    if (target->format->BytesPerPixel == 4 && p.pixelBytes == kPackedBytes) {
-        DrawRows<std::uint32_t, Packed>(p, target, x, y, w, h, inside);
-    } else if (target->format->BytesPerPixel == 2 && p.pixelBytes == 2) {
-        DrawRows<std::uint16_t, Kept<std::uint16_t>>(p, target, x, y, w, h, inside);
+    if (target->format->BytesPerPixel == 4) {
+        DrawRows<std::uint32_t>(p, target, x, y, w, h, inside);
+    } else {
+        DrawRows<std::uint16_t>(p, target, x, y, w, h, inside);
     }
 }
 

@@ -16,9 +16,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
-#endif
 
 #include "components/bmp_header.h"
 #include "platform/linux/sdl_convert.h"
@@ -48,13 +45,8 @@ public:
         bottom_ = y + 1;
     }
     void EndRow() { p_.rowStart.push_back(static_cast<std::uint32_t>(p_.runs.size())); }
-    // Makes room in `pixels` for the pixels of all runs, and one byte to
-    // spare (LoadPacked).
-    void MakeRoom(std::size_t bytesPerPixel) {
-        p_.pixelBytes = static_cast<std::int32_t>(bytesPerPixel);
-        p_.pixels.resize(count_ * bytesPerPixel + 1);
-        p_.pixels.back() = 0;
-    }
+    // Makes room in `pixels` for the pixels of all runs.
+    void MakeRoom(std::size_t bytesPerPixel) { p_.pixels.resize(count_ * bytesPerPixel); }
     // After the last row.
     void Finish() {
         p_.runs.shrink_to_fit();
@@ -97,25 +89,14 @@ void TakeRuns(SdlPicture& p, const SDL_Surface* surface, bool keyed, Uint32 key,
         }
         list.EndRow();
     }
-    constexpr bool packed = sizeof(Pixel) == 4;
-    list.MakeRoom(packed ? kPackedBytes : sizeof(Pixel));
-    std::uint8_t* out = p.pixels.data();
+    list.MakeRoom(sizeof(Pixel));
+    auto* out = reinterpret_cast<Pixel*>(p.pixels.data());
     for (int y = 0; y < p.h; ++y) {
         const Pixel* row = rowOf(y);
         for (std::uint32_t r = p.rowStart[static_cast<std::size_t>(y)]; r < p.rowStart[static_cast<std::size_t>(y) + 1];
              ++r) {
-            const Pixel* from = row + p.runs[r].first;
-            const auto count = static_cast<std::size_t>(p.runs[r].second - p.runs[r].first);
-            if constexpr (packed) {
-                std::uint8_t* to = out + std::size_t{p.offsets[r]} * kPackedBytes;
-                for (std::size_t i = 0; i < count; ++i, to += kPackedBytes) {
-                    to[0] = static_cast<std::uint8_t>(from[i]);
-                    to[1] = static_cast<std::uint8_t>(from[i] >> 8);
-                    to[2] = static_cast<std::uint8_t>(from[i] >> 16);
-                }
-            } else {
-                std::memcpy(out + std::size_t{p.offsets[r]} * sizeof(Pixel), from, count * sizeof(Pixel));
-            }
+            std::memcpy(out + p.offsets[r], row + p.runs[r].first,
+                        static_cast<std::size_t>(p.runs[r].second - p.runs[r].first) * sizeof(Pixel));
         }
     }
     list.Finish();
@@ -151,10 +132,14 @@ bool IsBmp24(const std::vector<std::uint8_t>& head, Bmp24& bmp) {
     return bmp.dataOffset >= kBmpHeaderBytes;
 }
 
-// A pixel of such a file, its blue, green and red bytes read as 0xRRGGBB
-// (the bytes of a kept pixel). Reads four bytes: a buffer of pixels has one
-// byte to spare at its end.
-inline std::uint32_t Load24(const std::uint8_t* pixel) { return LoadPacked(pixel); }
+// A pixel of such a file, its blue, green and red bytes read as 0xRRGGBB.
+// Reads four bytes: a buffer of pixels has one byte to spare at its end.
+inline std::uint32_t Load24(const std::uint8_t* pixel) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, pixel, 4);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    return v & 0xFFFFFFu;
+}
 
 // The back buffer's formats as SDL converts a 24-bit pixel into them: `Of`
 // gives the pixel, and two pixels convert alike exactly when they agree in
@@ -167,20 +152,26 @@ struct ToFormat {
         return out;
     }
 };
-// RGB888 keeps the file's own three bytes a pixel (kPackedBytes).
-struct ToRgb888 {
-    using Pixel = std::uint8_t;
+struct ToRgb888 : ToFormat<ToRgb888> {
+    using Pixel = std::uint32_t;
     static constexpr std::uint32_t kKept = 0xFFFFFF;
-    static constexpr std::size_t kBytes = kPackedBytes;
+    static Pixel Of(std::uint32_t v) { return v; }
+#if defined(__SSE2__)
+    // Four pixels at a time while sixteen bytes are left to load.
     static Pixel* Copy(const std::uint8_t* from, const std::uint8_t* end, Pixel* out) {
-        const auto bytes = static_cast<std::size_t>(end - from);
-        std::memcpy(out, from, bytes);
-        return out + bytes;
+        const __m128i colour = _mm_set1_epi32(0xFFFFFF);
+        for (; end - from >= 16; from += 12, out += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const __m128i first = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
+            const __m128i second = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(_mm_unpacklo_epi64(first, second), colour));
+        }
+        return ToFormat<ToRgb888>::Copy(from, end, out);
     }
+#endif
 };
 struct ToRgb565 : ToFormat<ToRgb565> {
     using Pixel = std::uint16_t;
-    static constexpr std::size_t kBytes = sizeof(Pixel);
     static constexpr std::uint32_t kKept = 0xF8FCF8;
     static Pixel Of(std::uint32_t v) {
         return static_cast<Pixel>(((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F));
@@ -188,7 +179,6 @@ struct ToRgb565 : ToFormat<ToRgb565> {
 };
 struct ToRgb555 : ToFormat<ToRgb555> {
     using Pixel = std::uint16_t;
-    static constexpr std::size_t kBytes = sizeof(Pixel);
     static constexpr std::uint32_t kKept = 0xF8F8F8;
     static Pixel Of(std::uint32_t v) {
         return static_cast<Pixel>(((v >> 9) & 0x7C00) | ((v >> 6) & 0x03E0) | ((v >> 3) & 0x001F));
@@ -353,7 +343,7 @@ bool TakeBmp24Runs(SdlPicture& p, int fd, const Bmp24& bmp, bool keyed) {
             list.EndRow();
         }
     }
-    list.MakeRoom(To::kBytes);
+    list.MakeRoom(sizeof(Pixel));
     auto* out = reinterpret_cast<Pixel*>(p.pixels.data());
     const bool read = ReadRows(fd, bmp, buffer.get(), [&](std::int32_t y, const std::uint8_t* row) {
         for (std::uint32_t r = p.rowStart[static_cast<std::size_t>(y)]; r < p.rowStart[static_cast<std::size_t>(y) + 1];
@@ -396,62 +386,6 @@ struct UnreadPixels {
     std::uint32_t format = 0;  // one ConvertsFromBmp24 takes
     std::string path;          // for the report should the pixels fail
 };
-
-namespace {
-
-void UnpackPlain(const std::uint8_t* from, std::size_t count, std::uint32_t* out, const std::uint8_t* limit) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Four pixels at a time (sixteen bytes loaded, twelve used).
-    const __m128i colour = _mm_set1_epi32(0xFFFFFF);
-    for (; i + 4 <= count && limit - from >= 16; i += 4, from += 12, out += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i first = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
-        const __m128i second = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(_mm_unpacklo_epi64(first, second), colour));
-    }
-#else
-    (void)limit;
-#endif
-    for (; i < count; ++i, from += kPackedBytes) *out++ = LoadPacked(from);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// With SSSE3 one byte shuffle spreads four pixels and clears their top
-// bytes; eight pixels a round.
-__attribute__((target("ssse3"))) void UnpackSsse3(const std::uint8_t* from, std::size_t count, std::uint32_t* out,
-                                                  const std::uint8_t* limit) {
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    std::size_t i = 0;
-    for (; i + 8 <= count && limit - from >= 28; i += 8, from += 24, out += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 12));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(a, spread));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_shuffle_epi8(b, spread));
-    }
-    for (; i + 4 <= count && limit - from >= 16; i += 4, from += 12, out += 4) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(a, spread));
-    }
-    for (; i < count; ++i, from += kPackedBytes) *out++ = LoadPacked(from);
-}
-#endif
-
-using Unpack = void (*)(const std::uint8_t*, std::size_t, std::uint32_t*, const std::uint8_t*);
-
-Unpack ChooseUnpack() {
-#if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("ssse3")) return UnpackSsse3;
-#endif
-    return UnpackPlain;
-}
-
-}  // namespace
-
-void UnpackPixels(const std::uint8_t* from, std::size_t count, std::uint32_t* out, const std::uint8_t* limit) {
-    static const Unpack unpack = ChooseUnpack();
-    unpack(from, count, out, limit);
-}
 
 SdlPicture::SdlPicture() = default;
 SdlPicture::~SdlPicture() = default;

@@ -2,9 +2,7 @@
 // the back buffer's format, of which only the painted pixels are kept.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,16 +37,12 @@ struct SdlPicture {
     SdlPicture();
     ~SdlPicture();
 
-    // Only the painted pixels are kept: the runs of each row one after the
-    // other. Row y's runs are runs[rowStart[y] .. rowStart[y + 1]), each the
-    // columns [first, second); offsets[i] is where run i's pixels start in
-    // `pixels`, counted in pixels. A 16-bit back buffer's pixels are kept in
-    // its own format; those of the 32-bit one (RGB888) in three bytes, its
-    // blue, green and red (kPackedBytes), with one byte to spare at the end
-    // so that a pixel can be loaded as four bytes (LoadPacked).
+    // Only the painted pixels are kept, in the back buffer's format: the
+    // runs of each row one after the other. Row y's runs are runs[rowStart[y]
+    // .. rowStart[y + 1]), each the columns [first, second); offsets[i] is
+    // where run i's pixels start in `pixels`, counted in pixels.
     std::int32_t w = 0;
     std::int32_t h = 0;
-    std::int32_t pixelBytes = 0;  // bytes of a kept pixel: 2, or kPackedBytes
     std::vector<std::uint8_t, UnsetOnGrowth<std::uint8_t>> pixels;
     std::vector<std::uint32_t> rowStart;
     std::vector<std::pair<std::int32_t, std::int32_t>> runs;
@@ -59,23 +53,6 @@ struct SdlPicture {
     // above is still empty.
     std::unique_ptr<UnreadPixels> unread;
 };
-
-// The bytes of a pixel kept for an RGB888 back buffer.
-inline constexpr std::int32_t kPackedBytes = 3;
-
-// A kept pixel of three bytes as the back buffer's RGB888 (0x00RRGGBB).
-// Reads four bytes: the picture's pixels have one byte to spare at their end.
-inline std::uint32_t LoadPacked(const std::uint8_t* pixel) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, pixel, 4);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-    return v & 0xFFFFFFu;
-}
-
-// Unpacks `count` kept pixels of three bytes into the back buffer's RGB888;
-// `limit` is the end of the picture's pixels, up to which the bytes that
-// follow the last pixel may be read.
-void UnpackPixels(const std::uint8_t* from, std::size_t count, std::uint32_t* out, const std::uint8_t* limit);
 
 // Loads a BMP file into a picture of SDL's pixel format `format` (RGB888
 // when 0). colourKey: the colour of the top-left pixel is see-through.
