@@ -11,6 +11,7 @@
 // a dense stand-in written here (ten instruments, chords in eighths).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -27,6 +28,7 @@
 #include "tests/core/smf_fixture.h"
 #include "tests/files.h"
 #include "tests/temp_folder.h"
+#include "platform/linux/fluid_engine.h"
 #include "platform/linux/fluid_midi_player.h"
 #include "platform/linux/linux_platform.h"
 
@@ -229,6 +231,11 @@ void BM_PlayerCalls(benchmark::State& state) {
     gw::LinuxPlatform platform(1, argv);
     gw::FluidPlayerOptions options;
     options.soundfont = gw::FindSoundfont();
+    // The synthesizer of the music module, made here: the module lies
+    // beside the program, not beside the benchmarks.
+    options.makeEngine = [](const std::string& soundfont, std::string& error) -> std::unique_ptr<gw::SynthEngine> {
+        return gw::FluidEngine::Create(soundfont, error);
+    };
     auto player = gw::CreateFluidMidiPlayer([&platform](const std::string& path) { return platform.ResolvePath(path); },
                                             options);
 
@@ -264,22 +271,37 @@ void BM_PlayerCalls(benchmark::State& state) {
 BENCHMARK(BM_PlayerCalls)->Unit(benchmark::kMillisecond)->Iterations(28);
 
 // Resident memory of the process with the soundfont loaded and 30 s of
-// every tune played, with samples loaded on demand or all at once.
+// every tune played, with samples loaded on demand or all at once. Where it
+// goes: rss_engine_mb is the engine before any tune (the synthesizer and
+// the soundfont's instruments, without samples when they load on demand),
+// largest_tune_mb the most that one tune's samples add to it. Between
+// tunes the engine stops, and the memory it let go is given back to the
+// system (malloc_trim), so that each tune is measured on its own.
 void BM_Memory(benchmark::State& state, bool dynamicSamples) {
     double before = RssMegabytes();
     double after = 0;
+    double engineRss = 0;
+    double largestTune = 0;
     for (auto _ : state) {
         auto engine = MakeEngine(state, dynamicSamples);
         if (!engine) return;
+        malloc_trim(0);
+        engineRss = RssMegabytes();
         std::vector<float> block(1024 * 2);
         for (const Bytes& tune : Tunes()) {
+            engine->Stop();
+            malloc_trim(0);
+            const double base = RssMegabytes();
             engine->Start(tune);
             for (int b = 0; b < 30 * gw::kSampleRate / 1024; ++b) engine->RenderFloat(block.data(), 1024);
+            largestTune = std::max(largestTune, RssMegabytes() - base);
         }
         after = RssMegabytes();
     }
     state.counters["rss_mb"] = after;
     state.counters["rss_before_mb"] = before;
+    state.counters["rss_engine_mb"] = engineRss;
+    state.counters["largest_tune_mb"] = largestTune;
 }
 BENCHMARK_CAPTURE(BM_Memory, dynamic, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Memory, whole, false)->Unit(benchmark::kMillisecond)->Iterations(1);

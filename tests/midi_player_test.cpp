@@ -18,6 +18,7 @@
 #include "tests/core/smf_fixture.h"
 #include "tests/files.h"
 #include "tests/temp_folder.h"
+#include "platform/linux/fluid_engine.h"
 #include "platform/linux/fluid_midi_player.h"
 #include "platform/linux/linux_platform.h"
 
@@ -279,6 +280,12 @@ Wav ReadWav(const fs::path& path, bool growing = false) {
 
 // ---- the player --------------------------------------------------------------------------------
 
+// The tests make the synthesizer themselves: the program's music module
+// lies beside the program, not beside the tests.
+std::unique_ptr<SynthEngine> MakeFluidEngine(const std::string& soundfont, std::string& error) {
+    return FluidEngine::Create(soundfont, error);
+}
+
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 class MidiPlayerTest : public ::testing::Test {
@@ -293,6 +300,7 @@ protected:
         FluidPlayerOptions o;
         o.soundfont = FindSoundfont();
         o.audioFile = wavPath_.string();
+        o.makeEngine = MakeFluidEngine;
         return o;
     }
 
@@ -635,6 +643,32 @@ TEST_F(MidiPlayerTest, LoadsTheSoundfontOnTheFirstPlay) {
     EXPECT_NE(err.find("damaged.sf2 cannot be loaded"), std::string::npos) << err;
 }
 
+// The synthesizer comes from the music module, looked for only where the
+// program's modules lie: without it (here, beside the tests) the player
+// says so in one line at the first Play and goes on silently on the clock.
+TEST_F(MidiPlayerTest, WithoutTheMusicModuleRunsSilentlyAndSaysWhy) {
+    if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    std::string tune = Fixture("chord.mid", Chord(0.3));
+    FluidPlayerOptions options = WavOptions();
+    options.makeEngine = nullptr;
+    testing::internal::CaptureStderr();
+    auto player = CreateFluidMidiPlayer(paths_, options);
+    player->Play(tune, 0, -1);
+    EXPECT_TRUE(player->IsPlaying());
+    auto took = TimeUntilSilent(*player, 5s);
+    EXPECT_LT(took.count(), 1.0);
+    player.reset();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("music is silent: the synthesizer cannot be started: its module gravewaltz-music.so is not "
+                       "installed (looked for "),
+              std::string::npos)
+        << err;
+    Wav wav = ReadWav(wavPath_);
+    ASSERT_TRUE(wav.valid);
+    EXPECT_EQ(wav.Peak(0, wav.Seconds()), 0);
+}
+
 // The sound device path: SDL's dummy driver stands in for a sound card (it
 // pulls audio at the real rate), and a driver that does not exist stands
 // for a machine without sound.
@@ -643,6 +677,7 @@ TEST_F(MidiPlayerTest, SoundDeviceOrSilence) {
     std::string tune = Fixture("chord.mid", Chord(0.5));
     FluidPlayerOptions options;
     options.soundfont = FindSoundfont();
+    options.makeEngine = MakeFluidEngine;
     struct Case {
         const char* driver;
         int lines;

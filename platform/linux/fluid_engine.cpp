@@ -3,14 +3,10 @@
 #include "platform/linux/fluid_engine.h"
 
 #include <fluidsynth.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-
-#include "platform/linux/sound_logs.h"
+#include <mutex>
 
 namespace gw {
 
@@ -25,28 +21,41 @@ constexpr double kLimiterReleaseSeconds = 0.25;
 constexpr int kMidiChannels = 16;
 constexpr int kHoldChannels = 16;
 
-}  // namespace
+std::mutex g_fluidLogMutex;
+std::string g_fluidLastError;
 
-bool FluidEngine::CheckSoundfont(const std::string& soundfont, std::string& error) {
-    QuietFluidLog();
-    if (soundfont.empty()) {
-        error = "no General MIDI soundfont is installed (package fluid-soundfont-gm; or set GRAVEWALTZ_SOUNDFONT)";
-        return false;
+void FluidLog(int level, const char* message, void*) {
+    if (level <= FLUID_ERR && message) {
+        std::lock_guard lock(g_fluidLogMutex);
+        g_fluidLastError = message;
     }
-    if (access(soundfont.c_str(), R_OK) != 0) {
-        error = "soundfont " + soundfont + " cannot be read (" + std::strerror(errno) + ")";
-        return false;
-    }
-    if (!fluid_is_soundfont(soundfont.c_str())) {
-        error = "soundfont " + soundfont + " is not a SoundFont 2 file";
-        return false;
-    }
-    return true;
 }
+
+// From the first call on (in any thread, any number of times) FluidSynth's
+// messages are kept instead of printed.
+void QuietFluidLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+            fluid_set_log_function(level, FluidLog, nullptr);
+        }
+    });
+}
+
+std::string TakeFluidError() {
+    std::lock_guard lock(g_fluidLogMutex);
+    std::string e;
+    e.swap(g_fluidLastError);
+    return e;
+}
+
+}  // namespace
 
 std::unique_ptr<FluidEngine> FluidEngine::Create(const std::string& soundfont, std::string& error,
                                                  bool dynamicSamples) {
-    if (!CheckSoundfont(soundfont, error)) return nullptr;
+    // The player has looked at the soundfont's header (CheckSoundfont);
+    // loading it tells the rest.
+    QuietFluidLog();
     std::unique_ptr<FluidEngine> e(new FluidEngine);
     e->settings_ = new_fluid_settings();
     if (!e->settings_) {
@@ -217,6 +226,8 @@ bool FluidEngine::NoteHeld() {
     }
     return false;
 }
+
+std::string FluidEngine::TakeError() { return TakeFluidError(); }
 
 void FluidEngine::RenderS16(std::int16_t* out, int frames) {
     // Rendered as float and rounded here: FluidSynth's own 16-bit output

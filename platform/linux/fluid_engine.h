@@ -1,6 +1,7 @@
 // The Linux player's synthesizer: FluidSynth with a General MIDI soundfont
 // and its file player, rendering into memory (audio_format.h); the player
-// (fluid_midi_player.h) carries the sound out.
+// (fluid_midi_player.h) carries the sound out. It is built into the music
+// module (synth_engine.h), which alone links FluidSynth.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 
 #include "components/smf_info.h"
 #include "platform/linux/audio_format.h"
+#include "platform/linux/synth_engine.h"
 
 typedef struct _fluid_hashtable_t fluid_settings_t;
 typedef struct _fluid_synth_t fluid_synth_t;
@@ -29,17 +31,14 @@ constexpr double kFluidGain = 0.27;
 // Synthesizer, soundfont and file player. Not thread-safe: the owner
 // serializes every call, rendering included, except Prepare and Playing
 // (see there).
-class FluidEngine {
+class FluidEngine final : public SynthEngine {
 public:
-    // Whether the soundfont can be loaded, as far as its header tells
-    // (without reading it); `error` says why not.
-    static bool CheckSoundfont(const std::string& soundfont, std::string& error);
     // Loads the soundfont (samples on demand). Null with `error` set when
     // the synthesizer cannot be made or the soundfont cannot be loaded.
     // `dynamicSamples` false reads every sample at once (for comparison).
     static std::unique_ptr<FluidEngine> Create(const std::string& soundfont, std::string& error,
                                                bool dynamicSamples = true);
-    ~FluidEngine();
+    ~FluidEngine() override;
     FluidEngine(const FluidEngine&) = delete;
     FluidEngine& operator=(const FluidEngine&) = delete;
 
@@ -49,13 +48,13 @@ public:
     // lies. Only after Stop and before the Start of that very file;
     // may run while another thread renders (FluidSynth's own lock covers
     // it, and no file player runs then to contend for that lock).
-    void Prepare(const SmfInfo& info);
+    void Prepare(const SmfInfo& info) override;
     // Starts a checked MIDI file from its start, ending whatever played.
     // Prepares it first unless Prepare was called since the last Stop.
-    bool Start(const std::vector<std::uint8_t>& smf);
+    bool Start(const std::vector<std::uint8_t>& smf) override;
     // Ends the file at once: the player is dropped and every voice cut, and
     // the instruments' samples are let go.
-    void Stop();
+    void Stop() override;
     // True from a Start until the tune has been heard to its end: its last
     // note has started and its sound has died away (no voice is left, or
     // every note is released and the output has fallen below kSilence), or
@@ -65,15 +64,19 @@ public:
     // rest) are not waited for: they cannot be heard. Decided by the
     // rendering, block by block; the one call that any thread may make at
     // any time.
-    bool Playing() const { return playing_.load(std::memory_order_acquire); }
+    bool Playing() const override { return playing_.load(std::memory_order_acquire); }
     // True once the file player has passed the file's last event (its last
     // notes may still ring).
     bool EventsDone();
 
     // Renders interleaved stereo frames; this is also what moves the file
     // player on, so the sequencing runs in the rendering thread.
-    void RenderFloat(float* out, int frames);
-    void RenderS16(std::int16_t* out, int frames);
+    void RenderFloat(float* out, int frames) override;
+    void RenderS16(std::int16_t* out, int frames) override;
+    // FluidSynth writes its own errors to stderr; from the first Create on
+    // they are kept instead of printed: the last one, for the player to
+    // quote.
+    std::string TakeError() override;
 
     // Output level (of full scale) below which a released note is no longer
     // heard: -60 dB.

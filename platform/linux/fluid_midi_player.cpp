@@ -49,6 +49,7 @@
 #include "components/smf_info.h"
 #include "components/whole_file.h"
 #include "platform/linux/audio_format.h"
+#include "platform/linux/module_loader.h"
 #include "platform/linux/sound_logs.h"
 #include "platform/linux/wav_writer.h"
 
@@ -86,13 +87,15 @@ bool ReadTuneFile(const std::string& file, std::vector<std::uint8_t>& bytes, std
 class FluidMidiPlayer final : public MidiPlayer {
 public:
     FluidMidiPlayer(MidiPathResolver resolve, const FluidPlayerOptions& options)
-        : resolve_(std::move(resolve)), soundfont_(options.soundfont) {
-        // Only the soundfont's header is looked at here: the synthesizer,
-        // the soundfont's instruments and the sound device come with the
-        // first Play, on the player's thread, so that a saver whose music
-        // is off holds none of them.
+        : resolve_(std::move(resolve)),
+          soundfont_(options.soundfont),
+          makeEngine_(options.makeEngine ? options.makeEngine : LoadSynthEngine) {
+        // Only the soundfont's header is looked at here: the synthesizer
+        // (and with it FluidSynth's libraries), the soundfont's instruments
+        // and the sound device come with the first Play, on the player's
+        // thread, so that a saver whose music is off holds none of them.
         std::string why;
-        canSound_ = FluidEngine::CheckSoundfont(options.soundfont, why);
+        canSound_ = CheckSoundfont(options.soundfont, why);
         if (!options.audioFile.empty()) {
             // The WAV file is written even without a soundfont (it then
             // holds silence), so that it always shows what was heard.
@@ -154,7 +157,7 @@ public:
     bool IsPlaying() override {
         if (!thread_->Playing()) return false;
         auto now = Clock::now();
-        const FluidEngine* engine = live_.load(std::memory_order_acquire);
+        const SynthEngine* engine = live_.load(std::memory_order_acquire);
         if (engine ? !engine->Playing() : now >= tailEnds_) {
             thread_->Over();
             return false;
@@ -207,7 +210,7 @@ private:
             started = engine_->Start(bytes);
         }
         if (!started) {
-            std::string why = TakeFluidError();
+            std::string why = engine_->TakeError();
             return Refuse(file, "was refused by the synthesizer" + (why.empty() ? "" : ": " + why));
         }
         stalled_ = now + length + kStalled;
@@ -222,7 +225,7 @@ private:
         woken_ = true;
         if (!canSound_) return;
         std::string why;
-        std::unique_ptr<FluidEngine> engine = FluidEngine::Create(soundfont_, why);
+        std::unique_ptr<SynthEngine> engine = makeEngine_(soundfont_, why);
         // The device opens paused: its callback runs only once a tune has
         // set it going, by which time the engine is in place.
         if (engine && !wav_ && !OpenDevice(why)) engine.reset();
@@ -289,12 +292,13 @@ private:
 
     MidiPathResolver resolve_;
     const std::string soundfont_;
+    const SynthEngineFactory makeEngine_;
     bool canSound_ = false;  // the soundfont looked usable and the output opened
     bool woken_ = false;     // the player's thread only: the first Play came
     std::mutex mutex_;  // serializes engine_ calls between the player's and the rendering thread
-    std::unique_ptr<FluidEngine> engine_;  // null: silent, the clock stands in
+    std::unique_ptr<SynthEngine> engine_;  // null: silent, the clock stands in
     // The engine once the first Play made it, for the user-interface thread.
-    std::atomic<const FluidEngine*> live_{nullptr};
+    std::atomic<const SynthEngine*> live_{nullptr};
     std::unique_ptr<AlsaQuiet> alsaQuiet_;
     SDL_AudioDeviceID device_ = 0;
     std::unique_ptr<WavWriter> wav_;
@@ -310,6 +314,25 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<SynthEngine> LoadSynthEngine(const std::string& soundfont, std::string& error) {
+    using Create = SynthEngine* (*)(const std::string&, std::string&);
+    struct Entry {
+        Create create = nullptr;
+        std::string why;
+    };
+    // Looked for once, by whichever player's thread comes first.
+    static const Entry entry = [] {
+        Entry e;
+        e.create = reinterpret_cast<Create>(LoadModuleEntry("gravewaltz-music.so", "gw_create_synth_engine", e.why));
+        return e;
+    }();
+    if (entry.create == nullptr) {
+        error = "the synthesizer cannot be started: " + entry.why;
+        return nullptr;
+    }
+    return std::unique_ptr<SynthEngine>(entry.create(soundfont, error));
+}
 
 FluidPlayerOptions FluidPlayerOptionsFromEnvironment() {
     FluidPlayerOptions options;

@@ -3,11 +3,12 @@
 //
 // Pieces, from the bottom up:
 //   audio_format.h     - the rendered format: rate, channels, block size;
-//   sound_logs.h       - FluidSynth's and ALSA's logs kept off stderr;
+//   sound_logs.h       - ALSA's log kept off stderr;
 //   soundfont_search.h - FindSoundfont, the soundfont the player uses;
-//   fluid_engine.h     - FluidEngine: synthesizer + soundfont + fluid_player,
+//   synth_engine.h     - SynthEngine: synthesizer + soundfont + file player,
 //                        without output; its calls must be serialized by
-//                        the owner;
+//                        the owner; FluidEngine (fluid_engine.h) in the
+//                        music module, loaded by the first Play;
 //   wav_writer.h       - WavWriter: the real-time WAV file output;
 //   CreateFluidMidiPlayer - the MidiPlayer the saver uses.
 #pragma once
@@ -17,8 +18,8 @@
 #include <string>
 
 #include "components/midi_player.h"
-#include "platform/linux/fluid_engine.h"
 #include "platform/linux/soundfont_search.h"
+#include "platform/linux/synth_engine.h"
 
 namespace gw {
 
@@ -27,6 +28,7 @@ struct FluidPlayerOptions {
     std::string soundfont;   // empty: no soundfont, silent
     std::string audioFile;   // non-empty: write the music to this WAV file
                              // instead of the sound device
+    SynthEngineFactory makeEngine;  // empty: the music module's (LoadSynthEngine)
 };
 
 // Options from the environment: GRAVEWALTZ_SOUNDFONT, GRAVEWALTZ_AUDIO_FILE.

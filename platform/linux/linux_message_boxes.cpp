@@ -1,6 +1,7 @@
 // The message boxes of the Linux back end: every message goes to stderr, and
 // where a display can be reached it is also shown in a box of its own
-// (x11_message_box.cpp; on Wayland without X, sdl_message_box.cpp), unless
+// (x11_message_box.cpp; on Wayland without X, sdl_message_box.cpp; both in
+// the message box module, message_box_module.h), unless
 // GRAVEWALTZ_MESSAGE_BOX=stderr.
 #include <SDL.h>
 
@@ -10,9 +11,9 @@
 #include <string>
 
 #include "platform/linux/linux_platform_impl.h"
+#include "platform/linux/message_box_module.h"
+#include "platform/linux/module_loader.h"
 #include "platform/linux/sdl_outputs.h"
-#include "platform/linux/sdl_message_box.h"
-#include "platform/linux/x11_message_box.h"
 
 namespace gw {
 
@@ -23,6 +24,20 @@ bool HasDisplay() {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (display && *display) || (wayland && *wayland);
+}
+
+// Shows the box from its module, loaded by the first box. When the module
+// cannot be had, one line says so (the message itself is on stderr).
+void ShowBox(const std::string& text, const std::string& title, MessageIcon icon, bool onX) {
+    using Show = bool (*)(const std::string&, const std::string&, MessageIcon, bool);
+    static std::string why;
+    static const Show show = reinterpret_cast<Show>(
+        LoadModuleEntry("gravewaltz-message-box.so", "gw_show_message_box", why));
+    if (show == nullptr) {
+        std::fprintf(stderr, "gravewaltz: the message box cannot be shown: %s\n", why.c_str());
+        return;
+    }
+    show(text, title, icon, onX);
 }
 
 }  // namespace
@@ -57,11 +72,7 @@ void LinuxPlatform::MessageBox(const std::string& text, const std::string& title
     const MessageIcon icon = (flags & msgbox::kIconCritical)      ? MessageIcon::Critical
                              : (flags & msgbox::kIconInformation) ? MessageIcon::Information
                                                                   : MessageIcon::Plain;
-    if (onX) {
-        ShowX11MessageBox(plain, title, icon);
-    } else if (impl_->InitVideo()) {
-        ShowSdlMessageBox(plain, title, icon);
-    }
+    if (onX || impl_->InitVideo()) ShowBox(plain, title, icon, onX);
 }
 
 }  // namespace gw

@@ -24,12 +24,5 @@ set_target_properties(gw_setup_module PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_link_options(gw_setup_module PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
 
-# Where the installed program finds it: the package's own folder of
-# private programs, relative to the folder of the program (as the data
-# folder). Not a folder of shared libraries: no linker cache is to know it.
-set(GW_SETUP_MODULE_DEST "${CMAKE_INSTALL_LIBEXECDIR}/gravewaltz")
-file(RELATIVE_PATH gw_setup_module_rel "/${CMAKE_INSTALL_BINDIR}" "/${GW_SETUP_MODULE_DEST}/gravewaltz-setup.so")
+# Found as every module of the program (module_loader.h).
 target_sources(gw_platform_linux PRIVATE ${CMAKE_CURRENT_LIST_DIR}/setup_module.cpp)
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/setup_module.cpp PROPERTIES
-  COMPILE_DEFINITIONS "GW_SETUP_MODULE_FROM_PROGRAM=\"${gw_setup_module_rel}\"")
-target_link_libraries(gw_platform_linux PRIVATE ${CMAKE_DL_LIBS})

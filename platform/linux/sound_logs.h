@@ -1,17 +1,8 @@
-// The sound libraries' own logs, kept off stderr: the player reports every
-// fault in one line of its own.
+// ALSA's own log, kept off stderr: the player reports every fault in one
+// line of its own (FluidSynth's log: FluidEngine::TakeError).
 #pragma once
 
-#include <string>
-
 namespace gw {
-
-// FluidSynth writes its own errors to stderr. From the first call on (in any
-// thread, any number of times) its messages are kept instead of printed:
-// the last error, for the player to quote.
-void QuietFluidLog();
-// The last error FluidSynth logged since the previous call; empty if none.
-std::string TakeFluidError();
 
 // When SDL falls back to ALSA on a machine without a sound card, libasound
 // prints a dozen lines of its configuration errors. It is the same library

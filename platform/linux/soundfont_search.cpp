@@ -4,7 +4,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace gw {
 
@@ -17,6 +21,25 @@ std::string FindSoundfont() {
         if (access(candidate, R_OK) == 0) return candidate;
     }
     return {};
+}
+
+bool CheckSoundfont(const std::string& soundfont, std::string& error) {
+    if (soundfont.empty()) {
+        error = "no General MIDI soundfont is installed (package fluid-soundfont-gm; or set GRAVEWALTZ_SOUNDFONT)";
+        return false;
+    }
+    if (access(soundfont.c_str(), R_OK) != 0) {
+        error = "soundfont " + soundfont + " cannot be read (" + std::strerror(errno) + ")";
+        return false;
+    }
+    char header[12] = {};
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(soundfont.c_str(), "rb"), std::fclose);
+    if (!file || std::fread(header, 1, sizeof header, file.get()) != sizeof header ||
+        std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "sfbk", 4) != 0) {
+        error = "soundfont " + soundfont + " is not a SoundFont 2 file";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace gw

@@ -121,8 +121,9 @@ gw_plus() { awk -v a="$1" -v b="$2" 'BEGIN {print a + b}'; }
 gw_mean() { convert "$5" -crop "$3x$4+$1+$2" +repage -colorspace Gray -format '%[fx:int(255*mean)]' info:; }
 
 # gw_maps_lean PID: the running program maps none of the libraries that
-# only the settings dialog (GTK) or only the tools (SDL_image) need.
-gw_maps_lean() { ! grep -qE '/lib(gtk-3|gdk-3|gdk_pixbuf|atk-1|SDL2_image)[^/]*\.so' "/proc/$1/maps"; }
+# only the settings dialog (GTK), only a message box (Pango, cairo) or only
+# the tools (SDL_image) need.
+gw_maps_lean() { ! grep -qE '/lib(gtk-3|gdk-3|gdk_pixbuf|atk-1|SDL2_image|pango|cairo)[^/]*\.so' "/proc/$1/maps"; }
 
 gw_check() {  # gw_check "what" command...
   local what=$1; shift

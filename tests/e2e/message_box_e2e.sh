@@ -53,4 +53,15 @@ for depth in 16 24; do
   check_box "$depth" Gravewaltz
 done
 
+# The box lies in a module of its own: the program alone, without it, still
+# tells the damaged setting's error on stderr, says in one line why no box
+# shows, and ends.
+mkdir -p "$GW_TMP/alone"
+cp "$GW" "$GW_TMP/alone/gravewaltz"
+"$GW_TMP/alone/gravewaltz" /s >"$GW_TMP/alone.log" 2>&1 &
+SAVER=$!
+gw_check "without its module: the program ends" gw_wait_end "$SAVER" 10
+gw_check "with the error on stderr" grep -q 'The stored value of MouseSen ("abc") is not a number' "$GW_TMP/alone.log"
+gw_check "and why no box shows" grep -q "the message box cannot be shown: its module gravewaltz-message-box.so is not installed" "$GW_TMP/alone.log"
+
 gw_finish

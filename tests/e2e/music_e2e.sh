@@ -42,7 +42,8 @@ smf() {
 
 # run_saver WAV SECONDS [KEYS_AT...]: runs the saver recording into WAV;
 # KEYS_AT are "second:key" pairs, a second of the recording each; ends it
-# with a key. Where in the recording each key came is in marks.
+# with a key. Where in the recording each key came is in marks; what the
+# saver mapped right before its end is in $GW_TMP/maps.
 run_saver() {
   local wav=$1 seconds=$2; shift 2
   rm -f "$wav"
@@ -54,6 +55,7 @@ run_saver() {
   for event in "$@" "$seconds:x"; do
     local at=${event%%:*} key=${event#*:}
     gw_wait_wav "$wav" "$at"
+    [ "$event" = "$seconds:x" ] && cp "/proc/$saver/maps" "$GW_TMP/maps"
     xdotool key "$key"
     marks+=("$(gw_wav_seconds "$wav")")
   done
@@ -65,6 +67,16 @@ run_saver "$wav" 10
 gw_check "ten seconds of saver leave a WAV file" test -s "$wav"
 level=$(gw_peak "$wav" 2 8)
 gw_check "with music in it (peak $level)" gw_loud "$level"
+gw_check "played by FluidSynth from the music module" grep -q '/libfluidsynth\.so' "$GW_TMP/maps"
+
+# With the music off the saver never loads the music module: it maps none
+# of FluidSynth's libraries, and records silence.
+sed -i 's/^Sound=1$/Sound=0/' "$(gw_settings_file)"
+run_saver "$wav" 4
+level=$(gw_peak "$wav" 0 4)
+gw_check "the music off keeps it silent (peak $level)" gw_quiet "$level"
+gw_check "and maps no FluidSynth" test "$(grep -cE '/(libfluidsynth|gravewaltz-music)\.so' "$GW_TMP/maps")" -eq 0
+sed -i 's/^Sound=0$/Sound=1/' "$(gw_settings_file)"
 
 mkdir -p "$XDG_CONFIG_HOME/Spookreel"
 sed -i 's/^MIDI\([1-7]\)=1$/MIDI\1=0/' "$(gw_settings_file)"

@@ -54,7 +54,8 @@ for file in usr/bin/gravewaltz \
             usr/share/gravewaltz/art/banner.png usr/share/gravewaltz/art/icon.png \
             usr/share/xscreensaver/config/gravewaltz.xml usr/share/man/man6/gravewaltz.6.gz \
             usr/share/applications/gravewaltz-settings.desktop \
-            usr/share/doc/gravewaltz/copyright usr/libexec/gravewaltz/gravewaltz-setup.so; do
+            usr/share/doc/gravewaltz/copyright usr/libexec/gravewaltz/gravewaltz-setup.so \
+            usr/libexec/gravewaltz/gravewaltz-music.so usr/libexec/gravewaltz/gravewaltz-message-box.so; do
   gw_check "the package holds /$file" test -s "$root/$file"
 done
 gw_check "and no shared library folder of its own" test ! -e "$root/usr/lib/gravewaltz"
@@ -100,12 +101,18 @@ if unshare -m true 2>/dev/null; then
   echo "the build tree is hidden in a mount namespace"
 fi
 gw_display 1024x768x24
-env -u GRAVEWALTZ_DRIVE_C "${hide[@]}" "$elsewhere/usr/bin/gravewaltz" /s >"$GW_TMP/saver.log" 2>&1 &
+env -u GRAVEWALTZ_DRIVE_C GRAVEWALTZ_AUDIO_FILE="$GW_TMP/unpacked.wav" "${hide[@]}" "$elsewhere/usr/bin/gravewaltz" /s \
+  >"$GW_TMP/saver.log" 2>&1 &
 saver=$!
 gw_wait_ready "$saver"
 sleep 1.5
 gw_check "the unpacked program runs" gw_alive "$saver"
-gw_check "and maps no GTK nor SDL_image" gw_maps_lean "$saver"
+# The music module comes from the unpacked package's own folder.
+gw_wait_wav "$GW_TMP/unpacked.wav" 4
+level=$(gw_peak "$GW_TMP/unpacked.wav" 2 2)
+gw_check "and plays its music (peak $level)" gw_loud "$level"
+gw_check "with the unpacked music module" grep -qF "$elsewhere/usr/libexec/gravewaltz/gravewaltz-music.so" "/proc/$saver/maps"
+gw_check "and maps no GTK, Pango nor SDL_image" gw_maps_lean "$saver"
 import -window root "$GW_TMP/scene.png"
 gw_check "and draws the scene" test "$(gw_mean 0 0 1024 768 "$GW_TMP/scene.png")" -ge 20
 gw_check "with every picture found" test -z "$(grep 'cannot load picture' "$GW_TMP/saver.log")"

@@ -17,7 +17,7 @@ gw_check "the host window exists" test -n "$host"
 preview=$!
 sleep 1.5
 gw_check "the preview runs while its host is there" gw_alive "$preview"
-gw_check "the preview maps no GTK nor SDL_image" gw_maps_lean "$preview"
+gw_check "the preview maps no GTK, Pango nor SDL_image" gw_maps_lean "$preview"
 child=$(xwininfo -children -id "$host" | awk '/"Preview"/ {print $1; exit}')
 gw_check "a child window titled Preview sits in the host" test -n "$child"
 if [ -n "$child" ]; then

@@ -18,7 +18,7 @@ for screen in 1024x768x24 1920x1080x24 1024x768x16; do
   saver=$!
   gw_wait_ready "$saver"
   sleep 1.5
-  gw_check "$screen: the saver maps no GTK nor SDL_image" gw_maps_lean "$saver"
+  gw_check "$screen: the saver maps no GTK, Pango nor SDL_image" gw_maps_lean "$saver"
   gw_two_shots "$GW_TMP/a.png" "$GW_TMP/b.png"
   gw_check "$screen: the saver runs" gw_alive "$saver"
   w=${screen%%x*}; rest=${screen#*x}; h=${rest%%x*}

@@ -24,7 +24,7 @@ file(RELATIVE_PATH gw_hack_target "/${GW_XSCREENSAVER_HACK_DIR}" "/${CMAKE_INSTA
 file(CREATE_LINK "${gw_hack_target}" "${gw_dist_out}/gravewaltz" SYMBOLIC)
 
 install(TARGETS gravewaltz RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS gw_setup_module LIBRARY DESTINATION ${GW_SETUP_MODULE_DEST})
+install(TARGETS gw_setup_module gw_music_module gw_message_box_module LIBRARY DESTINATION ${GW_MODULE_DEST})
 install(DIRECTORY ${GW_DRIVE_C}/ DESTINATION ${GW_DATA_DEST}/drive_c)
 install(FILES ${CMAKE_BINARY_DIR}/art/banner.png ${CMAKE_BINARY_DIR}/art/icon.png DESTINATION ${GW_DATA_DEST}/art)
 install(FILES "${gw_dist}/gravewaltz.xml" DESTINATION ${GW_XSCREENSAVER_CONFIG_DIR})
