@@ -234,7 +234,8 @@ public:
 };
 
 // Factories of the Windows components (each in its own source file).
-std::unique_ptr<MidiPlayer> CreateMciMidiPlayer(Platform& platform);
+// The MCI player reads only the clock (its tune's start).
+std::unique_ptr<MidiPlayer> CreateMciMidiPlayer(PlatformClock& clock);
 // The settings dialog, laid out for `dpi` pixels per inch (0: the screen's).
 std::unique_ptr<SetupView> CreateWin32SetupView(WindowsPlatform& platform, int dpi = 0);
 
