@@ -350,15 +350,20 @@ public:
 // marked "default" need not be implemented: a back end without that
 // feature inherits the behaviour stated there, once, here. Every other
 // call is pure, and each back end states how it maps it.
-class Platform : public PlatformStartUp,
-                 public PlatformWindows,
-                 public PlatformDisplay,
-                 public PlatformSystem,
-                 public PlatformLoop,
-                 public PlatformClock,
-                 public PlatformStore,
-                 public PlatformPictures,
-                 public PlatformComponents {
+//
+// The concerns are virtual bases, so that a back end can implement each in
+// a small class of its own (deriving virtually from that one concern) and
+// assemble its Platform from those classes: their calls are the final
+// ones, and no back end restates the whole list.
+class Platform : public virtual PlatformStartUp,
+                 public virtual PlatformWindows,
+                 public virtual PlatformDisplay,
+                 public virtual PlatformSystem,
+                 public virtual PlatformLoop,
+                 public virtual PlatformClock,
+                 public virtual PlatformStore,
+                 public virtual PlatformPictures,
+                 public virtual PlatformComponents {
 public:
     ~Platform() override = default;
 };

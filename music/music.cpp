@@ -42,7 +42,7 @@ void MidiSounds(const MusicContext& music) {
     } else if (flag == 0) {
         f.MidiIndex = NextPlace(f.MidiIndex);
     }
-    music.platform.SetTimerEnabled(f.TimerMidi, true);
+    music.loop.SetTimerEnabled(f.TimerMidi, true);
 }
 
 void TimerMidiTick(const MusicContext& music) {
@@ -51,13 +51,13 @@ void TimerMidiTick(const MusicContext& music) {
     // One instance plays for all screens; the others keep polling, so that
     // one of them goes on with the playlist once the player has gone.
     std::int16_t position = f.MidiIndex;
-    if (!music.platform.TakeMusicRole(position)) return;
+    if (!music.store.TakeMusicRole(position)) return;
     if (position >= 0 && position <= 7) f.MidiIndex = position;
     ++f.MidiIndex;
     if (f.MidiIndex == 8) f.MidiIndex = 1;
     MidiSoundsCheckedNext(music);
     MidiSounds(music);
-    music.platform.RecordMusicPosition(f.MidiIndex);
+    music.store.RecordMusicPosition(f.MidiIndex);
 }
 
 void Timer2Tick(const MusicContext& music) {
@@ -66,7 +66,7 @@ void Timer2Tick(const MusicContext& music) {
     ++f.SoundOffCount;
     if (f.SoundOffCount >= f.SoundOffLimit) {
         music.player.Stop();
-        music.platform.SetTimerEnabled(f.TimerMidi, false);
+        music.loop.SetTimerEnabled(f.TimerMidi, false);
     }
     if (f.SoundOffCount > kCountWraps) f.SoundOffCount = 0;
 }

@@ -1,8 +1,8 @@
 // The saver's music: the playlist of up to seven tunes, polled every 1200 ms,
 // and the count that switches the music off after the chosen number of
 // minutes. The fields are the saver window's music fields (Form1 holds them);
-// the procedures act on them through the window's player, platform and
-// settings record.
+// the procedures act on them through the window's player, the platform's
+// loop and store, and the settings record.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,8 @@ struct MusicContext {
     const SettingsRecord& settings;
     const std::string& assetFolder;
     MidiPlayer& player;
-    Platform& platform;
+    PlatformLoop& loop;    // the playlist poll's timer
+    PlatformStore& store;  // the music role and the position left behind
 };
 
 // Sets SoundOffLimit from the chosen minutes.

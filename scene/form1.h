@@ -147,7 +147,7 @@ private:
     void MoveGhost(const std::string& slot, GhostPosition position, GhostStep step);
     [[noreturn]] void RefuseDisplay(const std::string& message);
     SpriteId Spr(const std::string& slot) const;
-    MusicContext Music() { return {*this, Settings, AssetFolder, *player_, platform_}; }
+    MusicContext Music() { return {*this, Settings, AssetFolder, *player_, platform_, platform_}; }
 
     Platform& platform_;
     OtherForms& others_;

@@ -26,13 +26,13 @@ bool TryLock(int& fd, const std::string& name) {
 
 }  // namespace
 
-bool LinuxPlatform::Impl::InPreviewPane() {
+bool LinuxState::InPreviewPane() {
     if (saverWindow != SaverWindow::Foreign || foreignWindow == 0) return false;
     if (previewPane < 0) previewPane = SmallerThanItsScreen(foreignWindow) ? 1 : 0;
     return previewPane == 1;
 }
 
-bool LinuxPlatform::PreviousInstance() {
+bool LinuxStartUp::PreviousInstance() {
     // A lock on a file in the user's own runtime folder, held until the
     // process ends, however it ends. Only the full-screen saver takes it,
     // not a preview in xscreensaver's settings.
@@ -47,7 +47,7 @@ bool LinuxPlatform::PreviousInstance() {
     return true;
 }
 
-bool LinuxPlatform::TakeMusicRole(std::int16_t& position) {
+bool LinuxStore::TakeMusicRole(std::int16_t& position) {
     if (impl_->InPreviewPane()) return false;
     if (impl_->musicRole) return true;
     // One player per user and display, however the display is named (all
@@ -71,7 +71,7 @@ bool LinuxPlatform::TakeMusicRole(std::int16_t& position) {
     return true;
 }
 
-void LinuxPlatform::RecordMusicPosition(std::int16_t position) {
+void LinuxStore::RecordMusicPosition(std::int16_t position) {
     if (!impl_->musicRole) return;
     // A position that cannot be written only means that the next player
     // starts the playlist from the top.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "components/whole_file.h"
+#include "platform/linux/linux_platform.h"
 
 namespace gw {
 
@@ -555,6 +556,18 @@ StoreWrite KeyFileStore::Set(const std::string& app, const std::string& section,
     }
     if (!ok) return cannot(path, error);
     return {};
+}
+
+// ---- the back end's store ----------------------------------------------------------
+
+std::string LinuxStore::GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                                   const std::string& def) {
+    return keyFile_.Get(app, section, key, def);
+}
+
+std::string LinuxStore::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                                    const std::string& value) {
+    return keyFile_.Set(app, section, key, value).problem;
 }
 
 }  // namespace gw

@@ -42,14 +42,14 @@ void ShowBox(const std::string& text, const std::string& title, MessageIcon icon
 
 }  // namespace
 
-void LinuxPlatform::ChangePassword(WindowHandle) {
+void LinuxSystem::ChangePassword(WindowHandle) {
     MessageBox(
         "The screen is locked with your account's own password, which the system manages.\r\n"
         "Gravewaltz keeps no password of its own.",
         "Gravewaltz", msgbox::kOk | msgbox::kIconInformation);
 }
 
-void LinuxPlatform::MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) {
+void LinuxSystem::MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) {
     std::string plain = text;
     plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
     std::fprintf(stderr, "%s: %s\n", title.c_str(), plain.c_str());

@@ -79,19 +79,19 @@ bool WakesFrames(const SDL_Event& event) {
 
 }  // namespace
 
-TimerId LinuxPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
+TimerId LinuxLoop::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
     return impl_->clock.CreateTimer(intervalMs, enabled, std::move(onTick));
 }
 
-void LinuxPlatform::SetTimerEnabled(TimerId timer, bool enabled) { impl_->clock.SetTimerEnabled(timer, enabled); }
+void LinuxLoop::SetTimerEnabled(TimerId timer, bool enabled) { impl_->clock.SetTimerEnabled(timer, enabled); }
 
-std::unique_ptr<FramePacer> LinuxPlatform::FramePacerOf(WindowHandle window) {
+std::unique_ptr<FramePacer> LinuxLoop::FramePacerOf(WindowHandle window) {
     return std::make_unique<FramePacerOfCalls>([this, window] { StartFrames(window); },
-                                               [this, window] { StopFrames(window); },
+                                               [this, window] { impl_->StopFrames(window); },
                                                [this, window](bool changed) { FrameShown(window, changed); });
 }
 
-void LinuxPlatform::StartFrames(WindowHandle window) {
+void LinuxLoop::StartFrames(WindowHandle window) {
     impl_->frameWindow = window;
     if (impl_->clock.FramesActive()) return;
     // Frames follow the display's refresh where it is known, else 60 a second.
@@ -111,15 +111,11 @@ void LinuxPlatform::StartFrames(WindowHandle window) {
 }
 
 // A still scene lets its frames rest (the event clock's rule).
-void LinuxPlatform::FrameShown(WindowHandle window, bool changed) {
+void LinuxLoop::FrameShown(WindowHandle window, bool changed) {
     if (window == impl_->frameWindow) impl_->clock.FrameShown(changed);
 }
 
-void LinuxPlatform::StopFrames(WindowHandle window) {
-    if (window == impl_->frameWindow) impl_->clock.StopFrames();
-}
-
-int LinuxPlatform::RunMessageLoop() {
+int LinuxLoop::RunMessageLoop() {
     Impl& m = *impl_;
     // The preview lives until its host window is gone.
     for (auto& [handle, form] : m.forms) {

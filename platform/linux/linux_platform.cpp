@@ -1,8 +1,8 @@
 // The Linux back end: its state, the command line, the display, time and
-// chance, the settings store and the hosted components. The windows, the
-// message loop, the message boxes and the instance locks have files of
+// chance and the hosted components. The windows, the message loop, the
+// message boxes, the instance locks and the settings store have files of
 // their own (linux_windows.cpp, linux_message_loop.cpp,
-// linux_message_boxes.cpp, instance_locks.cpp).
+// linux_message_boxes.cpp, instance_locks.cpp, keyfile_store.cpp).
 #include "platform/linux/linux_platform.h"
 
 #include <SDL.h>
@@ -65,7 +65,7 @@ private:
 
 }  // namespace
 
-bool LinuxPlatform::Impl::InitVideo() {
+bool LinuxState::InitVideo() {
     if (videoTried) return sdlVideo;
     videoTried = true;
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
@@ -77,7 +77,10 @@ bool LinuxPlatform::Impl::InitVideo() {
     return sdlVideo;
 }
 
-LinuxPlatform::LinuxPlatform(int argc, char** argv) : impl_(std::make_unique<Impl>()) {
+LinuxShared::LinuxShared() : impl_(std::make_unique<Impl>()) {}
+LinuxShared::~LinuxShared() = default;
+
+LinuxPlatform::LinuxPlatform(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) impl_->args.emplace_back(argv[i]);
     if (const char* windowed = std::getenv("GRAVEWALTZ_WINDOWED");
         windowed && *windowed == '1' && impl_->saverWindow == Impl::SaverWindow::FullScreen) {
@@ -106,9 +109,9 @@ SDL_Window* LinuxPlatform::SdlWindowOf(WindowHandle window) {
 
 std::string LinuxPlatform::ResolvePath(const std::string& path) { return ResolveDriveCPath(path); }
 
-std::vector<std::string> LinuxPlatform::Arguments() { return impl_->args; }
+std::vector<std::string> LinuxStartUp::Arguments() { return impl_->args; }
 
-void LinuxPlatform::UseHackWindow(HackWindow how, unsigned long windowId) {
+void LinuxStartUp::UseHackWindow(HackWindow how, unsigned long windowId) {
     switch (how) {
     case HackWindow::NoHack: break;
     case HackWindow::Root:
@@ -126,7 +129,7 @@ void LinuxPlatform::UseHackWindow(HackWindow how, unsigned long windowId) {
     }
 }
 
-std::string LinuxPlatform::DisplayProblem(DisplayUse use) {
+std::string LinuxStartUp::DisplayProblem(DisplayUse use) {
     // An X display where one is named (XWayland's too), else a Wayland one.
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -167,7 +170,7 @@ std::string LinuxPlatform::DisplayProblem(DisplayUse use) {
     return "";
 }
 
-std::string LinuxPlatform::CommandLine() {
+std::string LinuxStartUp::CommandLine() {
     std::string line;
     for (const auto& a : impl_->args) {
         if (!line.empty()) line += ' ';
@@ -176,7 +179,7 @@ std::string LinuxPlatform::CommandLine() {
     return line;
 }
 
-std::int32_t LinuxPlatform::GetBitsPerPixel(WindowHandle) {
+std::int32_t LinuxDisplay::GetBitsPerPixel(WindowHandle) {
     SDL_DisplayMode mode;
     if (impl_->sdlVideo && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
         return static_cast<std::int32_t>(SDL_BITSPERPIXEL(mode.format));
@@ -184,7 +187,7 @@ std::int32_t LinuxPlatform::GetBitsPerPixel(WindowHandle) {
     return 0;
 }
 
-bool LinuxPlatform::EnumDisplayMode(std::int32_t index, DisplayMode& mode) {
+bool LinuxDisplay::EnumDisplayMode(std::int32_t index, DisplayMode& mode) {
     if (!impl_->sdlVideo) return false;
     // The desktop's own mode comes first; then every mode the display offers.
     SDL_DisplayMode m;
@@ -199,13 +202,13 @@ bool LinuxPlatform::EnumDisplayMode(std::int32_t index, DisplayMode& mode) {
     return true;
 }
 
-ScreenMetrics LinuxPlatform::Screen() {
+ScreenMetrics LinuxDisplay::Screen() {
     Rect desktop;
     GetWindowRect(GetDesktopWindow(), desktop);
     return ScreenMetrics{desktop.right * 15.0, desktop.bottom * 15.0, 15, 15};
 }
 
-std::uint32_t LinuxPlatform::GetTickCount() {
+std::uint32_t LinuxClock::GetTickCount() {
     static const std::uint32_t offset = [] {
         const char* env = std::getenv("GRAVEWALTZ_TICK_OFFSET");  // to try the counter's wrap
         return env ? static_cast<std::uint32_t>(std::strtoul(env, nullptr, 0)) : 0u;
@@ -213,7 +216,7 @@ std::uint32_t LinuxPlatform::GetTickCount() {
     return static_cast<std::uint32_t>(MonotonicMs()) + offset;
 }
 
-double LinuxPlatform::SecondsSinceMidnight() {
+double LinuxClock::SecondsSinceMidnight() {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     std::tm local;
@@ -243,7 +246,7 @@ std::string FormatLocal(const char* format, const std::tm& local) {
 
 }  // namespace
 
-std::string LinuxPlatform::FormatDate(const std::string& pattern) {
+std::string LinuxClock::FormatDate(const std::string& pattern) {
     const std::tm& local = impl_->LocalNow();
     if (pattern == "d") return std::to_string(local.tm_mday);
     const char* format = pattern == "dddd" ? "%A" : pattern == "mmm" ? "%b" : nullptr;
@@ -251,19 +254,9 @@ std::string LinuxPlatform::FormatDate(const std::string& pattern) {
     return FormatLocal(format, local);
 }
 
-std::string LinuxPlatform::FormatTime() { return FormatLocal("%X", impl_->LocalNow()); }
+std::string LinuxClock::FormatTime() { return FormatLocal("%X", impl_->LocalNow()); }
 
-float LinuxPlatform::Rnd() { return impl_->random.Next(); }
-
-std::string LinuxPlatform::GetSetting(const std::string& app, const std::string& section, const std::string& key,
-                                      const std::string& def) {
-    return impl_->store.Get(app, section, key, def);
-}
-
-std::string LinuxPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                                       const std::string& value) {
-    return impl_->store.Set(app, section, key, value).problem;
-}
+float LinuxClock::Rnd() { return impl_->random.Next(); }
 
 std::unique_ptr<SpriteSurface> LinuxPlatform::CreateSpriteSurface(WindowHandle window) {
     Impl* m = impl_.get();

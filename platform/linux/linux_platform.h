@@ -5,6 +5,12 @@
 // timeout, so that timers, input and frames are delivered one at a time and
 // an idle saver sleeps. The settings store is a GLib key file.
 //
+// Each concern is a small class of its own (LinuxStartUp, LinuxWindows,
+// LinuxDisplay, LinuxSystem, LinuxLoop, LinuxClock, LinuxStore), in the
+// file that holds its code, sharing the back end's state through
+// LinuxShared; LinuxPlatform assembles them and makes the hosted
+// components.
+//
 // Implemented:
 //  - start-up: the arguments one by one, xscreensaver hack windows (-root,
 //    -window-id, -window), the display's problem told, one full-screen
@@ -32,30 +38,42 @@
 
 #include "components/frame_pacer.h"
 #include "contract/platform.h"
+#include "platform/linux/keyfile_store.h"
 
 struct SDL_Window;
 
 namespace gw {
 
-class LinuxPlatform : public Platform {
+struct LinuxState;  // the back end's state (linux_platform_impl.h)
+
+// What the parts of the Linux back end share: its state. Each part derives
+// from it virtually, so that the assembled platform has one; it is made
+// before any part and goes after them all.
+class LinuxShared {
 public:
-    LinuxPlatform(int argc, char** argv);
-    ~LinuxPlatform() override;
+    LinuxShared(const LinuxShared&) = delete;
+    LinuxShared& operator=(const LinuxShared&) = delete;
 
-    // ---- what the Linux components, tests and tools need -------------------------
-    // The SDL window of a saver window, or null when there is no display.
-    SDL_Window* SdlWindowOf(WindowHandle window);
-    // Maps a path of the saver's own form ("C:\\Corvantis\\Gravewaltz\\bg.bmp")
-    // onto a file below the drive C folder; empty when the path leads out of it.
-    std::string ResolvePath(const std::string& path);
+protected:
+    LinuxShared();
+    virtual ~LinuxShared();
+    using Impl = LinuxState;
+    std::unique_ptr<Impl> impl_;
+};
 
-    // ---- Platform: start-up (linux_platform.cpp, instance_locks.cpp) --------------
+// Start-up (linux_platform.cpp; the instance lock in instance_locks.cpp).
+class LinuxStartUp : public virtual PlatformStartUp, protected virtual LinuxShared {
+public:
     std::string CommandLine() override;
     std::vector<std::string> Arguments() override;
     void UseHackWindow(HackWindow how, unsigned long windowId) override;
     std::string DisplayProblem(DisplayUse use) override;
     bool PreviousInstance() override;
-    // ---- windows (linux_windows.cpp) ------------------------------------------------------
+};
+
+// Windows (linux_windows.cpp).
+class LinuxWindows : public virtual PlatformWindows, protected virtual LinuxShared {
+public:
     WindowHandle LoadForm(FormKind kind, WindowEvents* events) override;
     void UnloadForm(WindowHandle window) override;
     void SetWindowText(WindowHandle window, const std::string& text) override;
@@ -70,46 +88,89 @@ public:
                       std::uint32_t flags) override;
     WindowHandle FindWindowByTitle(const std::string& title) override;
     int ShowCursor(bool show) override;
-    // ---- display (linux_platform.cpp) --------------------------------------------------------
+};
+
+// The display (linux_platform.cpp); the screen is the desktop window's.
+class LinuxDisplay : public virtual PlatformDisplay, public virtual PlatformWindows, protected virtual LinuxShared {
+public:
     std::int32_t GetBitsPerPixel(WindowHandle window) override;
     bool EnumDisplayMode(std::int32_t index, DisplayMode& mode) override;
     ScreenMetrics Screen() override;
-    // ---- the system around the saver (linux_message_boxes.cpp) -------------------------------
+};
+
+// The system around the saver (linux_message_boxes.cpp).
+class LinuxSystem : public virtual PlatformSystem, protected virtual LinuxShared {
+public:
     void MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
     void ChangePassword(WindowHandle owner) override;
-    // ---- timers, frames and the loop (linux_message_loop.cpp) -------------------------------
+};
+
+// Timers, frames and the loop (linux_message_loop.cpp).
+class LinuxLoop : public virtual PlatformLoop, protected virtual LinuxShared {
+public:
     TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) override;
     void SetTimerEnabled(TimerId timer, bool enabled) override;
     // The pacing of a window's frames, for its sprite surface.
     std::unique_ptr<FramePacer> FramePacerOf(WindowHandle window);
     int RunMessageLoop() override;
-    // ---- time and chance (linux_platform.cpp) --------------------------------------------------
+
+private:
+    // Frames follow the refresh of the window's display where SDL knows it.
+    void StartFrames(WindowHandle window);
+    void FrameShown(WindowHandle window, bool changed);
+};
+
+// Time and chance (linux_platform.cpp).
+class LinuxClock : public virtual PlatformClock, protected virtual LinuxShared {
+public:
     std::uint32_t GetTickCount() override;
     double SecondsSinceMidnight() override;
     std::string FormatDate(const std::string& pattern) override;
     std::string FormatTime() override;
     float Rnd() override;
-    // ---- settings store (linux_platform.cpp) and music role (instance_locks.cpp) -------------
+};
+
+// The settings store (keyfile_store.cpp) and the music role
+// (instance_locks.cpp).
+class LinuxStore : public virtual PlatformStore, protected virtual LinuxShared {
+public:
     std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                            const std::string& def) override;
     std::string SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                             const std::string& value) override;
     bool TakeMusicRole(std::int16_t& position) override;
     void RecordMusicPosition(std::int16_t position) override;
-    // ---- hosted components (linux_platform.cpp) --------------------------------------------------
+
+private:
+    KeyFileStore keyFile_{KeyFileStore::DefaultConfigHome()};
+};
+
+// The Linux platform: the parts above, and the hosted components, made
+// here (linux_platform.cpp).
+class LinuxPlatform : public Platform,
+                      public LinuxStartUp,
+                      public LinuxWindows,
+                      public LinuxDisplay,
+                      public LinuxSystem,
+                      public LinuxLoop,
+                      public LinuxClock,
+                      public LinuxStore {
+public:
+    LinuxPlatform(int argc, char** argv);
+    ~LinuxPlatform() override;
+
+    // ---- what the Linux components, tests and tools need -------------------------
+    // The SDL window of a saver window, or null when there is no display.
+    SDL_Window* SdlWindowOf(WindowHandle window);
+    // Maps a path of the saver's own form ("C:\\Corvantis\\Gravewaltz\\bg.bmp")
+    // onto a file below the drive C folder; empty when the path leads out of it.
+    std::string ResolvePath(const std::string& path);
+
+    // ---- hosted components -----------------------------------------------------------
     std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle window) override;
     std::unique_ptr<MidiPlayer> CreateMidiPlayer(WindowHandle window) override;
     std::unique_ptr<SetupView> CreateSetupView() override;
     void SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) override;
-
-private:
-    // Frames follow the refresh of the window's display where SDL knows it.
-    void StartFrames(WindowHandle window);
-    void FrameShown(WindowHandle window, bool changed);
-    void StopFrames(WindowHandle window);
-
-    struct Impl;  // the back end's state (linux_platform_impl.h)
-    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace gw

@@ -16,7 +16,6 @@
 
 #include "contract/event_clock.h"
 #include "contract/rnd.h"
-#include "platform/linux/keyfile_store.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/preview_window.h"
 
@@ -32,7 +31,7 @@ inline std::uint64_t MonotonicUs() {
 
 inline std::uint64_t MonotonicMs() { return MonotonicUs() / 1000; }
 
-struct LinuxPlatform::Impl {
+struct LinuxState {
     std::vector<std::string> args;
     // How the saver's window is had: its own, full screen (the screen-saver
     // arguments); its own in a plain window (-window, or GRAVEWALTZ_WINDOWED);
@@ -41,7 +40,6 @@ struct LinuxPlatform::Impl {
     enum class SaverWindow { FullScreen, Windowed, Foreign } saverWindow = SaverWindow::FullScreen;
     unsigned long foreignWindow = 0;  // 0 with -root: the root window
     int previewPane = -1;             // whether the foreign window is smaller than its screen; -1: not yet known
-    KeyFileStore store{KeyFileStore::DefaultConfigHome()};
     UnseededRandom random;
     // The local time of the second last asked for: the scene asks for the
     // date and the time several times a frame.
@@ -80,6 +78,11 @@ struct LinuxPlatform::Impl {
     static constexpr std::uint64_t kEarlyUs = 500;
     EventClock clock{&MonotonicUs, kEarlyUs};
     WindowHandle frameWindow = 0;
+    // The window's frames stop (its sprite surface's session closed, or the
+    // window unloaded).
+    void StopFrames(WindowHandle window) {
+        if (window == frameWindow) clock.StopFrames();
+    }
 
     // SDL's video, started once (linux_platform.cpp).
     bool InitVideo();

@@ -14,7 +14,7 @@
 
 namespace gw {
 
-WindowHandle LinuxPlatform::LoadForm(FormKind kind, WindowEvents* events) {
+WindowHandle LinuxWindows::LoadForm(FormKind kind, WindowEvents* events) {
     const WindowHandle handle = impl_->nextHandle++;
     Impl::Form form;
     form.events = events;
@@ -65,15 +65,15 @@ WindowHandle LinuxPlatform::LoadForm(FormKind kind, WindowEvents* events) {
     return handle;
 }
 
-void LinuxPlatform::UnloadForm(WindowHandle window) {
+void LinuxWindows::UnloadForm(WindowHandle window) {
     Impl::Form* form = impl_->Find(window);
     if (!form) return;
     if (form->sdl) SDL_DestroyWindow(form->sdl);  // a foreign X window itself stays
-    StopFrames(window);
+    impl_->StopFrames(window);
     impl_->forms.erase(window);
 }
 
-void LinuxPlatform::SetWindowText(WindowHandle window, const std::string& text) {
+void LinuxWindows::SetWindowText(WindowHandle window, const std::string& text) {
     Impl::Form* form = impl_->Find(window);
     if (!form) return;
     // Another program's window keeps its own title.
@@ -81,7 +81,7 @@ void LinuxPlatform::SetWindowText(WindowHandle window, const std::string& text) 
     if (form->preview) form->preview->SetTitle(text);
 }
 
-void LinuxPlatform::SetWindowVisible(WindowHandle window, bool visible) {
+void LinuxWindows::SetWindowVisible(WindowHandle window, bool visible) {
     Impl::Form* form = impl_->Find(window);
     if (form && form->sdl && !form->foreign) {
         if (visible) SDL_ShowWindow(form->sdl);
@@ -91,11 +91,11 @@ void LinuxPlatform::SetWindowVisible(WindowHandle window, bool visible) {
     }
 }
 
-WindowHandle LinuxPlatform::FindWindowByTitle(const std::string& title) {
+WindowHandle LinuxWindows::FindWindowByTitle(const std::string& title) {
     return static_cast<WindowHandle>(FindTopLevelWindow(title));
 }
 
-bool LinuxPlatform::GetClientRect(WindowHandle window, Rect& rect) {
+bool LinuxWindows::GetClientRect(WindowHandle window, Rect& rect) {
     if (window == 0) return false;
     if (Impl::Form* form = impl_->Find(window); form && form->sdl) {
         int w = 0, h = 0;
@@ -109,24 +109,24 @@ bool LinuxPlatform::GetClientRect(WindowHandle window, Rect& rect) {
     return true;
 }
 
-std::int32_t LinuxPlatform::GetWindowStyle(WindowHandle window) {
+std::int32_t LinuxWindows::GetWindowStyle(WindowHandle window) {
     Impl::Form* form = impl_->Find(window);
     return form ? form->style : 0;
 }
 
-void LinuxPlatform::SetWindowStyle(WindowHandle window, std::int32_t style) {
+void LinuxWindows::SetWindowStyle(WindowHandle window, std::int32_t style) {
     // X11 has no window styles: the child bit only matters through the parent.
     if (Impl::Form* form = impl_->Find(window)) form->style = style;
 }
 
-void LinuxPlatform::SetParent(WindowHandle child, WindowHandle parent) {
+void LinuxWindows::SetParent(WindowHandle child, WindowHandle parent) {
     Impl::Form* form = impl_->Find(child);
     if (form && form->preview && parent != 0) form->preview->Embed(static_cast<unsigned long>(parent));
     // The saver window over the desktop (parent 0) stays a top-level window.
 }
 
-void LinuxPlatform::SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
-                                 std::uint32_t flags) {
+void LinuxWindows::SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
+                                std::uint32_t flags) {
     Impl::Form* form = impl_->Find(window);
     if (!form) return;
     if (form->preview) {
@@ -145,9 +145,9 @@ void LinuxPlatform::SetWindowPos(WindowHandle window, WindowHandle insertAfter, 
     }
 }
 
-WindowHandle LinuxPlatform::GetDesktopWindow() { return -2; }
+WindowHandle LinuxWindows::GetDesktopWindow() { return -2; }
 
-bool LinuxPlatform::GetWindowRect(WindowHandle window, Rect& rect) {
+bool LinuxWindows::GetWindowRect(WindowHandle window, Rect& rect) {
     if (window == GetDesktopWindow()) {
         if (impl_->sdlVideo) {
             SDL_Rect bounds;
@@ -166,7 +166,7 @@ bool LinuxPlatform::GetWindowRect(WindowHandle window, Rect& rect) {
     return GetClientRect(window, rect);
 }
 
-int LinuxPlatform::ShowCursor(bool show) {
+int LinuxWindows::ShowCursor(bool show) {
     impl_->cursorCount += show ? 1 : -1;
     if (impl_->sdlVideo) SDL_ShowCursor(impl_->cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return impl_->cursorCount;

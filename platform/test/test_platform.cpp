@@ -164,17 +164,40 @@ bool FakePlayer::IsPlaying() {
     return playing;
 }
 
-// ---- TestPlatform -------------------------------------------------------------------
+// ---- TestLog ----------------------------------------------------------------
 
-TestPlatform::TestPlatform() = default;
-TestPlatform::~TestPlatform() = default;
+std::vector<std::string> TestLog::CallsStartingWith(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& c : calls) {
+        if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    }
+    return out;
+}
 
-std::unique_ptr<FramePacer> TestPlatform::FramePacerOf(WindowHandle window) {
+// ---- TestStartUp ------------------------------------------------------------
+
+std::string TestStartUp::CommandLine() { return commandLine; }
+
+std::string TestStartUp::DisplayProblem(DisplayUse use) {
+    Record(Call("DisplayProblem", use == DisplayUse::Saver     ? "saver"
+                                  : use == DisplayUse::Preview ? "preview"
+                                                               : "dialog"));
+    return displayProblem;
+}
+
+bool TestStartUp::PreviousInstance() {
+    Record(Call("PreviousInstance") + " -> " + Str(previousInstance));
+    return previousInstance;
+}
+
+// ---- TestWindows ------------------------------------------------------------
+
+std::unique_ptr<FramePacer> TestWindows::FramePacerOf(WindowHandle window) {
     return std::make_unique<FramePacerOfCalls>([this, window] { StartFrames(window); },
                                                [this, window] { StopFrames(window); });
 }
 
-void TestPlatform::StartFrames(WindowHandle window) {
+void TestWindows::StartFrames(WindowHandle window) {
     frameWindow_ = window;
     if (clock_.FramesActive()) return;
     // The first frame is due one period from now.
@@ -183,11 +206,11 @@ void TestPlatform::StartFrames(WindowHandle window) {
     });
 }
 
-void TestPlatform::StopFrames(WindowHandle window) {
+void TestWindows::StopFrames(WindowHandle window) {
     if (window == frameWindow_) clock_.StopFrames();
 }
 
-void TestPlatform::Advance(std::uint64_t ms) {
+void TestWindows::Advance(std::uint64_t ms) {
     // The event clock's own loop without input: the virtual clock jumps to
     // whatever falls due next. Due times are whole milliseconds, since the
     // virtual clock only ever stands on them.
@@ -198,46 +221,36 @@ void TestPlatform::Advance(std::uint64_t ms) {
     clock_.RunUntil((now + ms) * 1000, [this](std::uint64_t us) { now = us / 1000; });
 }
 
-WindowEvents* TestPlatform::EventsOf(WindowHandle window) {
+WindowEvents* TestWindows::EventsOf(WindowHandle window) {
     auto it = events_.find(window);
     return it == events_.end() ? nullptr : it->second;
 }
 
-WindowEvents* TestPlatform::InputTarget() { return endings > 0 ? nullptr : EventsOf(LastWindow()); }
+WindowEvents* TestWindows::InputTarget() { return endings > 0 ? nullptr : EventsOf(LastWindow()); }
 
-void TestPlatform::Deliver(EventResult result) {
+void TestWindows::Deliver(EventResult result) {
     if (!result.endProgram) return;
     ++endings;
     endStatus = result.status;
 }
 
-void TestPlatform::Key(std::int16_t keyCode, std::int16_t shift) {
+void TestWindows::Key(std::int16_t keyCode, std::int16_t shift) {
     if (auto* e = InputTarget()) Deliver(e->KeyDown(keyCode, shift));
 }
 
-void TestPlatform::MouseMove() {
+void TestWindows::MouseMove() {
     if (auto* e = InputTarget()) Deliver(e->MouseMoved());
 }
 
-void TestPlatform::MouseClick() {
+void TestWindows::MouseClick() {
     if (auto* e = InputTarget()) Deliver(e->MouseButton());
 }
 
-void TestPlatform::FocusLost() {
+void TestWindows::FocusLost() {
     if (auto* e = EventsOf(LastWindow())) e->LostFocus();
 }
 
-std::vector<std::string> TestPlatform::CallsStartingWith(const std::string& prefix) const {
-    std::vector<std::string> out;
-    for (const auto& c : calls) {
-        if (c.rfind(prefix, 0) == 0) out.push_back(c);
-    }
-    return out;
-}
-
-std::string TestPlatform::CommandLine() { return commandLine; }
-
-WindowHandle TestPlatform::LoadForm(FormKind kind, WindowEvents* events) {
+WindowHandle TestWindows::LoadForm(FormKind kind, WindowEvents* events) {
     const WindowHandle window = nextWindow_++;
     Record(Call("LoadForm", kind == FormKind::Saver ? "Saver" : "Preview") + " -> " + Str(window));
     events_[window] = events;
@@ -245,27 +258,27 @@ WindowHandle TestPlatform::LoadForm(FormKind kind, WindowEvents* events) {
     return window;
 }
 
-void TestPlatform::UnloadForm(WindowHandle window) {
+void TestWindows::UnloadForm(WindowHandle window) {
     Record(Call("UnloadForm", window));
     StopFrames(window);
     events_.erase(window);
 }
 
-void TestPlatform::SetWindowText(WindowHandle window, const std::string& text) {
+void TestWindows::SetWindowText(WindowHandle window, const std::string& text) {
     Record(Call("SetWindowText", window, text));
 }
 
-void TestPlatform::SetWindowVisible(WindowHandle window, bool visible) {
+void TestWindows::SetWindowVisible(WindowHandle window, bool visible) {
     Record(Call("SetWindowVisible", window, visible));
 }
 
-WindowHandle TestPlatform::FindWindowByTitle(const std::string& title) {
+WindowHandle TestWindows::FindWindowByTitle(const std::string& title) {
     const WindowHandle found = topLevelTitles.count(title) ? 0x9000 : 0;
     Record(Call("FindWindowByTitle", title) + " -> " + Str(found));
     return found;
 }
 
-bool TestPlatform::GetClientRect(WindowHandle window, Rect& rect) {
+bool TestWindows::GetClientRect(WindowHandle window, Rect& rect) {
     Record(Call("GetClientRect", window));
     auto it = clientRects.find(window);
     if (it == clientRects.end()) return false;
@@ -273,55 +286,123 @@ bool TestPlatform::GetClientRect(WindowHandle window, Rect& rect) {
     return true;
 }
 
-std::int32_t TestPlatform::GetWindowStyle(WindowHandle window) {
+std::int32_t TestWindows::GetWindowStyle(WindowHandle window) {
     Record(Call("GetWindowStyle", window));
     return styles_[window];
 }
 
-void TestPlatform::SetWindowStyle(WindowHandle window, std::int32_t style) {
+void TestWindows::SetWindowStyle(WindowHandle window, std::int32_t style) {
     Record(Call("SetWindowStyle", window, style));
     styles_[window] = style;
 }
 
-void TestPlatform::SetParent(WindowHandle child, WindowHandle parent) { Record(Call("SetParent", child, parent)); }
+void TestWindows::SetParent(WindowHandle child, WindowHandle parent) { Record(Call("SetParent", child, parent)); }
 
-void TestPlatform::SetOwner(WindowHandle window, WindowHandle owner) { Record(Call("SetOwner", window, owner)); }
+void TestWindows::SetOwner(WindowHandle window, WindowHandle owner) { Record(Call("SetOwner", window, owner)); }
 
-void TestPlatform::SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
-                                std::uint32_t flags) {
+void TestWindows::SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
+                               std::uint32_t flags) {
     Record(Call("SetWindowPos", window, insertAfter, x, y, cx, cy, flags));
 }
 
-WindowHandle TestPlatform::GetDesktopWindow() {
+WindowHandle TestWindows::GetDesktopWindow() {
     Record(Call("GetDesktopWindow"));
     return 0x10;
 }
 
-bool TestPlatform::GetWindowRect(WindowHandle window, Rect& rect) {
+bool TestWindows::GetWindowRect(WindowHandle window, Rect& rect) {
     Record(Call("GetWindowRect", window));
     if (window == 0x10) rect = desktop;
     return window == 0x10;
 }
 
-int TestPlatform::ShowCursor(bool show) {
+int TestWindows::ShowCursor(bool show) {
     cursorCount += show ? 1 : -1;
     Record(Call("ShowCursor", show));
     return cursorCount;
 }
 
-void TestPlatform::SetScreenSaverRunning(bool running) {
+TimerId TestWindows::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
+    const TimerId id = clock_.CreateTimer(intervalMs, enabled, std::move(onTick));
+    Record(Call("CreateTimer", intervalMs, enabled) + " -> " + Str(id));
+    return id;
+}
+
+void TestWindows::SetTimerEnabled(TimerId timer, bool enabled) {
+    Record(Call("SetTimerEnabled", timer, enabled));
+    clock_.SetTimerEnabled(timer, enabled);
+}
+
+int TestWindows::RunMessageLoop() {
+    Record(Call("RunMessageLoop"));
+    return 0;
+}
+
+// ---- TestDisplay ------------------------------------------------------------
+
+std::int32_t TestDisplay::GetBitsPerPixel(WindowHandle window) {
+    Record(Call("GetBitsPerPixel", window));
+    return bitsPerPixel;
+}
+
+bool TestDisplay::EnumDisplayMode(std::int32_t index, DisplayMode& mode) {
+    Record(Call("EnumDisplayMode", index));
+    if (index < 0 || index >= static_cast<std::int32_t>(modes.size())) return false;
+    mode = modes[static_cast<std::size_t>(index)];
+    return true;
+}
+
+ScreenMetrics TestDisplay::Screen() {
+    Record(Call("Screen"));
+    return screen;
+}
+
+// ---- TestSystem -------------------------------------------------------------
+
+void TestSystem::SetScreenSaverRunning(bool running) {
     Record(Call("SetScreenSaverRunning", running));
     screenSaverRunning = running;
 }
 
-std::string TestPlatform::DisplayProblem(DisplayUse use) {
-    Record(Call("DisplayProblem", use == DisplayUse::Saver     ? "saver"
-                                  : use == DisplayUse::Preview ? "preview"
-                                                               : "dialog"));
-    return displayProblem;
+void TestSystem::ChangePassword(WindowHandle owner) { Record(Call("ChangePassword", owner)); }
+
+void TestSystem::MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) {
+    Record(Call("MessageBox", title, flags));
+    messageBoxes.push_back({text, title, flags});
 }
 
-bool TestPlatform::TakeMusicRole(std::int16_t& position) {
+// ---- TestClock --------------------------------------------------------------
+
+std::uint32_t TestClock::GetTickCount() {
+    return static_cast<std::uint32_t>(tickStart + static_cast<std::uint32_t>(now));
+}
+
+double TestClock::SecondsSinceMidnight() {
+    return std::fmod(daySecondsStart + static_cast<double>(now) / 1000.0, 86400.0);
+}
+
+std::string TestClock::FormatDate(const std::string& pattern) {
+    if (pattern == "dddd") return kWeekdays[date.weekday % 7];
+    if (pattern == "d") return std::to_string(date.day);
+    if (pattern == "mmm") return kMonths[(date.month - 1) % 12];
+    return pattern;
+}
+
+std::string TestClock::FormatTime() {
+    const auto s = static_cast<long>(SecondsSinceMidnight());
+    char text[48];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return text;
+}
+
+float TestClock::Rnd() {
+    if (randomsUsed_ < scriptedRandoms.size()) return scriptedRandoms[randomsUsed_++];
+    return random_.Next();
+}
+
+// ---- TestStore --------------------------------------------------------------
+
+bool TestStore::TakeMusicRole(std::int16_t& position) {
     if (musicRole && !musicRoleHeld_) {
         musicRoleHeld_ = true;
         if (recordedMusicPosition != 0) position = recordedMusicPosition;
@@ -330,85 +411,17 @@ bool TestPlatform::TakeMusicRole(std::int16_t& position) {
     return musicRole;
 }
 
-void TestPlatform::RecordMusicPosition(std::int16_t position) { recordedMusicPosition = position; }
+void TestStore::RecordMusicPosition(std::int16_t position) { recordedMusicPosition = position; }
 
-bool TestPlatform::PreviousInstance() {
-    Record(Call("PreviousInstance") + " -> " + Str(previousInstance));
-    return previousInstance;
-}
-
-void TestPlatform::ChangePassword(WindowHandle owner) { Record(Call("ChangePassword", owner)); }
-
-std::int32_t TestPlatform::GetBitsPerPixel(WindowHandle window) {
-    Record(Call("GetBitsPerPixel", window));
-    return bitsPerPixel;
-}
-
-bool TestPlatform::EnumDisplayMode(std::int32_t index, DisplayMode& mode) {
-    Record(Call("EnumDisplayMode", index));
-    if (index < 0 || index >= static_cast<std::int32_t>(modes.size())) return false;
-    mode = modes[static_cast<std::size_t>(index)];
-    return true;
-}
-
-ScreenMetrics TestPlatform::Screen() {
-    Record(Call("Screen"));
-    return screen;
-}
-
-void TestPlatform::MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) {
-    Record(Call("MessageBox", title, flags));
-    messageBoxes.push_back({text, title, flags});
-}
-
-TimerId TestPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
-    const TimerId id = clock_.CreateTimer(intervalMs, enabled, std::move(onTick));
-    Record(Call("CreateTimer", intervalMs, enabled) + " -> " + Str(id));
-    return id;
-}
-
-void TestPlatform::SetTimerEnabled(TimerId timer, bool enabled) {
-    Record(Call("SetTimerEnabled", timer, enabled));
-    clock_.SetTimerEnabled(timer, enabled);
-}
-
-std::uint32_t TestPlatform::GetTickCount() {
-    return static_cast<std::uint32_t>(tickStart + static_cast<std::uint32_t>(now));
-}
-
-double TestPlatform::SecondsSinceMidnight() {
-    return std::fmod(daySecondsStart + static_cast<double>(now) / 1000.0, 86400.0);
-}
-
-
-std::string TestPlatform::FormatDate(const std::string& pattern) {
-    if (pattern == "dddd") return kWeekdays[date.weekday % 7];
-    if (pattern == "d") return std::to_string(date.day);
-    if (pattern == "mmm") return kMonths[(date.month - 1) % 12];
-    return pattern;
-}
-
-std::string TestPlatform::FormatTime() {
-    const auto s = static_cast<long>(SecondsSinceMidnight());
-    char text[48];
-    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-    return text;
-}
-
-float TestPlatform::Rnd() {
-    if (randomsUsed_ < scriptedRandoms.size()) return scriptedRandoms[randomsUsed_++];
-    return random_.Next();
-}
-
-std::string TestPlatform::GetSetting(const std::string& app, const std::string& section, const std::string& key,
-                                     const std::string& def) {
+std::string TestStore::GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                                  const std::string& def) {
     Record(Call("GetSetting", app, section, key, def));
     auto it = store.find(key);
     return it == store.end() ? def : it->second;
 }
 
-std::string TestPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                                      const std::string& value) {
+std::string TestStore::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                                   const std::string& value) {
     Record(Call("SaveSetting", app, section, key, value));
     if (!storeRefusal.empty()) return storeRefusal;
     store[key] = value;
@@ -416,10 +429,17 @@ std::string TestPlatform::SaveSetting(const std::string& app, const std::string&
     return {};
 }
 
-std::string TestPlatform::PicturesProblem(const std::string& folder) {
+// ---- TestPictures -----------------------------------------------------------
+
+std::string TestPictures::PicturesProblem(const std::string& folder) {
     Record(Call("PicturesProblem", folder));
     return picturesProblem;
 }
+
+// ---- TestPlatform -----------------------------------------------------------
+
+TestPlatform::TestPlatform() = default;
+TestPlatform::~TestPlatform() = default;
 
 std::unique_ptr<SpriteSurface> TestPlatform::CreateSpriteSurface(WindowHandle window) {
     Record(Call("CreateSpriteSurface", window));
@@ -443,11 +463,6 @@ std::unique_ptr<SetupView> TestPlatform::CreateSetupView() {
 
 void TestPlatform::SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) {
     Record(Call("SetPreviewPicture", window, jpeg.size()));
-}
-
-int TestPlatform::RunMessageLoop() {
-    Record(Call("RunMessageLoop"));
-    return 0;
 }
 
 }  // namespace gw::test

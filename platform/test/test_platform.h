@@ -3,12 +3,15 @@
 // arguments, the settings store lives in memory, the display and the
 // answers of the system are scripted, and message boxes are captured.
 //
-// Implemented, each call recorded: the display's problem, the previous
-// instance, the music role and position and the picture folder's problem
-// as scripted; windows as numbers with their styles, parents and owners;
-// a scripted display and screen; message boxes captured; the event clock on
-// a virtual clock (frames every framePeriodMs, never resting); the store in
-// memory; a recording sprite surface and a fake player.
+// Implemented, each call recorded, each concern in a small class of its
+// own (TestStartUp, TestWindows, TestDisplay, TestSystem, TestClock,
+// TestStore, TestPictures; TestPlatform assembles them and makes the
+// hosted components): the display's problem, the previous instance, the
+// music role and position and the picture folder's problem as scripted;
+// windows as numbers with their styles, parents and owners; a scripted
+// display and screen; message boxes captured; the event clock on a virtual
+// clock (frames every framePeriodMs, never resting); the store in memory;
+// a recording sprite surface and a fake player.
 // Left at the contract's defaults: Arguments (the command line split at
 // its blanks), UseHackWindow (no hacks); no FrameShown of its pacer (frames
 // keep their rate).
@@ -114,53 +117,71 @@ struct MessageBoxCall {
     std::uint32_t flags = 0;
 };
 
-class TestPlatform : public Platform {
+// What every part of the test platform shares: the log of the calls, in
+// order, and the virtual clock's time. Each part below derives from it
+// virtually, so that the assembled platform has one log and one clock.
+class TestLog {
 public:
-    TestPlatform();
-    ~TestPlatform() override;
+    virtual ~TestLog() = default;
 
-    // ---- the script -----------------------------------------------------------
+    std::vector<std::string> calls;  // every call, in order
+    // The virtual clock (milliseconds).
+    std::uint64_t now = 0;
+
+    // Calls whose text starts with the prefix, in order.
+    std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
+    void ClearCalls() { calls.clear(); }
+    void Record(const std::string& call) { calls.push_back(call); }
+};
+
+// Start-up as scripted: the command line, the display's problem, the
+// previous instance.
+class TestStartUp : public virtual PlatformStartUp, public virtual TestLog {
+public:
     std::string commandLine;
     bool previousInstance = false;
-    std::set<std::string> topLevelTitles;          // titles FindWindowByTitle finds
-    std::map<WindowHandle, Rect> clientRects;      // host windows and their client areas
-    Rect desktop{0, 0, 1920, 1080};
+    std::string displayProblem;  // what DisplayProblem answers
+
+    std::string CommandLine() override;
+    std::string DisplayProblem(DisplayUse use) override;
+    bool PreviousInstance() override;
+};
+
+// A scripted display and screen.
+class TestDisplay : public virtual PlatformDisplay, public virtual TestLog {
+public:
     std::int32_t bitsPerPixel = 32;
     std::vector<DisplayMode> modes{{32, 1024, 768}};
     ScreenMetrics screen{1024 * 15.0, 768 * 15.0, 15, 15};
-    bool sessionOpens = true;
-    std::map<std::string, std::string> store;      // key name -> text (app and section fixed)
-    // When not empty, every write is refused with this reason and keeps nothing.
-    std::string storeRefusal;
-    std::string picturesProblem;                   // what PicturesProblem answers
-    // Makes the settings dialog's view; without it CreateSetupView throws,
-    // as a back end does that cannot show the dialog.
-    std::function<std::unique_ptr<SetupView>()> setupViewFactory;
-    std::string displayProblem;                    // what DisplayProblem answers
-    // How tall a text is drawn, per pixel of its font's size (Arial's is
-    // about 1.15); 0: the sprite surface cannot tell.
-    double textHeightPerPixel = 0;
-    // The music role: whether this instance may play, and the playlist
-    // position that a previous player left behind (0: none).
-    bool musicRole = true;
-    std::int16_t recordedMusicPosition = 0;
+
+    std::int32_t GetBitsPerPixel(WindowHandle window) override;
+    bool EnumDisplayMode(std::int32_t index, DisplayMode& mode) override;
+    ScreenMetrics Screen() override;
+};
+
+// Message boxes captured, the running flag kept, the password recorded.
+class TestSystem : public virtual PlatformSystem, public virtual TestLog {
+public:
+    std::vector<MessageBoxCall> messageBoxes;
+    bool screenSaverRunning = false;
+
+    void MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
+    void SetScreenSaverRunning(bool running) override;
+    void ChangePassword(WindowHandle owner) override;
+};
+
+// Windows as numbers with their styles, parents and owners, and the loop
+// that delivers their events, ticks and frames on the virtual clock.
+class TestWindows : public virtual PlatformWindows, public virtual PlatformLoop, public virtual TestLog {
+public:
+    // ---- the script -----------------------------------------------------------
+    std::set<std::string> topLevelTitles;      // titles FindWindowByTitle finds
+    std::map<WindowHandle, Rect> clientRects;  // host windows and their client areas
+    Rect desktop{0, 0, 1920, 1080};
     std::uint32_t framePeriodMs = 16;
 
-    // The virtual clock. The tick counter starts at tickStart; the time of
-    // day at daySecondsStart; both run with `now` (milliseconds).
-    std::uint32_t tickStart = 1000000;
-    double daySecondsStart = 12 * 3600.0;
-    CalendarDate date{2026, 10, 31, 6};
-    std::uint64_t now = 0;
-
     // ---- what happened ------------------------------------------------------------
-    std::vector<std::string> calls;                // every call, in order
-    std::vector<MessageBoxCall> messageBoxes;
-    std::vector<std::string> storeWrites;          // "key=value" in order
     int cursorCount = 0;
-    bool screenSaverRunning = false;
-    RecordingSurface* surface = nullptr;           // of the last saver window
-    FakePlayer* player = nullptr;
 
     // ---- driving it -----------------------------------------------------------------
     // Runs the clock forward, delivering every timer tick and frame that falls
@@ -178,65 +199,32 @@ public:
     void FocusLost();
     WindowEvents* EventsOf(WindowHandle window);
     WindowHandle LastWindow() const { return nextWindow_ - 1; }
-
-    // Calls whose text starts with the prefix, in order.
-    std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
-    void ClearCalls() { calls.clear(); }
-    void Record(const std::string& call) { calls.push_back(call); }
     bool TimerEnabled(TimerId timer) const { return clock_.TimerEnabled(timer); }
-    // Paths are used as they are; a platform that reads real files maps them.
-    virtual std::string ResolvePath(const std::string& path) { return path; }
     // The pacing of a window's frames, for its sprite surface.
     std::unique_ptr<FramePacer> FramePacerOf(WindowHandle window);
 
-    // ---- Platform ---------------------------------------------------------------------
-    std::string CommandLine() override;
-    std::string DisplayProblem(DisplayUse use) override;
-    bool TakeMusicRole(std::int16_t& position) override;
-    void RecordMusicPosition(std::int16_t position) override;
+    // ---- windows ----------------------------------------------------------------------
     WindowHandle LoadForm(FormKind kind, WindowEvents* events) override;
     void UnloadForm(WindowHandle window) override;
     void SetWindowText(WindowHandle window, const std::string& text) override;
     void SetWindowVisible(WindowHandle window, bool visible) override;
-    WindowHandle FindWindowByTitle(const std::string& title) override;
     bool GetClientRect(WindowHandle window, Rect& rect) override;
+    bool GetWindowRect(WindowHandle window, Rect& rect) override;
+    WindowHandle GetDesktopWindow() override;
     std::int32_t GetWindowStyle(WindowHandle window) override;
     void SetWindowStyle(WindowHandle window, std::int32_t style) override;
     void SetParent(WindowHandle child, WindowHandle parent) override;
-    void SetOwner(WindowHandle window, WindowHandle owner) override;
     void SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
                       std::uint32_t flags) override;
-    WindowHandle GetDesktopWindow() override;
-    bool GetWindowRect(WindowHandle window, Rect& rect) override;
+    void SetOwner(WindowHandle window, WindowHandle owner) override;
+    WindowHandle FindWindowByTitle(const std::string& title) override;
     int ShowCursor(bool show) override;
-    void SetScreenSaverRunning(bool running) override;
-    bool PreviousInstance() override;
-    void ChangePassword(WindowHandle owner) override;
-    std::int32_t GetBitsPerPixel(WindowHandle window) override;
-    bool EnumDisplayMode(std::int32_t index, DisplayMode& mode) override;
-    ScreenMetrics Screen() override;
-    void MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
+    // ---- the loop -----------------------------------------------------------------------
     TimerId CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) override;
     void SetTimerEnabled(TimerId timer, bool enabled) override;
-    std::uint32_t GetTickCount() override;
-    double SecondsSinceMidnight() override;
-    std::string FormatDate(const std::string& pattern) override;
-    std::string FormatTime() override;
-    float Rnd() override;
-    std::vector<float> scriptedRandoms;            // used first, in order, when given
-    std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
-                           const std::string& def) override;
-    std::string SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                            const std::string& value) override;
-    std::string PicturesProblem(const std::string& folder) override;
-    std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle window) override;
-    std::unique_ptr<MidiPlayer> CreateMidiPlayer(WindowHandle window) override;
-    std::unique_ptr<SetupView> CreateSetupView() override;
-    void SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) override;
     int RunMessageLoop() override;
 
 private:
-    bool musicRoleHeld_ = false;
     // The product's event clock, read on the virtual clock.
     EventClock clock_{[this] { return now * 1000; }};
     WindowHandle frameWindow_ = 0;
@@ -249,8 +237,94 @@ private:
     std::map<WindowHandle, WindowEvents*> events_;
     std::map<WindowHandle, std::int32_t> styles_;
     WindowHandle nextWindow_ = 0x100;
+};
+
+// Time and chance on the virtual clock. The tick counter starts at
+// tickStart; the time of day at daySecondsStart; both run with `now`.
+class TestClock : public virtual PlatformClock, public virtual TestLog {
+public:
+    std::uint32_t tickStart = 1000000;
+    double daySecondsStart = 12 * 3600.0;
+    CalendarDate date{2026, 10, 31, 6};
+    std::vector<float> scriptedRandoms;  // used first, in order, when given
+
+    std::uint32_t GetTickCount() override;
+    double SecondsSinceMidnight() override;
+    std::string FormatDate(const std::string& pattern) override;
+    std::string FormatTime() override;
+    float Rnd() override;
+
+private:
     UnseededRandom random_;
     std::size_t randomsUsed_ = 0;
+};
+
+// The store in memory, and the music role and position as scripted.
+class TestStore : public virtual PlatformStore, public virtual TestLog {
+public:
+    std::map<std::string, std::string> store;  // key name -> text (app and section fixed)
+    // When not empty, every write is refused with this reason and keeps nothing.
+    std::string storeRefusal;
+    std::vector<std::string> storeWrites;  // "key=value" in order
+    // The music role: whether this instance may play, and the playlist
+    // position that a previous player left behind (0: none).
+    bool musicRole = true;
+    std::int16_t recordedMusicPosition = 0;
+
+    std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                           const std::string& def) override;
+    std::string SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                            const std::string& value) override;
+    bool TakeMusicRole(std::int16_t& position) override;
+    void RecordMusicPosition(std::int16_t position) override;
+
+private:
+    bool musicRoleHeld_ = false;
+};
+
+// The picture folder's problem as scripted.
+class TestPictures : public virtual PlatformPictures, public virtual TestLog {
+public:
+    std::string picturesProblem;  // what PicturesProblem answers
+
+    std::string PicturesProblem(const std::string& folder) override;
+};
+
+// The test platform: the parts above, and the hosted components, a
+// recording sprite surface and a fake player, made here.
+class TestPlatform : public Platform,
+                     public TestStartUp,
+                     public TestWindows,
+                     public TestDisplay,
+                     public TestSystem,
+                     public TestClock,
+                     public TestStore,
+                     public TestPictures {
+public:
+    TestPlatform();
+    ~TestPlatform() override;
+
+    // ---- the script -----------------------------------------------------------
+    bool sessionOpens = true;
+    // Makes the settings dialog's view; without it CreateSetupView throws,
+    // as a back end does that cannot show the dialog.
+    std::function<std::unique_ptr<SetupView>()> setupViewFactory;
+    // How tall a text is drawn, per pixel of its font's size (Arial's is
+    // about 1.15); 0: the sprite surface cannot tell.
+    double textHeightPerPixel = 0;
+
+    // ---- what happened ------------------------------------------------------------
+    RecordingSurface* surface = nullptr;  // of the last saver window
+    FakePlayer* player = nullptr;
+
+    // Paths are used as they are; a platform that reads real files maps them.
+    virtual std::string ResolvePath(const std::string& path) { return path; }
+
+    // ---- hosted components -------------------------------------------------------------
+    std::unique_ptr<SpriteSurface> CreateSpriteSurface(WindowHandle window) override;
+    std::unique_ptr<MidiPlayer> CreateMidiPlayer(WindowHandle window) override;
+    std::unique_ptr<SetupView> CreateSetupView() override;
+    void SetPreviewPicture(WindowHandle window, const std::vector<std::uint8_t>& jpeg) override;
 };
 
 }  // namespace gw::test

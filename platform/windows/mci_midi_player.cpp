@@ -43,7 +43,7 @@ std::string MciError(MCIERROR code) {
 
 class MciMidiPlayer : public MidiPlayer {
 public:
-    explicit MciMidiPlayer(Platform& platform) : platform_(platform) {
+    explicit MciMidiPlayer(PlatformClock& clock) : clock_(clock) {
         PlayerThread::Work work;
         // Below the user-interface thread: waking the player's thread never
         // holds it up.
@@ -65,7 +65,7 @@ public:
 
     bool IsPlaying() override {
         if (!thread_->Playing()) return false;
-        if (silentUntil_ && static_cast<std::int32_t>(platform_.GetTickCount() - *silentUntil_) >= 0) {
+        if (silentUntil_ && static_cast<std::int32_t>(clock_.GetTickCount() - *silentUntil_) >= 0) {
             thread_->Over();
             return false;
         }
@@ -129,7 +129,7 @@ private:
             noDeviceReported_ = true;
         }
         const double ms = std::min(info.seconds * 1000.0, 24.0 * 3600 * 1000);
-        silentUntil_ = platform_.GetTickCount() + static_cast<std::uint32_t>(ms);
+        silentUntil_ = clock_.GetTickCount() + static_cast<std::uint32_t>(ms);
         return true;
     }
 
@@ -141,7 +141,7 @@ private:
         return false;
     }
 
-    Platform& platform_;
+    PlatformClock& clock_;
     // The player's thread only, but for silentUntil_: written while a call
     // is carried out, read by IsPlaying only when none is.
     bool open_ = false;
@@ -154,8 +154,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MidiPlayer> CreateMciMidiPlayer(Platform& platform) {
-    return std::make_unique<MciMidiPlayer>(platform);
-}
+std::unique_ptr<MidiPlayer> CreateMciMidiPlayer(PlatformClock& clock) { return std::make_unique<MciMidiPlayer>(clock); }
 
 }  // namespace gw

@@ -39,13 +39,13 @@ double NowMs() {
 
 std::uint64_t NowUs() { return static_cast<std::uint64_t>(NowMs() * 1000.0); }
 
-std::unique_ptr<FramePacer> WindowsPlatform::FramePacerOf(WindowHandle window) {
+std::unique_ptr<FramePacer> WindowsLoop::FramePacerOf(WindowHandle window) {
     return std::make_unique<FramePacerOfCalls>([this, window] { StartFrames(window); },
                                                [this, window] { StopFrames(window); },
                                                [this, window](bool changed) { FrameShown(window, changed); });
 }
 
-void WindowsPlatform::StartFrames(WindowHandle window) {
+void WindowsLoop::StartFrames(WindowHandle window) {
     frameWindow_ = window;
     if (clock_.FramesActive()) return;
     // The first frame is due at once, the next at the display's refresh rate.
@@ -57,23 +57,23 @@ void WindowsPlatform::StartFrames(WindowHandle window) {
     });
 }
 
-void WindowsPlatform::FrameShown(WindowHandle window, bool changed) {
+void WindowsLoop::FrameShown(WindowHandle window, bool changed) {
     if (window == frameWindow_) clock_.FrameShown(changed);
 }
 
-void WindowsPlatform::StopFrames(WindowHandle window) {
+void WindowsShared::StopFrames(WindowHandle window) {
     if (window == frameWindow_) clock_.StopFrames();
 }
 
-TimerId WindowsPlatform::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
+TimerId WindowsLoop::CreateTimer(std::uint32_t intervalMs, bool enabled, std::function<void()> onTick) {
     // No shorter interval than the system's own timers allow.
     return clock_.CreateTimer(std::max<std::uint32_t>(intervalMs, USER_TIMER_MINIMUM), enabled,
                               [this, tick = std::move(onTick)] { Guard(tick); });
 }
 
-void WindowsPlatform::SetTimerEnabled(TimerId timer, bool enabled) { clock_.SetTimerEnabled(timer, enabled); }
+void WindowsLoop::SetTimerEnabled(TimerId timer, bool enabled) { clock_.SetTimerEnabled(timer, enabled); }
 
-int WindowsPlatform::RunPreviewLoop(Form& preview) {
+int WindowsLoop::RunPreviewLoop(Form& preview) {
     // The preview lives as long as its host: its destruction takes the
     // preview window with it, and a watch catches a host that vanishes
     // without that.
@@ -91,7 +91,7 @@ int WindowsPlatform::RunPreviewLoop(Form& preview) {
     return 0;
 }
 
-int WindowsPlatform::RunMessageLoop() {
+int WindowsLoop::RunMessageLoop() {
     for (auto& [handle, form] : forms_) {
         if (form->kind == FormKind::Preview) return RunPreviewLoop(*form);
     }

@@ -21,10 +21,10 @@ constexpr char kInstanceMutex[] = "Gravewaltz.FullScreenSaver";
 
 }  // namespace
 
-WindowsPlatform::WindowsPlatform(HINSTANCE instance) : instance_(instance), clock_(&NowUs) {
+WindowsShared::WindowsShared(HINSTANCE instance) : instance_(instance), clock_(&NowUs) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &WindowsPlatform::FormProc;
+    wc.lpfnWndProc = &WindowsShared::FormProc;
     wc.hInstance = instance_;
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
@@ -36,7 +36,7 @@ WindowsPlatform::WindowsPlatform(HINSTANCE instance) : instance_(instance), cloc
     RegisterClassExW(&wc);
 }
 
-WindowsPlatform::~WindowsPlatform() {
+WindowsShared::~WindowsShared() {
     for (auto& [handle, form] : forms_) {
         form->destroying = true;
         DestroyOutputs(*form);
@@ -49,7 +49,9 @@ WindowsPlatform::~WindowsPlatform() {
     if (instanceMutex_) CloseHandle(instanceMutex_);
 }
 
-void WindowsPlatform::Guard(const std::function<void()>& handler) {
+WindowsPlatform::~WindowsPlatform() = default;
+
+void WindowsShared::Guard(const std::function<void()>& handler) {
     if (pending_ || ended_) return;
     try {
         handler();
@@ -59,38 +61,38 @@ void WindowsPlatform::Guard(const std::function<void()>& handler) {
     }
 }
 
-void WindowsPlatform::EndIf(EventResult result) {
+void WindowsShared::EndIf(EventResult result) {
     if (!result.endProgram || ended_) return;
     ended_ = true;
     PostQuitMessage(result.status);
 }
 
-void WindowsPlatform::RethrowPending() {
+void WindowsShared::RethrowPending() {
     if (pending_) {
         std::exception_ptr e = pending_;
         std::rethrow_exception(e);
     }
 }
 
-WindowsPlatform::Form* WindowsPlatform::Find(WindowHandle window) {
+WindowsShared::Form* WindowsShared::Find(WindowHandle window) {
     auto it = forms_.find(window);
     return it == forms_.end() ? nullptr : it->second.get();
 }
 
-WindowsPlatform::Form* WindowsPlatform::FormOf(HWND hwnd) {
+WindowsShared::Form* WindowsShared::FormOf(HWND hwnd) {
     if (Form* form = Find(Handle(hwnd))) return form;
     auto it = outputOwners_.find(hwnd);
     return it == outputOwners_.end() ? nullptr : Find(it->second);
 }
 
-std::string WindowsPlatform::CommandLine() { return Narrow(ArgumentsOf(GetCommandLineW())); }
+std::string WindowsStartUp::CommandLine() { return Narrow(ArgumentsOf(GetCommandLineW())); }
 
-void WindowsPlatform::SetScreenSaverRunning(bool running) {
+void WindowsSystem::SetScreenSaverRunning(bool running) {
     UINT old = 0;
     SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, &old, 0);
 }
 
-bool WindowsPlatform::PreviousInstance() {
+bool WindowsStartUp::PreviousInstance() {
     if (instanceMutex_) return false;
     HANDLE mutex = CreateMutexA(nullptr, FALSE, kInstanceMutex);
     if (!mutex) return false;
@@ -102,7 +104,7 @@ bool WindowsPlatform::PreviousInstance() {
     return false;
 }
 
-void WindowsPlatform::ChangePassword(WindowHandle owner) {
+void WindowsSystem::ChangePassword(WindowHandle owner) {
     // Only the Windows 9x family has a password provider for savers; on
     // NT-based systems the account's own password locks the screen.
     HMODULE mpr = LoadLibraryA("mpr.dll");
@@ -114,15 +116,15 @@ void WindowsPlatform::ChangePassword(WindowHandle owner) {
     FreeLibrary(mpr);
 }
 
-std::uint32_t WindowsPlatform::GetTickCount() { return static_cast<std::uint32_t>(::GetTickCount()); }
+std::uint32_t WindowsClock::GetTickCount() { return static_cast<std::uint32_t>(::GetTickCount()); }
 
-double WindowsPlatform::SecondsSinceMidnight() {
+double WindowsClock::SecondsSinceMidnight() {
     SYSTEMTIME t;
     GetLocalTime(&t);
     return t.wHour * 3600.0 + t.wMinute * 60.0 + t.wSecond + t.wMilliseconds / 1000.0;
 }
 
-std::string WindowsPlatform::FormatDate(const std::string& pattern) {
+std::string WindowsClock::FormatDate(const std::string& pattern) {
     // The system's own picture letters: the abbreviated month is "MMM".
     std::wstring picture;
     if (pattern == "dddd") picture = L"dddd";
@@ -134,20 +136,20 @@ std::string WindowsPlatform::FormatDate(const std::string& pattern) {
     return n > 0 ? Narrow(std::wstring_view(text, static_cast<std::size_t>(n - 1))) : std::string();
 }
 
-std::string WindowsPlatform::FormatTime() {
+std::string WindowsClock::FormatTime() {
     wchar_t text[128];
     const int n = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, 128);
     return n > 0 ? Narrow(std::wstring_view(text, static_cast<std::size_t>(n - 1))) : std::string();
 }
 
-float WindowsPlatform::Rnd() { return random_.Next(); }
+float WindowsClock::Rnd() { return random_.Next(); }
 
 std::wstring SettingsKeyPath(const std::string& app, const std::string& section) {
     return L"Software\\VB and VBA Program Settings\\" + Widen(app) + L"\\" + Widen(section);
 }
 
-std::string WindowsPlatform::GetSetting(const std::string& app, const std::string& section, const std::string& key,
-                                        const std::string& def) {
+std::string WindowsStore::GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                                     const std::string& def) {
     HKEY hkey = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath(app, section).c_str(), 0, KEY_QUERY_VALUE, &hkey) !=
         ERROR_SUCCESS) {
@@ -187,8 +189,8 @@ std::string WindowsPlatform::GetSetting(const std::string& app, const std::strin
     return Narrow(value);
 }
 
-std::string WindowsPlatform::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                                         const std::string& value) {
+std::string WindowsStore::SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                                      const std::string& value) {
     // The key as the user finds it in the registry editor.
     auto cannot = [&](LONG status) {
         return "cannot write the setting " + key + " under HKEY_CURRENT_USER\\" +
@@ -205,7 +207,7 @@ std::string WindowsPlatform::SaveSetting(const std::string& app, const std::stri
     return status == ERROR_SUCCESS ? std::string() : cannot(status);
 }
 
-std::string WindowsPlatform::PicturesProblem(const std::string& folder) {
+std::string WindowsPictures::PicturesProblem(const std::string& folder) {
     std::wstring wide = Widen(folder);
     if (!wide.empty() && wide.back() != L'\\') wide += L'\\';
     const DWORD attributes = GetFileAttributesW(wide.c_str());

@@ -1,5 +1,6 @@
-// What the files of the Windows back end share: the window classes, the
-// clock, the monitors of the desktop and the state of each window.
+// What the files of the Windows back end share besides WindowsShared: the
+// window classes, the clock, the monitors of the desktop and the state of
+// each window.
 // windows_platform.cpp holds start-up, time, the registry store and the
 // hosted components; windows_windows.cpp the windows, the display and the
 // message boxes; windows_message_loop.cpp the timers, frames and the loop.
@@ -31,7 +32,7 @@ std::uint64_t NowUs();
 // (windows_windows.cpp)
 std::vector<Monitor> DesktopMonitors();
 
-struct WindowsPlatform::Form {
+struct WindowsShared::Form {
     FormKind kind = FormKind::Saver;
     WindowEvents* events = nullptr;
     HWND hwnd = nullptr;

@@ -88,7 +88,7 @@ std::vector<Monitor> DesktopMonitors() {
     return monitors;
 }
 
-std::vector<HWND> WindowsPlatform::OutputsOf(WindowHandle window) {
+std::vector<HWND> WindowsShared::OutputsOf(WindowHandle window) {
     Form* form = Find(window);
     if (!form) return {Hwnd(window)};
     std::vector<HWND> windows{form->hwnd};
@@ -96,7 +96,7 @@ std::vector<HWND> WindowsPlatform::OutputsOf(WindowHandle window) {
     return windows;
 }
 
-void WindowsPlatform::DestroyOutputs(Form& form) {
+void WindowsShared::DestroyOutputs(Form& form) {
     for (HWND output : form.outputs) {
         outputOwners_.erase(output);
         if (IsWindow(output)) DestroyWindow(output);
@@ -104,7 +104,7 @@ void WindowsPlatform::DestroyOutputs(Form& form) {
     form.outputs.clear();
 }
 
-void WindowsPlatform::CoverMonitors(Form& form) {
+void WindowsShared::CoverMonitors(Form& form) {
     // Only the window places count here; the frame's letterbox is the
     // renderer's, for each window's client size.
     form.covered = DesktopMonitors();
@@ -129,7 +129,7 @@ void WindowsPlatform::CoverMonitors(Form& form) {
         // Owned by the saver window: above it, gone with it, and no button of
         // its own on the task bar.
         HWND output = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kSaverClass, L"Gravewaltz", WS_POPUP, b.x, b.y,
-                                      b.w, b.h, form.hwnd, nullptr, instance_, this);
+                                      b.w, b.h, form.hwnd, nullptr, instance_, static_cast<WindowsShared*>(this));
         if (!output) {
             std::fprintf(stderr, "gravewaltz: cannot cover a monitor (error %lu)\n", GetLastError());
             continue;
@@ -140,23 +140,24 @@ void WindowsPlatform::CoverMonitors(Form& form) {
     }
 }
 
-void WindowsPlatform::SetPainter(WindowHandle window, std::function<void(HWND, HDC)> painter) {
+void WindowsShared::SetPainter(WindowHandle window, std::function<void(HWND, HDC)> painter) {
     if (Form* form = Find(window)) form->painter = std::move(painter);
 }
 
-LRESULT CALLBACK WindowsPlatform::FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK WindowsShared::FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* self = reinterpret_cast<WindowsPlatform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    // Every window of the platform is made with its shared part as the parameter.
+    auto* self = reinterpret_cast<WindowsShared*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self) {
         if (Form* form = self->FormOf(hwnd)) return self->HandleFormMessage(*form, hwnd, message, wParam, lParam);
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT WindowsShared::HandleFormMessage(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowEvents* events = form.destroying ? nullptr : form.events;
     switch (message) {
     case WM_PAINT: {
@@ -250,14 +251,14 @@ LRESULT WindowsPlatform::HandleFormMessage(Form& form, HWND hwnd, UINT message, 
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-WindowHandle WindowsPlatform::LoadForm(FormKind kind, WindowEvents* events) {
+WindowHandle WindowsWindows::LoadForm(FormKind kind, WindowEvents* events) {
     auto form = std::make_unique<Form>();
     form->kind = kind;
     form->events = events;
     GetCursorPos(&form->lastMouse);
     // The messages of the window's creation need nothing of the form.
     HWND hwnd = CreateWindowExW(0, kind == FormKind::Saver ? kSaverClass : kPreviewClass, L"Gravewaltz", WS_POPUP, 0, 0,
-                                0, 0, nullptr, nullptr, instance_, this);
+                                0, 0, nullptr, nullptr, instance_, static_cast<WindowsShared*>(this));
     if (!hwnd) {
         std::fprintf(stderr, "gravewaltz: cannot create a window (error %lu)\n", GetLastError());
         return 0;
@@ -268,7 +269,7 @@ WindowHandle WindowsPlatform::LoadForm(FormKind kind, WindowEvents* events) {
     return handle;
 }
 
-void WindowsPlatform::UnloadForm(WindowHandle window) {
+void WindowsWindows::UnloadForm(WindowHandle window) {
     Form* form = Find(window);
     if (!form) return;
     form->destroying = true;
@@ -282,36 +283,36 @@ void WindowsPlatform::UnloadForm(WindowHandle window) {
     forms_.erase(it);
 }
 
-void WindowsPlatform::SetWindowText(WindowHandle window, const std::string& text) {
+void WindowsWindows::SetWindowText(WindowHandle window, const std::string& text) {
     SetWindowTextW(Hwnd(window), Widen(text).c_str());
 }
 
-void WindowsPlatform::SetWindowVisible(WindowHandle window, bool visible) {
+void WindowsWindows::SetWindowVisible(WindowHandle window, bool visible) {
     ShowWindow(Hwnd(window), visible ? SW_SHOWNA : SW_HIDE);
 }
 
-WindowHandle WindowsPlatform::FindWindowByTitle(const std::string& title) {
+WindowHandle WindowsWindows::FindWindowByTitle(const std::string& title) {
     return Handle(FindWindowA(nullptr, title.c_str()));
 }
 
-bool WindowsPlatform::GetClientRect(WindowHandle window, Rect& rect) {
+bool WindowsWindows::GetClientRect(WindowHandle window, Rect& rect) {
     RECT r{};
     if (!::GetClientRect(Hwnd(window), &r)) return false;
     rect = Rect{r.left, r.top, r.right, r.bottom};
     return true;
 }
 
-std::int32_t WindowsPlatform::GetWindowStyle(WindowHandle window) {
+std::int32_t WindowsWindows::GetWindowStyle(WindowHandle window) {
     return static_cast<std::int32_t>(GetWindowLongA(Hwnd(window), GWL_STYLE));
 }
 
-void WindowsPlatform::SetWindowStyle(WindowHandle window, std::int32_t style) {
+void WindowsWindows::SetWindowStyle(WindowHandle window, std::int32_t style) {
     // A window is a child or a pop-up, never both.
     if (style & WS_CHILD) style &= ~static_cast<std::int32_t>(WS_POPUP);
     SetWindowLongA(Hwnd(window), GWL_STYLE, style);
 }
 
-void WindowsPlatform::SetParent(WindowHandle child, WindowHandle parent) {
+void WindowsWindows::SetParent(WindowHandle child, WindowHandle parent) {
     HWND hwnd = Hwnd(child);
     ::SetParent(hwnd, Hwnd(parent));
     if (Form* form = Find(child)) form->host = Hwnd(parent);
@@ -324,15 +325,15 @@ void WindowsPlatform::SetParent(WindowHandle child, WindowHandle parent) {
     }
 }
 
-void WindowsPlatform::SetOwner(WindowHandle window, WindowHandle owner) {
+void WindowsWindows::SetOwner(WindowHandle window, WindowHandle owner) {
     HWND hwnd = Hwnd(window);
     // For a child window this index names the parent, which is already the
     // owner; for a top-level window it names the owner.
     SetWindowLongPtrA(hwnd, GWLP_HWNDPARENT, static_cast<LONG_PTR>(owner));
 }
 
-void WindowsPlatform::SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
-                                   std::uint32_t flags) {
+void WindowsWindows::SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
+                                  std::uint32_t flags) {
     HWND hwnd = Hwnd(window);
     Form* form = Find(window);
     // The saver laid topmost over the desktop covers every monitor, each in
@@ -351,18 +352,18 @@ void WindowsPlatform::SetWindowPos(WindowHandle window, WindowHandle insertAfter
     }
 }
 
-WindowHandle WindowsPlatform::GetDesktopWindow() { return Handle(::GetDesktopWindow()); }
+WindowHandle WindowsWindows::GetDesktopWindow() { return Handle(::GetDesktopWindow()); }
 
-bool WindowsPlatform::GetWindowRect(WindowHandle window, Rect& rect) {
+bool WindowsWindows::GetWindowRect(WindowHandle window, Rect& rect) {
     RECT r{};
     if (!::GetWindowRect(Hwnd(window), &r)) return false;
     rect = Rect{r.left, r.top, r.right, r.bottom};
     return true;
 }
 
-int WindowsPlatform::ShowCursor(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
+int WindowsWindows::ShowCursor(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
 
-std::int32_t WindowsPlatform::GetBitsPerPixel(WindowHandle window) {
+std::int32_t WindowsDisplay::GetBitsPerPixel(WindowHandle window) {
     HWND hwnd = Hwnd(window);
     HDC dc = GetDC(hwnd);
     if (!dc) return 0;
@@ -371,7 +372,7 @@ std::int32_t WindowsPlatform::GetBitsPerPixel(WindowHandle window) {
     return bits;
 }
 
-bool WindowsPlatform::EnumDisplayMode(std::int32_t index, DisplayMode& mode) {
+bool WindowsDisplay::EnumDisplayMode(std::int32_t index, DisplayMode& mode) {
     DEVMODEA dm{};
     dm.dmSize = sizeof dm;
     if (!EnumDisplaySettingsA(nullptr, static_cast<DWORD>(index), &dm)) return false;
@@ -381,7 +382,7 @@ bool WindowsPlatform::EnumDisplayMode(std::int32_t index, DisplayMode& mode) {
     return true;
 }
 
-ScreenMetrics WindowsPlatform::Screen() {
+ScreenMetrics WindowsDisplay::Screen() {
     HDC dc = GetDC(nullptr);
     int dpiX = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
     int dpiY = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
@@ -396,7 +397,7 @@ ScreenMetrics WindowsPlatform::Screen() {
     return m;
 }
 
-void WindowsPlatform::MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) {
+void WindowsSystem::MessageBox(const std::string& text, const std::string& title, std::uint32_t flags) {
     std::string plain = text;
     plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
     std::fprintf(stderr, "%s: %s\n", title.c_str(), plain.c_str());
