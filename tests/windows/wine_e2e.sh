@@ -55,9 +55,17 @@ wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
 trap 'wineserver -k 2>/dev/null' EXIT
 
 wine_bg() { "$wine_run" "$prefix" "$@" >>"$artifacts/wine_e2e.log" 2>&1 & }
+# reg_value KEY: the stored text of a setting. A `reg` that Wine could not
+# start on a busy machine prints nothing: an empty answer is asked again
+# (a value that is really missing stays empty).
 reg_value() {
-  "$wine_run" "$prefix" reg query 'HKCU\Software\VB and VBA Program Settings\Spookreel\Settings' /v "$1" 2>/dev/null |
-    tr -d '\r' | awk -v k="$1" '$1 == k && $2 == "REG_SZ" { $1 = ""; $2 = ""; sub(/^  /, ""); print; exit }'
+  local try value
+  for try in 1 2 3; do
+    value=$("$wine_run" "$prefix" reg query 'HKCU\Software\VB and VBA Program Settings\Spookreel\Settings' /v "$1" \
+      2>/dev/null | tr -d '\r' | awk -v k="$1" '$1 == k && $2 == "REG_SZ" { $1 = ""; $2 = ""; sub(/^  /, ""); print; exit }')
+    [ -n "$value" ] && break
+  done
+  printf '%s\n' "$value"
 }
 : >"$artifacts/wine_e2e.log"
 
