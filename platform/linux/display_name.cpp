@@ -1,6 +1,7 @@
 #include "platform/linux/display_name.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace gw {
 
@@ -50,9 +51,15 @@ std::string DisplayIdentity(const std::string& display) {
     return "host-" + FileSafe(host) + "-" + number;
 }
 
-std::string SessionDisplayIdentity(const char* display, const char* wayland) {
-    if (display != nullptr && *display != '\0') return DisplayIdentity(display);
-    std::string socket = wayland != nullptr && *wayland != '\0' ? wayland : "wayland-0";
+NamedDisplays DisplaysNamed() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return {x ? x : "", wayland ? wayland : ""};
+}
+
+std::string SessionDisplayIdentity(const NamedDisplays& displays) {
+    if (displays.OnX()) return DisplayIdentity(displays.x);
+    std::string socket = displays.wayland.empty() ? "wayland-0" : displays.wayland;
     if (const std::size_t slash = socket.rfind('/'); slash != std::string::npos) socket.erase(0, slash + 1);
     return "wayland-" + FileSafe(socket);
 }

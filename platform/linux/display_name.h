@@ -14,10 +14,21 @@ namespace gw {
 // letters, digits, '.' and '-' made '_'.
 std::string DisplayIdentity(const std::string& display);
 
-// The display the saver runs on, from $DISPLAY and $WAYLAND_DISPLAY (null
-// when unset): an X display by DisplayIdentity; with no X display named, the
-// Wayland display as "wayland-NAME", NAME the socket's name (a path or a
-// name in the runtime folder, "wayland-0" when none is given).
-std::string SessionDisplayIdentity(const char* display, const char* wayland);
+// The displays the environment names: an X display ($DISPLAY, XWayland's
+// too) and a Wayland one ($WAYLAND_DISPLAY); an unset or empty variable
+// names none. The saver goes to the X display where one is named.
+struct NamedDisplays {
+    std::string x;
+    std::string wayland;
+    bool OnX() const { return !x.empty(); }
+    bool Any() const { return !x.empty() || !wayland.empty(); }
+};
+NamedDisplays DisplaysNamed();
+
+// The display the saver runs on: an X display by DisplayIdentity; with no X
+// display named, the Wayland display as "wayland-NAME", NAME the socket's
+// name (a path or a name in the runtime folder, "wayland-0" when none is
+// given).
+std::string SessionDisplayIdentity(const NamedDisplays& displays);
 
 }  // namespace gw

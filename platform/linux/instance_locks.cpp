@@ -53,7 +53,7 @@ bool LinuxStore::TakeMusicRole(std::int16_t& position) {
     // One player per user and display, however the display is named (all
     // its screens share the music; on Wayland without X, all its outputs): the lock is held until this process
     // ends; whoever polls next after that takes it over.
-    const std::string display = SessionDisplayIdentity(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    const std::string display = SessionDisplayIdentity(DisplaysNamed());
     if (!TryLock(impl_->musicLock, "gravewaltz-music-" + display + ".lock")) {
         if (impl_->musicLock < 0) return true;  // without a folder to lock in, every instance plays
         impl_->musicWaited = true;

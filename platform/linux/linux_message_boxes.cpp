@@ -12,19 +12,13 @@
 
 #include "platform/linux/linux_platform_impl.h"
 #include "platform/linux/message_box_module.h"
+#include "platform/linux/display_name.h"
 #include "platform/linux/module_loader.h"
 #include "platform/linux/sdl_outputs.h"
 
 namespace gw {
 
 namespace {
-
-// True when an X11 or Wayland display is named.
-bool HasDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (display && *display) || (wayland && *wayland);
-}
 
 // Shows the box from its module, loaded by the first box. When the module
 // cannot be had, one line says so (the message itself is on stderr).
@@ -54,9 +48,9 @@ void LinuxSystem::MessageBox(const std::string& text, const std::string& title, 
     plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
     std::fprintf(stderr, "%s: %s\n", title.c_str(), plain.c_str());
     const char* mode = std::getenv("GRAVEWALTZ_MESSAGE_BOX");
-    if ((mode && std::string(mode) == "stderr") || !HasDisplay()) return;
-    const char* x = std::getenv("DISPLAY");
-    const bool onX = x && *x;
+    const NamedDisplays named = DisplaysNamed();
+    if ((mode && std::string(mode) == "stderr") || !named.Any()) return;
+    const bool onX = named.OnX();
     // The full-screen window steps aside so that the box can be seen. A
     // Wayland compositor may ignore a window that asks to be minimised,
     // and shows nothing over a full-screen one: there it hides.

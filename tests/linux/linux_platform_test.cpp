@@ -251,7 +251,7 @@ TEST(DisplayIdentity, NamesAWaylandDisplayWhenNoXDisplayIsNamed) {
         {":0", "wayland-1", "local-0"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SessionDisplayIdentity(c.display, c.wayland), c.identity)
+        EXPECT_EQ(SessionDisplayIdentity({c.display ? c.display : "", c.wayland ? c.wayland : ""}), c.identity)
             << (c.display ? c.display : "(unset)") << " " << (c.wayland ? c.wayland : "(unset)");
     }
 }
