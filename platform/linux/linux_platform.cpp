@@ -23,6 +23,7 @@
 #include "components/sprite_surface.h"
 #include "platform/linux/drive_c_paths.h"
 #include "platform/linux/fluid_midi_player.h"
+#include "platform/linux/display_name.h"
 #include "platform/linux/linux_platform_impl.h"
 #include "platform/linux/sdl_saver_window.h"
 #include "platform/linux/setup_module.h"
@@ -95,7 +96,6 @@ LinuxPlatform::~LinuxPlatform() {
         if (form.sdl) SDL_DestroyWindow(form.sdl);
     }
     impl_->forms.clear();
-    SettleForeignWindows();
     if (impl_->sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
     if (impl_->instanceLock >= 0) close(impl_->instanceLock);
@@ -131,12 +131,10 @@ void LinuxStartUp::UseHackWindow(HackWindow how, unsigned long windowId) {
 
 std::string LinuxStartUp::DisplayProblem(DisplayUse use) {
     // An X display where one is named (XWayland's too), else a Wayland one.
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool onX = x && *x;
-    if (!onX && !(wayland && *wayland)) return "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    const std::string name = onX ? x : wayland;
-    if (onX) {
+    const NamedDisplays named = DisplaysNamed();
+    if (!named.Any()) return "(neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    const std::string name = named.OnX() ? named.x : named.wayland;
+    if (named.OnX()) {
         Display* display = XOpenDisplay(nullptr);
         if (!display) return name;
         XCloseDisplay(display);

@@ -13,12 +13,14 @@ add_library(gw_setup_module MODULE
   ${CMAKE_CURRENT_LIST_DIR}/data_folder.cpp)
 gw_layer(gw_setup_module platform/linux)
 target_compile_options(gw_setup_module PRIVATE ${GW_WARNINGS})
-# The display's error hook for the dialog's window destroyed from outside,
-# a library of its own so that its test needs no GTK.
+# The display's error hook for windows another program destroys (the
+# dialog's own, the one the saver draws into), a library of its own so that
+# the dialog's module and the program share it and its test needs no GTK.
 gw_library(gw_x11_window_gone platform/linux/x11_window_gone.h ${CMAKE_CURRENT_LIST_DIR}/x11_window_gone.cpp)
 set_target_properties(gw_x11_window_gone PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(gw_x11_window_gone PUBLIC PkgConfig::GW_XLIB)
 target_link_libraries(gw_setup_module PRIVATE gw_settings gw_x11_window_gone PkgConfig::GW_GTK PkgConfig::GW_XLIB)
+target_link_libraries(gw_platform_linux PRIVATE gw_x11_window_gone)
 set_target_properties(gw_setup_module PROPERTIES
   OUTPUT_NAME gravewaltz-setup PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

@@ -2,28 +2,15 @@
 
 #include <X11/Xlib.h>
 
-#include <algorithm>
-#include <vector>
+#include <string>
+
+#include "platform/linux/x11_window_gone.h"
 
 namespace gw {
 
 namespace {
 
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
-
-// The windows of other programs the saver draws into, and the handler
-// that was there before errors about them were ignored.
-std::vector<unsigned long> watchedWindows;
-Display* watchedOn = nullptr;
-XErrorHandler previousHandler = nullptr;
-
-int IgnoreErrorsAboutWatched(Display* display, XErrorEvent* error) {
-    const bool aboutWatched = (error->error_code == BadWindow || error->error_code == BadDrawable) &&
-                              std::find(watchedWindows.begin(), watchedWindows.end(), error->resourceid) !=
-                                  watchedWindows.end();
-    if (aboutWatched) return 0;
-    return previousHandler != nullptr ? previousHandler(display, error) : 0;
-}
 
 std::string WindowTitle(Display* display, Window window) {
     std::string title;
@@ -119,14 +106,7 @@ bool WindowExists(unsigned long window) {
 }
 
 bool WatchForeignWindow(Display* display, unsigned long window) {
-    if (watchedWindows.empty()) {
-        const XErrorHandler before = XSetErrorHandler(IgnoreErrorsAboutWatched);
-        if (before != IgnoreErrorsAboutWatched) previousHandler = before;
-    }
-    watchedOn = display;
-    if (std::find(watchedWindows.begin(), watchedWindows.end(), window) == watchedWindows.end()) {
-        watchedWindows.push_back(window);
-    }
+    DropErrorsOfWindowGone(display, window);
     // Whatever this connection selected on the window already stays.
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return false;
@@ -134,10 +114,6 @@ bool WatchForeignWindow(Display* display, unsigned long window) {
     XSync(display, False);
     // The window may have gone just before its destruction was selected.
     return XGetWindowAttributes(display, window, &attributes) != 0;
-}
-
-void SettleForeignWindows() {
-    if (watchedOn != nullptr) XSync(watchedOn, False);
 }
 
 }  // namespace gw

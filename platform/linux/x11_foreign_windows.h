@@ -25,12 +25,8 @@ bool WindowExists(unsigned long window);
 // connection SDL reads its events from): the window's exposures and its
 // destruction are reported there too, and from now on an error about the
 // window (it may vanish at any time, and requests already on their way
-// then fail) no longer ends the program. False when the window is gone
-// already.
+// then fail) no longer ends the program (x11_window_gone.h). False when the
+// window is gone already.
 bool WatchForeignWindow(_XDisplay* display, unsigned long window);
-// Waits for the errors the requests sent so far about a watched window may
-// still bring, so that none comes after SDL, closing its connection, has
-// put back the handler that ends the program on any error.
-void SettleForeignWindows();
 
 }  // namespace gw

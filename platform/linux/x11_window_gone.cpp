@@ -1,7 +1,12 @@
-// The display's error hook for the dialog's window destroyed from outside.
+// The display's error hook for windows another program destroys.
 // See x11_window_gone.h.
 
 #include "platform/linux/x11_window_gone.h"
+
+// The standard headers come before Xlib's internal one, whose min and max
+// macros they would not survive.
+#include <algorithm>
+#include <vector>
 
 #include <X11/Xlibint.h>
 #include <X11/Xproto.h>
@@ -16,7 +21,7 @@ namespace {
 
 using WireToError = Bool (*)(Display*, XErrorEvent*, xError*);
 
-XID watched = 0;
+std::vector<XID> watched;
 bool gone = false;
 Display* hooked = nullptr;
 
@@ -28,7 +33,7 @@ constexpr int kGoneErrors[] = {BadWindow, BadDrawable};
 WireToError before[2] = {};
 
 Bool OnGoneError(Display* display, XErrorEvent* event, xError* wire) {
-    if (gone || (watched != 0 && event->resourceid == watched)) return False;
+    if (gone || std::find(watched.begin(), watched.end(), event->resourceid) != watched.end()) return False;
     const WireToError next = before[event->error_code == BadWindow ? 0 : 1];
     return next != nullptr ? next(display, event, wire) : True;
 }
@@ -36,7 +41,7 @@ Bool OnGoneError(Display* display, XErrorEvent* event, xError* wire) {
 }  // namespace
 
 void DropErrorsOfWindowGone(Display* display, XID window) {
-    watched = window;
+    if (std::find(watched.begin(), watched.end(), window) == watched.end()) watched.push_back(window);
     if (hooked == display) return;
     for (int i = 0; i < 2; ++i) before[i] = XESetWireToError(display, kGoneErrors[i], OnGoneError);
     hooked = display;
