@@ -211,6 +211,10 @@ TEST_P(X11PresenterTest, AnUncoveredPartIsShownAgainAndOnlyIt) {
     XSync(sdlDisplay_, False);
     SDL_PumpEvents();
     frame();  // the same frame: only the uncovered part is shown
+    // The presenter sends on a connection of its own, and the renderer waits
+    // for the server to have shown a frame only as the next one begins: that
+    // one changes nothing, so what the window holds is that of the frame above.
+    frame();
 
     const std::vector<std::uint32_t> now = WindowPixels(c.w, c.h);
     ASSERT_EQ(now.size(), shown.size());
