@@ -28,3 +28,11 @@ target_link_options(gw_setup_module PRIVATE -Wl,--no-undefined -Wl,--exclude-lib
 
 # Found as every module of the program (module_loader.h).
 target_sources(gw_platform_linux PRIVATE ${CMAKE_CURRENT_LIST_DIR}/setup_module.cpp)
+
+# The text boxes' text apart from GTK (edits, moves, chunks), a library of
+# its own so that its test needs no display.
+pkg_check_modules(GW_PANGO REQUIRED IMPORTED_TARGET pango glib-2.0)
+gw_library(gw_text_box_text platform/linux/text_box_text.h ${CMAKE_CURRENT_LIST_DIR}/text_box_text.cpp)
+set_target_properties(gw_text_box_text PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(gw_text_box_text PUBLIC PkgConfig::GW_PANGO)
+target_link_libraries(gw_setup_module PRIVATE gw_text_box_text)
