@@ -15,7 +15,7 @@ void GtkSetupView::OnClicked(GtkWidget*, gpointer data) {
     if (b->view->Delivering()) b->view->events_->Clicked(b->control, b->index);
 }
 
-void GtkSetupView::OnEntryChanged(GtkEditable*, gpointer data) {
+void GtkSetupView::OnEntryChanged(GtkWidget*, gpointer data) {
     auto* b = static_cast<Binding*>(data);
     if (b->view->Delivering()) b->view->events_->TextChanged(b->control);
 }

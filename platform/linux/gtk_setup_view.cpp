@@ -151,18 +151,11 @@ GtkWidget* GtkSetupView::AddCheck(GtkWidget* container, const SetupItem& item) {
 }
 
 GtkWidget* GtkSetupView::AddEntry(GtkWidget* container, const SetupItem& item) {
-    GtkWidget* entry = gtk_entry_new();
-    UseUnlimitedBuffer(entry);
-    gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
-    gtk_entry_set_has_frame(GTK_ENTRY(entry), TRUE);
-    AddFontClass(entry, item.font);
-    g_signal_connect(entry, "changed", G_CALLBACK(OnEntryChanged), Bind(item.binding->control, 0));
-    g_signal_connect_after(entry, "realize", G_CALLBACK(TakeClicksOverTheWholeBox), nullptr);
-    g_signal_connect_after(entry, "size-allocate",
-                           G_CALLBACK(+[](GtkWidget* box, GdkRectangle*, gpointer) { TakeClicksOverTheWholeBox(box); }),
-                           nullptr);
-    entries_[item.binding->control] = entry;
-    return Place(container, entry, item);
+    GtkWidget* box = TextBoxNew();
+    AddFontClass(box, item.font);
+    g_signal_connect(box, "changed", G_CALLBACK(OnEntryChanged), Bind(item.binding->control, 0));
+    entries_[item.binding->control] = box;
+    return Place(container, box, item);
 }
 
 GtkWidget* GtkSetupView::AddCombo(GtkWidget* container, const SetupItem& item) {
@@ -312,9 +305,9 @@ GtkWidget* GtkSetupView::Check(SetupControl control, int index) {
     return it == checks_.end() ? nullptr : it->second;
 }
 
-GtkEntry* GtkSetupView::Entry(SetupControl control) {
+GtkWidget* GtkSetupView::Entry(SetupControl control) {
     auto it = entries_.find(control);
-    return it == entries_.end() ? nullptr : GTK_ENTRY(it->second);
+    return it == entries_.end() ? nullptr : it->second;
 }
 
 void GtkSetupView::SetChecked(SetupControl control, int index, bool checked) {
@@ -330,15 +323,20 @@ bool GtkSetupView::Checked(SetupControl control, int index) {
 }
 
 void GtkSetupView::SetText(SetupControl control, const std::string& text) {
-    GtkEntry* entry = Entry(control);
+    GtkWidget* entry = Entry(control);
     if (entry == nullptr) return;
     Quiet quiet(*this);
-    gtk_entry_set_text(entry, text.c_str());
+    if (IsTextBox(entry)) {
+        TextBoxSetText(entry, text);
+    } else {
+        gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+    }
 }
 
 std::string GtkSetupView::Text(SetupControl control) {
-    GtkEntry* entry = Entry(control);
-    return entry == nullptr ? std::string() : std::string(gtk_entry_get_text(entry));
+    GtkWidget* entry = Entry(control);
+    if (entry == nullptr) return std::string();
+    return IsTextBox(entry) ? TextBoxGetText(entry) : std::string(gtk_entry_get_text(GTK_ENTRY(entry)));
 }
 
 void GtkSetupView::SetItems(SetupControl control, const std::vector<std::string>& items) {
@@ -348,7 +346,7 @@ void GtkSetupView::SetItems(SetupControl control, const std::vector<std::string>
     const std::string text = Text(control);
     gtk_combo_box_text_remove_all(combo);
     for (const std::string& item : items) gtk_combo_box_text_append_text(combo, item.c_str());
-    gtk_entry_set_text(Entry(control), text.c_str());
+    gtk_entry_set_text(GTK_ENTRY(Entry(control)), text.c_str());
 }
 
 void GtkSetupView::SetScrollRange(SetupControl control, int min, int max, int smallStep, int largeStep) {

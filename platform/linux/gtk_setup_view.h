@@ -77,11 +77,12 @@ private:
     void ChainFocus();
 
     GtkWidget* Check(SetupControl control, int index);
-    GtkEntry* Entry(SetupControl control);
+    // A text box, or the combo box's entry.
+    GtkWidget* Entry(SetupControl control);
 
     // A check box toggled or a button clicked.
     static void OnClicked(GtkWidget*, gpointer data);
-    static void OnEntryChanged(GtkEditable*, gpointer data);
+    static void OnEntryChanged(GtkWidget*, gpointer data);
     static void OnComboChanged(GtkComboBox* combo, gpointer data);
     static void OnScrollChanged(GtkRange*, gpointer data);
     static gboolean OnScrollRepeat(gpointer data);

@@ -144,15 +144,16 @@ bool TextBoxText::DeleteForward(bool word) {
     return true;
 }
 
-bool TextBoxText::DeleteAroundCaret(std::size_t before, std::size_t after) {
-    const std::size_t from = Characters(caret_, -static_cast<long>(before));
-    const std::size_t to = Characters(caret_, static_cast<long>(after));
-    if (static_cast<std::size_t>(g_utf8_pointer_to_offset(text_.data() + from, text_.data() + caret_)) != before ||
-        static_cast<std::size_t>(g_utf8_pointer_to_offset(text_.data() + caret_, text_.data() + to)) != after) {
+bool TextBoxText::DeleteCharacters(long offset, std::size_t count) {
+    const std::size_t from = Characters(caret_, offset);
+    const std::size_t to = Characters(from, static_cast<long>(count));
+    const long reached = g_utf8_pointer_to_offset(text_.data() + caret_, text_.data() + from);
+    if (reached != offset ||
+        static_cast<std::size_t>(g_utf8_pointer_to_offset(text_.data() + from, text_.data() + to)) != count) {
         return false;
     }
     if (from == to) return true;
-    Replace(from, to, {}, from);
+    Replace(from, to, {}, caret_ <= from ? caret_ : caret_ >= to ? caret_ - (to - from) : from);
     return true;
 }
 

@@ -54,10 +54,10 @@ public:
     // Delete: the selection, or the cluster after the caret, or with `word`
     // on to the end of the word.
     bool DeleteForward(bool word);
-    // Text removed around the caret, as an input method asks: `before`
-    // characters before it and `after` after it. False when there are not
-    // that many.
-    bool DeleteAroundCaret(std::size_t before, std::size_t after);
+    // Text removed near the caret, as an input method asks: `count`
+    // characters from `offset` characters after the caret (before it when
+    // negative). False when the text holds fewer.
+    bool DeleteCharacters(long offset, std::size_t count);
 
     // Moves. With `extend` the selection stretches from its anchor to the
     // caret's new place; without, the selection ends, and a move by

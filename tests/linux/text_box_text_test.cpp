@@ -258,16 +258,21 @@ TEST(TextBoxText, TheWordAroundAPlace) {
     EXPECT_EQ(end, 0u);
 }
 
-// An input method deletes characters around the caret.
-TEST(TextBoxText, DeletionAroundTheCaretCountsCharacters) {
+// An input method deletes characters near the caret, counted from it.
+TEST(TextBoxText, DeletionNearTheCaretCountsCharacters) {
     TextBoxText box;
     box.SetText("aüb€c");
     box.MoveTo(3, false);  // after "aü"
-    EXPECT_TRUE(box.DeleteAroundCaret(1, 2));
+    EXPECT_TRUE(box.DeleteCharacters(-1, 3));
     EXPECT_EQ(box.Text(), "ac");
     EXPECT_EQ(box.Caret(), 1u);
-    EXPECT_FALSE(box.DeleteAroundCaret(2, 0));
+    EXPECT_FALSE(box.DeleteCharacters(-2, 1));
+    EXPECT_FALSE(box.DeleteCharacters(0, 2));
     EXPECT_EQ(box.Text(), "ac");
+    box.SetText("xüyz");
+    EXPECT_TRUE(box.DeleteCharacters(1, 2));  // after the caret: it stays
+    EXPECT_EQ(box.Text(), "xz");
+    EXPECT_EQ(box.Caret(), 0u);
 }
 
 }  // namespace
