@@ -136,6 +136,7 @@ struct TextBoxState {
     std::size_t dragStart = 0;  // the word (or the place) the drag began on
     std::size_t dragEnd = 0;
     bool inClick = false;
+    GtkWidget* menu = nullptr;  // the box's own menu, while it is shown
 };
 
 TextBoxState* StateOf(GtkWidget* widget) {
@@ -509,6 +510,74 @@ void PrimaryReceived(GtkClipboard*, const gchar* text, gpointer data) {
 }
 
 // --- The widget's handlers ---------------------------------------------------
+
+// The box's own menu, as GTK's entries have it, in GTK's own words.
+void DeleteSelected(GtkWidget* widget) {
+    ResetInputMethod(widget);
+    const bool changed = StateOf(widget)->text.DeleteSelection();
+    Changed(widget, changed);
+}
+
+void SelectAllOf(GtkWidget* widget) {
+    StateOf(widget)->text.SelectAll();
+    Changed(widget, false);
+}
+
+void ForgetMenu(GtkWidget* widget, GtkMenu*) { StateOf(widget)->menu = nullptr; }
+
+void PopUpMenu(GtkWidget* widget, const GdkEvent* event) {
+    TextBoxState* s = StateOf(widget);
+    if (s->menu != nullptr) gtk_widget_destroy(s->menu);
+    s->menu = gtk_menu_new();
+    gtk_menu_attach_to_widget(GTK_MENU(s->menu), widget, ForgetMenu);
+    const bool selected = s->text.HasSelection();
+    const struct {
+        const char* label;
+        void (*act)(GtkWidget*);
+        bool can;
+    } items[] = {
+        {"Cu_t", Cut, selected},   {"_Copy", Copy, selected},
+        {"_Paste", Paste, true},   {"_Delete", DeleteSelected, selected},
+        {nullptr, nullptr, false}, {"Select _All", SelectAllOf, !s->text.Text().empty()},
+    };
+    for (const auto& item : items) {
+        if (item.label == nullptr) {
+            gtk_menu_shell_append(GTK_MENU_SHELL(s->menu), gtk_separator_menu_item_new());
+            continue;
+        }
+        GtkWidget* entry = gtk_menu_item_new_with_mnemonic(g_dgettext("gtk30", item.label));
+        gtk_widget_set_sensitive(entry, item.can);
+        g_signal_connect_swapped(entry, "activate", G_CALLBACK(item.act), widget);
+        gtk_menu_shell_append(GTK_MENU_SHELL(s->menu), entry);
+    }
+    gtk_widget_show_all(s->menu);
+    if (event != nullptr) {
+        gtk_menu_popup_at_pointer(GTK_MENU(s->menu), event);
+    } else {
+        // Under the box, at the caret.
+        GtkAllocation box;
+        gtk_widget_get_allocation(widget, &box);
+        const std::size_t chunk = s->text.ChunkAt(s->text.Caret());
+        const long x = ChunkLeft(widget, chunk) + CaretInChunk(widget, chunk);
+        GdkRectangle caret{box.x + TextArea(widget).x + static_cast<int>(x / PANGO_SCALE), box.y, 1, box.height};
+        gtk_menu_popup_at_rect(GTK_MENU(s->menu), gtk_widget_get_window(widget), &caret, GDK_GRAVITY_SOUTH_EAST,
+                               GDK_GRAVITY_NORTH_WEST, nullptr);
+        gtk_menu_shell_select_first(GTK_MENU_SHELL(s->menu), FALSE);
+    }
+}
+
+// Shift+F10 and the menu key.
+gboolean TextBoxPopupMenu(GtkWidget* widget) {
+    PopUpMenu(widget, nullptr);
+    return TRUE;
+}
+
+void TextBoxDestroy(GtkWidget* widget) {
+    TextBoxState* s = StateOf(widget);
+    if (s->menu != nullptr) gtk_widget_destroy(s->menu);
+    GTK_WIDGET_CLASS(gw_text_box_parent_class)->destroy(widget);
+}
+
 
 void TextBoxCommit(GtkIMContext*, const gchar* text, gpointer data) { InsertText(GTK_WIDGET(data), text); }
 
@@ -898,6 +967,10 @@ gboolean TextBoxButtonPress(GtkWidget* widget, GdkEventButton* event) {
                                    new PrimaryPaste{GTK_WIDGET(g_object_ref(widget)), at});
         return TRUE;
     }
+    if (event->button == GDK_BUTTON_SECONDARY && event->type == GDK_BUTTON_PRESS) {
+        PopUpMenu(widget, reinterpret_cast<GdkEvent*>(event));
+        return TRUE;
+    }
     if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
     TextBoxText& text = s->text;
     switch (event->type) {
@@ -968,6 +1041,8 @@ void gw_text_box_class_init(GwTextBoxClass* klass) {
     widget->button_release_event = TextBoxButtonRelease;
     widget->motion_notify_event = TextBoxMotion;
     widget->style_updated = TextBoxStyleUpdated;
+    widget->popup_menu = TextBoxPopupMenu;
+    widget->destroy = TextBoxDestroy;
     gtk_widget_class_set_css_name(widget, "entry");
     changedSignal = g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr,
                                  G_TYPE_NONE, 0);
