@@ -3,9 +3,11 @@
 # ticks a box off, picks a sound-off time from the list, types a message,
 # moves the sensitivity bar, closes with OK, and checks what the settings
 # file then holds; then clicks all over the message box, steps the
-# sensitivity bar with the keys, looks for the frame's tooltip, opens the
-# dialog on texts longer than GTK's own entries hold, and destroys its
-# window from outside. Keeps a screenshot of the dialog.
+# sensitivity bar with the keys, edits the message with the keys, the
+# clipboard, the primary selection and the input method, looks for the
+# frame's tooltip, opens the dialog on texts longer than GTK's own entries
+# hold and edits one, and destroys its window from outside. Keeps a
+# screenshot of the dialog.
 #
 #   setup_dialog_e2e.sh <gravewaltz program> <artifacts folder>
 #
@@ -195,6 +197,51 @@ expect FontSize 1
 click 583 439
 wait_end OK
 
+# --- The text boxes' keys, clipboard, primary selection and input method -
+# Each step's keys, then the message (or font size) the dialog stores.
+sed -i 's/^Message=.*/Message=Boo to you/' "$settings"
+open_dialog
+stores() {  # key value: waits until the dialog has stored it
+  stored_key=$1
+  stored=$2
+  within eval '[ "$(value "$stored_key")" = "$stored" ]' ||
+    fail "$1 is \"$(value "$1")\", expected \"$2\" after: $step"
+}
+click 160 150                      # the message box: the caret at the end
+for step in "End ctrl+BackSpace|Boo to " \
+            "Home ctrl+Right shift+ctrl+Right|Boo to " \
+            "BackSpace|Boo " \
+            "Left shift+Left Delete|Bo " \
+            "ctrl+Left shift+End|Bo " \
+            "ctrl+x|" \
+            "ctrl+v ctrl+v|Bo Bo " \
+            "Home shift+ctrl+Right ctrl+c End ctrl+v|Bo Bo Bo"; do
+  # shellcheck disable=SC2086
+  xdotool key --delay 80 ${step%%|*}
+  stores Message "${step#*|}"
+done
+# The input method composes "é" from its code (its preedit shown meanwhile).
+xdotool key --delay 80 ctrl+shift+u e 9 space
+stores Message "Bo Bo Boé"
+# The keyboard's focus selects the whole text, and typing replaces it.
+click 260 100                      # the font-size box
+xdotool key shift+Tab
+xdotool type --delay 40 "Grüße"
+step="shift+Tab and typing" stores Message "Grüße"
+# A double click selects the word and offers it as the primary selection;
+# the middle button pastes it where it clicks.
+xdotool mousemove "$((X + 30))" "$((Y + 141))" click --repeat 2 --delay 80 1
+sleep 0.3
+xdotool mousemove "$((X + 276))" "$((Y + 100))" click 2   # the end of the font-size box
+step="a double click and the middle button" stores FontSize "1Grüße"
+# A triple click selects it all.
+xdotool mousemove "$((X + 160))" "$((Y + 150))" click --repeat 3 --delay 80 1
+sleep 0.3
+xdotool type --delay 40 "Boo"
+step="a triple click and typing" stores Message "Boo"
+click 583 439
+wait_end OK
+
 # --- The frame's tooltip belongs to the frame -----------------------------
 sed -i 's/^MouseSen=.*/MouseSen=10/' "$settings"
 open_dialog
@@ -247,6 +294,18 @@ wait_end OK
   fail "a message of 1,000,000 characters comes back as $(value Message | wc -m) bytes and characters"
 [ "$(value FontSize)" = "$long_font_size" ] ||
   fail "a font size of 70,000 characters comes back as $(value FontSize | wc -c) bytes"
+# Typed at its end, and replaced whole.
+open_dialog
+click 160 150
+xdotool key End
+xdotool type --delay 40 "!"
+within eval '[ "$(value Message | tail -c 3)" = "x!" ]' || fail "a character typed at the end of a long message is not stored"
+[ "$(value Message)" = "$long_message!" ] || fail "typing at the end of a long message changes the rest of it"
+xdotool key ctrl+a
+xdotool type --delay 40 "Boo"
+within eval '[ "$(value Message)" = Boo ]' || fail "select all and typing leaves $(value Message | wc -m) characters of a long message"
+click 583 439
+wait_end OK
 
 # --- A window destroyed from outside ends the program ---------------------
 open_dialog
