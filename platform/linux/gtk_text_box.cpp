@@ -109,7 +109,7 @@ guint changedSignal = 0;
 
 // The caret's blinking, in the thirds of the blink time that GTK's own
 // text widgets use: shown for two, hidden for one, and shown for three
-// after the user did something before it blinks again.
+// after a key before it blinks again.
 constexpr int kCaretOnThirds = 2;
 constexpr int kCaretOffThirds = 1;
 constexpr int kCaretPendThirds = 3;
@@ -371,21 +371,37 @@ gboolean Blink(gpointer data) {
     gint timeout = 10;
     g_object_get(gtk_widget_get_settings(widget), "gtk-cursor-blink-timeout", &timeout, nullptr);
     const int time = BlinkTime(widget);
-    if (s->caretShown && s->blinkedFor > 1000 * timeout) return G_SOURCE_REMOVE;  // rests shown
+    if (s->blinkedFor > 1000 * timeout) {
+        ShowCaret(widget);  // blinked long enough with nothing done: it rests shown
+        return G_SOURCE_REMOVE;
+    }
     s->caretShown = !s->caretShown;
-    const int next = time * (s->caretShown ? kCaretOnThirds : kCaretOffThirds) / 3;
-    s->blinkedFor += next;
+    if (s->caretShown) s->blinkedFor += time;
     gtk_widget_queue_draw(widget);
+    const int next = time * (s->caretShown ? kCaretOnThirds : kCaretOffThirds) / 3;
     s->blink = g_timeout_add(static_cast<guint>(next), Blink, widget);
     return G_SOURCE_REMOVE;
 }
 
-// The user did something: the caret shows, and blinks again a moment later.
-void RestartBlinking(GtkWidget* widget) {
+// Blinking starts where the caret may blink (the box has the focus, and no
+// selection) and stops, the caret shown, where it may not.
+void CheckBlinking(GtkWidget* widget) {
     TextBoxState* s = StateOf(widget);
+    if (!CaretBlinks(widget)) {
+        StopBlinking(s);
+        ShowCaret(widget);
+    } else if (s->blink == 0) {
+        ShowCaret(widget);
+        s->blink = g_timeout_add(static_cast<guint>(BlinkTime(widget) * kCaretOnThirds / 3), Blink, widget);
+    }
+}
+
+// A key pressed: the caret shows, and blinks again a moment later.
+void PendBlinking(GtkWidget* widget) {
+    TextBoxState* s = StateOf(widget);
+    s->blinkedFor = 0;
     StopBlinking(s);
     ShowCaret(widget);
-    s->blinkedFor = 0;
     if (CaretBlinks(widget)) {
         s->blink = g_timeout_add(static_cast<guint>(BlinkTime(widget) * kCaretPendThirds / 3), Blink, widget);
     }
@@ -445,7 +461,7 @@ void Changed(GtkWidget* widget, bool textChanged) {
     if (textChanged) s->viewChunk = std::min(s->viewChunk, s->text.ChunkCount() - 1);
     KeepCaretInView(widget);
     if (gtk_widget_has_focus(widget)) PlaceInputMethod(widget);
-    RestartBlinking(widget);
+    CheckBlinking(widget);
     OfferPrimary(widget);
     gtk_widget_queue_draw(widget);
     if (textChanged) g_signal_emit(widget, changedSignal, 0);
@@ -808,7 +824,8 @@ gboolean TextBoxFocusIn(GtkWidget* widget, GdkEventFocus*) {
     TextBoxState* s = StateOf(widget);
     gtk_widget_queue_draw(widget);
     gtk_im_context_focus_in(s->im);
-    RestartBlinking(widget);
+    s->blinkedFor = 0;
+    CheckBlinking(widget);
     return FALSE;
 }
 
@@ -835,7 +852,7 @@ void TextBoxGrabFocus(GtkWidget* widget) {
 
 gboolean TextBoxKeyPress(GtkWidget* widget, GdkEventKey* event) {
     TextBoxState* s = StateOf(widget);
-    RestartBlinking(widget);
+    PendBlinking(widget);
     if (gtk_im_context_filter_keypress(s->im, event)) return TRUE;
     const GdkModifierType mods = static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
     const bool shift = (mods & GDK_SHIFT_MASK) != 0;
@@ -952,6 +969,7 @@ void DragTo(GtkWidget* widget, std::size_t at) {
 gboolean TextBoxButtonPress(GtkWidget* widget, GdkEventButton* event) {
     TextBoxState* s = StateOf(widget);
     if (event->window != s->events) return FALSE;
+    s->blinkedFor = 0;
     if (!gtk_widget_has_focus(widget)) {
         s->inClick = true;
         gtk_widget_grab_focus(widget);
