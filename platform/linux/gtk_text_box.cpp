@@ -952,13 +952,11 @@ void DragTo(GtkWidget* widget, std::size_t at) {
     case Drag::All: return;
     case Drag::Characters: s->text.MoveTo(at, true); break;
     case Drag::Words: {
-        std::size_t start = 0;
-        std::size_t end = 0;
-        s->text.WordAround(at, &start, &end);
-        if (start < s->dragStart) {
-            s->text.Select(s->dragEnd, start);
+        const TextBoxText::Span word = s->text.WordAround(at);
+        if (word.start < s->dragStart) {
+            s->text.Select(s->dragEnd, word.start);
         } else {
-            s->text.Select(s->dragStart, std::max(end, s->dragEnd));
+            s->text.Select(s->dragStart, std::max(word.end, s->dragEnd));
         }
         break;
     }
@@ -1004,11 +1002,14 @@ gboolean TextBoxButtonPress(GtkWidget* widget, GdkEventButton* event) {
         }
         s->drag = Drag::Characters;
         break;
-    case GDK_2BUTTON_PRESS:
-        text.WordAround(at, &s->dragStart, &s->dragEnd);
-        text.Select(s->dragStart, s->dragEnd);
+    case GDK_2BUTTON_PRESS: {
+        const TextBoxText::Span word = text.WordAround(at);
+        s->dragStart = word.start;
+        s->dragEnd = word.end;
+        text.Select(word.start, word.end);
         s->drag = Drag::Words;
         break;
+    }
     case GDK_3BUTTON_PRESS:
         text.SelectAll();
         s->drag = Drag::All;

@@ -181,12 +181,12 @@ void TextBoxText::Select(std::size_t anchor, std::size_t caret) {
     caret_ = std::min(caret, text_.size());
 }
 
-void TextBoxText::WordAround(std::size_t at, std::size_t* start, std::size_t* end) const {
+TextBoxText::Span TextBoxText::WordAround(std::size_t at) const {
     auto edge = [](const PangoLogAttr& a) { return a.is_word_start || a.is_word_end; };
     at = std::min(at, text_.size());
     if (at == text_.size() && at > 0) at = PreviousCharacter(text_, at);
-    *start = at == 0 || edge(AttributesAt(text_, at)) ? at : Search(text_, at, -1, edge);
-    *end = Search(text_, at, 1, edge);
+    const std::size_t start = at == 0 || edge(AttributesAt(text_, at)) ? at : Search(text_, at, -1, edge);
+    return Span{start, Search(text_, at, 1, edge)};
 }
 
 std::size_t TextBoxText::NextCursorPosition(std::size_t at, int direction) const {

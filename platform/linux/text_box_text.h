@@ -70,7 +70,11 @@ public:
     void Select(std::size_t anchor, std::size_t caret);
     // The word, or the run of spaces and marks between words, that the
     // character at `at` belongs to (the last one at the end of the text).
-    void WordAround(std::size_t at, std::size_t* start, std::size_t* end) const;
+    struct Span {
+        std::size_t start;
+        std::size_t end;
+    };
+    Span WordAround(std::size_t at) const;
 
     // Where the caret may stop next, or where the next word ends (forward)
     // or the previous one starts (backward); the text's ends if none.

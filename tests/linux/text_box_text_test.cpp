@@ -227,35 +227,29 @@ TEST(TextBoxText, WordsLongerThanAStretch) {
     box.SetText(text);
     EXPECT_EQ(box.NextWordBoundary(text.size() - 2, -1), 2u);
     EXPECT_EQ(box.NextWordBoundary(2, 1), 100002u);
-    std::size_t start = 0;
-    std::size_t end = 0;
-    box.WordAround(50000, &start, &end);
-    EXPECT_EQ(start, 2u);
-    EXPECT_EQ(end, 100002u);
+    const TextBoxText::Span word = box.WordAround(50000);
+    EXPECT_EQ(word.start, 2u);
+    EXPECT_EQ(word.end, 100002u);
 }
 
 // A double click selects the word it falls on, or the spaces between two.
 TEST(TextBoxText, TheWordAroundAPlace) {
-    const std::string text = "Boo to  wörld";
     struct Case {
+        const char* text;
         std::size_t at, start, end;
     };
-    const Case cases[] = {{0, 0, 3}, {2, 0, 3}, {3, 3, 4}, {6, 6, 8}, {7, 6, 8}, {8, 8, 14}, {11, 8, 14}, {14, 8, 14}};
-    TextBoxText box;
-    box.SetText(text);
+    const Case cases[] = {
+        {"Boo to  wörld", 0, 0, 3},   {"Boo to  wörld", 2, 0, 3},   {"Boo to  wörld", 3, 3, 4},
+        {"Boo to  wörld", 6, 6, 8},   {"Boo to  wörld", 7, 6, 8},   {"Boo to  wörld", 8, 8, 14},
+        {"Boo to  wörld", 11, 8, 14}, {"Boo to  wörld", 14, 8, 14}, {"", 0, 0, 0},
+    };
     for (const Case& c : cases) {
-        std::size_t start = 99;
-        std::size_t end = 99;
-        box.WordAround(c.at, &start, &end);
-        EXPECT_EQ(start, c.start) << c.at;
-        EXPECT_EQ(end, c.end) << c.at;
+        TextBoxText box;
+        box.SetText(c.text);
+        const TextBoxText::Span word = box.WordAround(c.at);
+        EXPECT_EQ(word.start, c.start) << c.text << " at " << c.at;
+        EXPECT_EQ(word.end, c.end) << c.text << " at " << c.at;
     }
-    TextBoxText empty;
-    std::size_t start = 99;
-    std::size_t end = 99;
-    empty.WordAround(0, &start, &end);
-    EXPECT_EQ(start, 0u);
-    EXPECT_EQ(end, 0u);
 }
 
 // An input method deletes characters near the caret, counted from it.
