@@ -290,8 +290,9 @@ void KeepCaretInView(GtkWidget* widget) {
 }
 
 // The text's place under X (in the box's coordinates; any Y), as a click
-// on the line there would find it.
-std::size_t PlaceAt(GtkWidget* widget, double x) {
+// on the line there would find it: the nearer edge of the character there,
+// or with `character` the start of that character itself.
+std::size_t PlaceAt(GtkWidget* widget, double x, bool character = false) {
     TextBoxState* s = StateOf(widget);
     const long target = std::lround((x - TextArea(widget).x) * PANGO_SCALE);
     std::size_t chunk = s->viewChunk;
@@ -305,7 +306,7 @@ std::size_t PlaceAt(GtkWidget* widget, double x) {
     int trailing = 0;
     pango_layout_xy_to_index(layout, static_cast<int>(target - left), 0, &index, &trailing);
     const char* shown = pango_layout_get_text(layout);
-    index = static_cast<int>(g_utf8_offset_to_pointer(shown + index, trailing) - shown);
+    if (!character) index = static_cast<int>(g_utf8_offset_to_pointer(shown + index, trailing) - shown);
     g_object_unref(layout);
     std::size_t at = static_cast<std::size_t>(index);
     if (HoldsPreedit(s, chunk)) {
@@ -1003,7 +1004,7 @@ gboolean TextBoxButtonPress(GtkWidget* widget, GdkEventButton* event) {
         s->drag = Drag::Characters;
         break;
     case GDK_2BUTTON_PRESS: {
-        const TextBoxText::Span word = text.WordAround(at);
+        const TextBoxText::Span word = text.WordAround(PlaceAt(widget, event->x, true));
         s->dragStart = word.start;
         s->dragEnd = word.end;
         text.Select(word.start, word.end);
@@ -1023,7 +1024,7 @@ gboolean TextBoxButtonPress(GtkWidget* widget, GdkEventButton* event) {
 gboolean TextBoxMotion(GtkWidget* widget, GdkEventMotion* event) {
     TextBoxState* s = StateOf(widget);
     if (s->drag == Drag::None || (event->state & GDK_BUTTON1_MASK) == 0) return FALSE;
-    DragTo(widget, PlaceAt(widget, event->x));
+    DragTo(widget, PlaceAt(widget, event->x, s->drag == Drag::Words));
     return TRUE;
 }
 
