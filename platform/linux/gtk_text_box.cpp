@@ -591,6 +591,7 @@ gboolean TextBoxPopupMenu(GtkWidget* widget) {
 
 void TextBoxDestroy(GtkWidget* widget) {
     TextBoxState* s = StateOf(widget);
+    StopBlinking(s);
     if (s->menu != nullptr) gtk_widget_destroy(s->menu);
     GTK_WIDGET_CLASS(gw_text_box_parent_class)->destroy(widget);
 }
@@ -648,6 +649,7 @@ void gw_text_box_init(GwTextBox* self) { TextBoxInit(self); }
 void TextBoxFinalize(GObject* object) {
     TextBoxState* s = StateOf(GTK_WIDGET(object));
     StopBlinking(s);
+    g_signal_handlers_disconnect_by_data(s->im, object);
     g_object_unref(s->im);
     if (s->preeditAttrs != nullptr) pango_attr_list_unref(s->preeditAttrs);
     delete s;
@@ -863,12 +865,23 @@ gboolean TextBoxKeyPress(GtkWidget* widget, GdkEventKey* event) {
     }
     TextBoxText& text = s->text;
     bool changed = false;
-    switch (event->keyval) {
+    // Ctrl with a letter means the same letter on every layout: one that
+    // has no Latin letters names it by the key's letter in the first.
+    guint keyval = event->keyval;
+    if (ctrl && gdk_keyval_to_unicode(keyval) > 0x7F) {
+        guint latin = 0;
+        if (gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gtk_widget_get_display(widget)),
+                                                event->hardware_keycode, static_cast<GdkModifierType>(event->state), 0,
+                                                &latin, nullptr, nullptr, nullptr)) {
+            keyval = latin;
+        }
+    }
+    switch (keyval) {
     case GDK_KEY_Left:
     case GDK_KEY_KP_Left:
     case GDK_KEY_Right:
     case GDK_KEY_KP_Right: {
-        const int direction = event->keyval == GDK_KEY_Left || event->keyval == GDK_KEY_KP_Left ? -1 : 1;
+        const int direction = keyval == GDK_KEY_Left || keyval == GDK_KEY_KP_Left ? -1 : 1;
         if (ctrl) {
             text.MoveByWords(direction, shift);
         } else {
@@ -881,7 +894,7 @@ gboolean TextBoxKeyPress(GtkWidget* widget, GdkEventKey* event) {
     case GDK_KEY_KP_Home:
     case GDK_KEY_End:
     case GDK_KEY_KP_End:
-        text.MoveToEnd(event->keyval == GDK_KEY_Home || event->keyval == GDK_KEY_KP_Home ? -1 : 1, shift);
+        text.MoveToEnd(keyval == GDK_KEY_Home || keyval == GDK_KEY_KP_Home ? -1 : 1, shift);
         ResetInputMethod(widget);
         break;
     case GDK_KEY_BackSpace:
@@ -899,12 +912,11 @@ gboolean TextBoxKeyPress(GtkWidget* widget, GdkEventKey* event) {
         break;
     case GDK_KEY_Insert:
     case GDK_KEY_KP_Insert:
-        if (shift && !ctrl) {
+        if (shift == ctrl) return GTK_WIDGET_CLASS(gw_text_box_parent_class)->key_press_event(widget, event);
+        if (shift) {
             Paste(widget);
-        } else if (ctrl && !shift) {
-            Copy(widget);
         } else {
-            return FALSE;
+            Copy(widget);
         }
         return TRUE;
     case GDK_KEY_a:
@@ -1064,6 +1076,7 @@ void gw_text_box_class_init(GwTextBoxClass* klass) {
     widget->popup_menu = TextBoxPopupMenu;
     widget->destroy = TextBoxDestroy;
     gtk_widget_class_set_css_name(widget, "entry");
+    gtk_widget_class_set_accessible_role(widget, ATK_ROLE_ENTRY);
     changedSignal = g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr,
                                  G_TYPE_NONE, 0);
 }
