@@ -16,6 +16,9 @@
 # form mWxH+WxH... is one X screen with monitors of those sizes side by side
 # (Xorg's dummy driver, tools/with-monitors.sh; needs root): one Gravewaltz
 # covers them all, and one hack runs in a window on each.
+#
+# AGAINST=other/gravewaltz measures that build in the hack's place (the
+# same way as the first: paired rounds of two builds of the saver).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 GW=$1
@@ -25,7 +28,10 @@ shift $(( $# < 3 ? $# : 3 ))
 SIZES=("$@")
 [ ${#SIZES[@]} -gt 0 ] || SIZES=(1024x768x24 1920x1080x24 3840x2160x24)
 HACK=${HACK:-/usr/libexec/xscreensaver/pacman}
-[ -x "$HACK" ] || { echo "no $HACK: install xscreensaver-data-extra (tools/install-deps.sh)" >&2; exit 1; }
+AGAINST=${AGAINST:-}
+PEER=pacman
+[ -z "$AGAINST" ] || PEER=against
+[ -n "$AGAINST" ] || [ -x "$HACK" ] || { echo "no $HACK: install xscreensaver-data-extra (tools/install-deps.sh)" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$tmp"' EXIT
 
@@ -50,7 +56,9 @@ run() {
   local progs=()
   for ((s = 0; s < screens; s++)); do
     mkdir -p "$tmp/run$s" && chmod 700 "$tmp/run$s"
-    if [ "$what" = hack ]; then
+    if [ "$what" = hack ] && [ -n "$AGAINST" ]; then
+      DISPLAY=:$number.$s XDG_RUNTIME_DIR=$tmp/run$s "$AGAINST" /s >/dev/null 2>&1 &
+    elif [ "$what" = hack ]; then
       DISPLAY=:$number.$s "$HACK" -root >/dev/null 2>&1 &
     else
       DISPLAY=:$number.$s XDG_RUNTIME_DIR=$tmp/run$s "$GW" /s >/dev/null 2>&1 &
@@ -134,9 +142,9 @@ for size in "${SIZES[@]}"; do
     fi
     echo "$g" >>"$tmp/gw"; echo "$h" >>"$tmp/hack"
     awk -v g="$g" -v h="$h" 'BEGIN { print (h > 0 ? g / h : 0) }' >>"$tmp/ratios"
-    printf '%-16s round %d: gravewaltz %5.2f %% (program %5.2f, X %5.2f, peak %5.1f MB)   pacman %5.2f %% (program %5.2f, X %5.2f, peak %5.1f MB)   ratio %4.2f\n' \
-      "$size" "$r" "$g" "$gp" "$gx" "$gm" "$h" "$hp" "$hx" "$hm" "$(tail -n 1 "$tmp/ratios")"
+    printf '%-16s round %d: gravewaltz %5.2f %% (program %5.2f, X %5.2f, peak %5.1f MB)   %s %5.2f %% (program %5.2f, X %5.2f, peak %5.1f MB)   ratio %4.2f\n' \
+      "$size" "$r" "$g" "$gp" "$gx" "$gm" "$PEER" "$h" "$hp" "$hx" "$hm" "$(tail -n 1 "$tmp/ratios")"
   done
-  printf '%-16s median: gravewaltz %s %%, pacman %s %%, paired ratio %s x pacman\n' "$size" \
-    "$(median <"$tmp/gw")" "$(median <"$tmp/hack")" "$(median <"$tmp/ratios" | awk '{printf "%.2f", $1}')"
+  printf '%-16s median: gravewaltz %s %%, %s %s %%, paired ratio %s x %s\n' "$size" "$(median <"$tmp/gw")" "$PEER" \
+    "$(median <"$tmp/hack")" "$(median <"$tmp/ratios" | awk '{printf "%.2f", $1}')" "$PEER"
 done

@@ -317,6 +317,93 @@ void BM_RealScene(benchmark::State& state) {
     }
 }
 
+// Runs of differing pixels, row by row, in the part `b` of two frames (32
+// bits a pixel), runs closer than `gap` joined: adds their pixels and count.
+constexpr int kBufferWidthMax = 1 << 16;
+constexpr int kJoinedGaps[] = {1, 4, 16, 64, kBufferWidthMax};
+void DifferingRuns(const SDL_Surface* before, const SDL_Surface* now, const gw::Box& b, int gap, std::int64_t& pixels,
+                   std::int64_t& count) {
+    for (int y = b.y; y < b.Bottom(); ++y) {
+        const auto* was = static_cast<const std::uint32_t*>(before->pixels) + y * before->pitch / 4;
+        const auto* is = static_cast<const std::uint32_t*>(now->pixels) + y * now->pitch / 4;
+        int start = -1;
+        int end = -1;
+        for (int x = b.x; x < b.Right(); ++x) {
+            if (was[x] == is[x]) continue;
+            if (start >= 0 && x - end < gap) {
+                end = x + 1;
+                continue;
+            }
+            if (start >= 0) pixels += end - start, ++count;
+            start = x;
+            end = x + 1;
+        }
+        if (start >= 0) pixels += end - start, ++count;
+    }
+}
+
+// The real scene's damage element by element: with every element on (0),
+// or with the background and one element alone (1 to 10: message, calendar,
+// title, flying witch, the five dancers, the ghosts), the pixels presented
+// and the pixels that really changed per frame, the parts presented, and
+// what the differing pixels of those parts would take as runs of each row
+// (runsN: runs closer than N pixels joined; rowspan: one run a row a part).
+void BM_SceneElements(benchmark::State& state) {
+    static const char* const kSwitches[] = {"ShowMsg",   "Calendar",  "ShowText",       "ShowWitchFly", "ShowSkel1",
+                                            "ShowSkel2", "ShowSkel3", "ShowWitchDance", "ShowCrow",     "ShowGhost1"};
+    const auto alone = static_cast<std::size_t>(state.range(0));
+    gw::HeadlessPlatform platform(GW_DRIVE_C);
+    platform.commandLine = "/s";
+    platform.bitsPerPixel = 32;
+    platform.modes = {{32, 1024, 768}};
+    platform.store["SetReg"] = "2";
+    platform.store["Message"] = "Happy Halloween";
+    for (std::size_t i = 0; i < std::size(kSwitches); ++i) {
+        platform.store[kSwitches[i]] = alone == 0 || alone == i + 1 ? "1" : "0";
+    }
+    state.SetLabel(alone == 0 ? "all" : kSwitches[alone - 1]);
+    gw::Module1 module(platform);
+    module.StartUp();
+    if (platform.headless == nullptr || !platform.headless->SessionOpen()) return state.SkipWithError("no session");
+    platform.Advance(1000);
+    SDL_Surface* back = dynamic_cast<gw::SdlRenderer&>(platform.headless->GetRenderer()).BackBuffer();
+    SDL_Surface* before = SDL_ConvertSurface(back, back->format, 0);
+    std::int64_t presented = 0;
+    std::int64_t changed = 0;
+    std::int64_t parts = 0;
+    std::int64_t frames = 0;
+    std::int64_t framesPresenting = 0;
+    std::int64_t runPixels[std::size(kJoinedGaps)] = {};
+    std::int64_t runs[std::size(kJoinedGaps)] = {};
+    for (auto _ : state) {
+        platform.Advance(platform.framePeriodMs);
+        const std::vector<gw::Box>& last = platform.headless->LastPresented();
+        for (const gw::Box& b : last) presented += b.Area();
+        parts += static_cast<std::int64_t>(last.size());
+        framesPresenting += last.empty() ? 0 : 1;
+        changed += ChangedPixels(before, back);
+        for (std::size_t g = 0; g < std::size(kJoinedGaps); ++g) {
+            for (const gw::Box& b : last) DifferingRuns(before, back, b, kJoinedGaps[g], runPixels[g], runs[g]);
+        }
+        SDL_BlitSurface(back, nullptr, before, nullptr);
+        ++frames;
+    }
+    SDL_FreeSurface(before);
+    if (frames > 0) {
+        const auto f = static_cast<double>(frames);
+        for (std::size_t g = 0; g < std::size(kJoinedGaps); ++g) {
+            const std::string name = kJoinedGaps[g] >= kBufferWidthMax ? "rowspan"
+                                                                       : "runs" + std::to_string(kJoinedGaps[g]);
+            state.counters[name + "_px"] = static_cast<double>(runPixels[g]) / f;
+            state.counters[name] = static_cast<double>(runs[g]) / f;
+        }
+        state.counters["presented_px"] = static_cast<double>(presented) / f;
+        state.counters["changed_px"] = static_cast<double>(changed) / f;
+        state.counters["parts"] = static_cast<double>(parts) / f;
+        state.counters["presenting"] = static_cast<double>(framesPresenting) / f;
+    }
+}
+
 // About the real scene's damage a frame, in a 1024 x 768 buffer: kDamageParts
 // parts of 320 x 16 pixels spread over the buffer.
 constexpr int kBufferW = 1024;
@@ -475,6 +562,7 @@ BENCHMARK(BM_RealScene)
     ->Args({32, 1, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneElements)->ArgName("alone")->DenseRange(0, 10)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Outputs)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RowCopies)
     ->ArgName("pause_ms")

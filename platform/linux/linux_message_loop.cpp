@@ -14,6 +14,12 @@
 #include "platform/linux/sdl_key_codes.h"
 #include "platform/linux/sdl_outputs.h"
 
+// Xlib's output buffer, as its extension libraries read it; last, since it
+// defines min and max.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace gw {
 
 namespace {
@@ -29,27 +35,46 @@ Display* SdlX11Display(SDL_Window* window) {
 
 bool TakeEvent(SDL_Event& event) { return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; }
 
+// How often SDL pumps its queue while the server sends nothing, for what
+// it does of its own accord (a signal that ends the program becomes its
+// SDL_QUIT there, a focus change it holds back is sent).
+constexpr std::uint64_t kQuietPumpMs = 100;
+
 // The next event, waiting for one at most `timeoutMs`. On X11 the wait
-// reads the server's connection once per wake-up: SDL's own wait pumps its
-// queue twice and reads the connection again before it sleeps, each read
-// but the last finding nothing. Here SDL pumps once, then the loop sleeps
-// on the connection until it has something to read, and SDL pumps again
-// only then.
+// reads the server's connection only when it has something to read: SDL's
+// own wait pumps its queue twice and reads the connection again before it
+// sleeps, and each pump reads it several times, finding nothing. Here the
+// loop sleeps on the connection until it has something to read, and SDL
+// pumps only then (and every kQuietPumpMs while nothing comes).
 bool NextEvent(Display* x, SDL_Event& event, int timeoutMs) {
     if (x == nullptr) return SDL_WaitEventTimeout(&event, timeoutMs) != 0;
     if (TakeEvent(event)) return true;
-    SDL_PumpEvents();
-    if (TakeEvent(event)) return true;
-    if (timeoutMs <= 0) return false;
-    // Whatever the frame asked of the server goes out before the sleep;
-    // events that came with a reply wait in Xlib's queue and are not
-    // slept over.
-    XFlush(x);
+    static std::uint64_t lastPumpMs = 0;
+    const auto pump = [] {
+        SDL_PumpEvents();
+        lastPumpMs = MonotonicMs();
+    };
+    // Events that came with a reply wait in Xlib's queue.
+    if (XEventsQueued(x, QueuedAlready) > 0 || MonotonicMs() - lastPumpMs >= kQuietPumpMs) {
+        pump();
+        if (TakeEvent(event)) return true;
+    }
+    if (timeoutMs <= 0) {
+        pollfd connection{ConnectionNumber(x), POLLIN, 0};
+        if (poll(&connection, 1, 0) == 0) return false;
+        pump();
+        return TakeEvent(event);
+    }
+    // Whatever was asked of the server on this connection goes out before
+    // the sleep (Xlib's flush also reads the connection, so it is made only
+    // when there is something to send); events that came with a reply wait
+    // in Xlib's queue and are not slept over.
+    if (x->bufptr != x->buffer) XFlush(x);
     if (XEventsQueued(x, QueuedAlready) == 0) {
         pollfd connection{ConnectionNumber(x), POLLIN, 0};
         if (poll(&connection, 1, timeoutMs) == 0) return false;
     }
-    SDL_PumpEvents();
+    pump();
     return TakeEvent(event);
 }
 
