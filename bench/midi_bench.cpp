@@ -6,6 +6,7 @@
 //   midi_bench                                    all of them
 //   midi_bench --benchmark_filter=Memory/dynamic  one memory case per process:
 //   midi_bench --benchmark_filter=Memory/whole    the RSS figures are absolute
+//   midi_bench --benchmark_filter=Memory/playlist
 //
 // The tunes are the generated midi1.mid ... midi7.mid when they exist, else
 // a dense stand-in written here (ten instruments, chords in eighths).
@@ -84,11 +85,12 @@ double ThreadCpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-double RssMegabytes() {
+// The process's resident memory now (VmRSS), or its peak (VmHWM).
+double RssMegabytes(const char* field = "VmRSS:") {
     std::ifstream in("/proc/self/status");
     std::string key;
     while (in >> key) {
-        if (key == "VmRSS:") {
+        if (key == field) {
             double kb = 0;
             in >> kb;
             return kb / 1024.0;
@@ -303,7 +305,32 @@ void BM_Memory(benchmark::State& state, bool dynamicSamples) {
     state.counters["rss_engine_mb"] = engineRss;
     state.counters["largest_tune_mb"] = largestTune;
 }
+// The peak of the process while the tunes play one after the other, as the
+// saver plays them (nothing given back in between): peak_mb is the peak
+// from the engine on, over_engine_mb what it adds to the engine, so that
+// what a change of tune holds at once shows beside largest_tune_mb.
+void BM_MemoryPlaylist(benchmark::State& state) {
+    double engineRss = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        auto engine = MakeEngine(state);
+        if (!engine) return;
+        engineRss = RssMegabytes();
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak counts from here
+        std::vector<float> block(1024 * 2);
+        for (const Bytes& tune : Tunes()) {
+            engine->Stop();
+            engine->Start(tune);
+            for (int b = 0; b < 30 * gw::kSampleRate / 1024; ++b) engine->RenderFloat(block.data(), 1024);
+        }
+        peak = RssMegabytes("VmHWM:");
+    }
+    state.counters["rss_engine_mb"] = engineRss;
+    state.counters["peak_mb"] = peak;
+    state.counters["over_engine_mb"] = peak - engineRss;
+}
 BENCHMARK_CAPTURE(BM_Memory, dynamic, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemoryPlaylist)->Name("BM_Memory/playlist")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Memory, whole, false)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -113,11 +113,18 @@ void FluidEngine::DropPlayer() {
 // reset after the cut would bring that release back. Last, every channel
 // loses its instrument: with samples loaded on demand, an instrument on a
 // channel holds its samples in memory (the power-on piano and drum kit
-// alone are some 12 MB), and between tunes none is needed.
+// alone are some 12 MB), and between tunes none is needed. The reset gives
+// every channel that power-on instrument, which reads its samples: the
+// tune's voices and instruments go first, so that the piano and the kit
+// never join the tune's samples in memory.
 void FluidEngine::Reset() {
+    const auto letGo = [this] {
+        fluid_synth_all_sounds_off(synth_, -1);
+        for (int c = 0; c < kMidiChannels + kHoldChannels; ++c) fluid_synth_unset_program(synth_, c);
+    };
+    letGo();
     fluid_synth_system_reset(synth_);
-    fluid_synth_all_sounds_off(synth_, -1);
-    for (int c = 0; c < kMidiChannels + kHoldChannels; ++c) fluid_synth_unset_program(synth_, c);
+    letGo();
     prepared_ = false;
 }
 
