@@ -7,26 +7,31 @@
 # to music off is the synthesizer, the soundfont's instruments and the
 # samples of the tunes heard).
 #
-#   bench/memory_breakdown.sh build/gravewaltz [SECONDS]
+#   bench/memory_breakdown.sh build/gravewaltz [SECONDS] [MUSIC_SECONDS]
+#
+# MUSIC_SECONDS (SECONDS when not given) is how long the run with music
+# lasts: 85 s take it past the first change of tune (midi1 lasts 79 s),
+# where the engine lets one tune's instruments go and reads the next's.
 set -euo pipefail
 GW=$1
 SECONDS_RUN=${2:-10}
+MUSIC_SECONDS=${3:-$SECONDS_RUN}
 tmp=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME=$tmp/config GRAVEWALTZ_MESSAGE_BOX=stderr SDL_AUDIODRIVER=dummy
 settings=$XDG_CONFIG_HOME/Spookreel/settings.ini
 mkdir -p "$tmp/run" "$tmp/empty" && chmod 700 "$tmp/run"
 
-# measure LABEL [ENV...]: one run; prints one line of figures.
+# measure LABEL SECONDS [ENV...]: one run; prints one line of figures.
 measure() {
-  local label=$1; shift
+  local label=$1 seconds=$2; shift 2
   mkfifo "$tmp/fd"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$tmp/fd" >/dev/null 2>&1 &
   local xvfb=$!
   local number; read -r number <"$tmp/fd"; rm -f "$tmp/fd"
   env "$@" DISPLAY=:$number XDG_RUNTIME_DIR=$tmp/run "$GW" /s >/dev/null 2>&1 &
   local gw=$!
-  sleep "$SECONDS_RUN"
+  sleep "$seconds"
   local peak anon
   peak=$(awk '/VmHWM/ {print $2}' "/proc/$gw/status")
   anon=$(awk '/^Anonymous:/ {print $2}' "/proc/$gw/smaps_rollup")
@@ -43,8 +48,8 @@ measure() {
 }
 
 # A first run writes the first-run values (music on).
-measure "music on"
+measure "music on" "$MUSIC_SECONDS"
 sed -i 's/^Sound=.*/Sound=0/' "$settings"
 grep -q '^Sound=0$' "$settings" || { echo "cannot switch the music off" >&2; exit 1; }
-measure "music off"
-measure "music off, no pictures" GRAVEWALTZ_DRIVE_C="$tmp/empty"
+measure "music off" "$SECONDS_RUN"
+measure "music off, no pictures" "$SECONDS_RUN" GRAVEWALTZ_DRIVE_C="$tmp/empty"
