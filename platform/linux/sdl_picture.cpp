@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,19 +25,24 @@ namespace gw {
 
 namespace {
 
+// A run's columns are kept in 16 bits.
+static_assert(kMaxPictureSide <= INT16_MAX);
+
 // Lists a picture's runs row by row, top to bottom, and the box of them all.
 class RunList {
 public:
     RunList(SdlPicture& p, std::int32_t w, std::int32_t h) : p_(p), left_(w), top_(h) {
         p.w = w;
         p.h = h;
-        p.rowStart.assign(1, 0);
+        p.rowStart.clear();
+        p.rowStart.reserve(static_cast<std::size_t>(h) + 1);  // exactly: one more than the rows
+        p.rowStart.push_back(0);
         p.runs.clear();
         p.offsets.clear();
     }
     // Adds the columns [first, last) of row y, the row under way.
     void Add(std::int32_t y, std::int32_t first, std::int32_t last) {
-        p_.runs.emplace_back(first, last);
+        p_.runs.emplace_back(static_cast<std::int16_t>(first), static_cast<std::int16_t>(last));
         p_.offsets.push_back(static_cast<std::uint32_t>(count_));
         count_ += static_cast<std::size_t>(last - first);
         left_ = std::min<std::int64_t>(left_, first);

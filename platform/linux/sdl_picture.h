@@ -45,7 +45,7 @@ struct SdlPicture {
     std::int32_t h = 0;
     std::vector<std::uint8_t, UnsetOnGrowth<std::uint8_t>> pixels;
     std::vector<std::uint32_t> rowStart;
-    std::vector<std::pair<std::int32_t, std::int32_t>> runs;
+    std::vector<std::pair<std::int16_t, std::int16_t>> runs;  // no side is longer than kMaxPictureSide
     std::vector<std::uint32_t> offsets;
     Box painted;  // the box of all runs
 
