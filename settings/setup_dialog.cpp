@@ -144,8 +144,8 @@ Setup::Loaded Setup::Read() {
     return loaded;
 }
 
-void Setup::Apply(const Loaded& loaded) {
-    for (const Loaded::Value& value : loaded.values) {
+void Setup::Apply(Loaded& loaded) {
+    for (Loaded::Value& value : loaded.values) {
         const Step& step = value.step;
         switch (step.kind) {
         case StepKind::Check:
@@ -160,8 +160,13 @@ void Setup::Apply(const Loaded& loaded) {
             break;
         case StepKind::Text:
             if (!value.text.empty()) {
+                // What the box now holds is written back as it was read
+                // (the store keeps a value it already holds without a new
+                // file), not read back from the box: the dialog keeps no
+                // copy of a long message beside the box's and the store's.
                 view_.SetText(step.control, value.text);
-                TextChanged(step.control);
+                Store(step.key, value.text);
+                std::string().swap(value.text);
             }
             break;
         case StepKind::SoundOff:

@@ -50,8 +50,9 @@ private:
     // ConversionError before anything has been written.
     Loaded Read();
     // Fills the controls; a value that differs from the control's state
-    // before loading runs its change handling, which stores it.
-    void Apply(const Loaded& loaded);
+    // before loading runs its change handling, which stores it. The texts
+    // are let go as they are handed to their boxes.
+    void Apply(Loaded& loaded);
 
     // SetupEvents
     void Clicked(SetupControl control, int index) override;
