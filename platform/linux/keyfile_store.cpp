@@ -104,8 +104,7 @@ FileText ReadSettingsFile(const std::string& path) {
         done += static_cast<std::size_t>(n);
     }
     close(fd);
-    file.text.resize(done);
-    file.text.shrink_to_fit();
+    file.text.resize(done);  // no shrink: that would copy the whole text
     file.state = FileState::Read;
     return file;
 }
@@ -214,6 +213,23 @@ std::string EscapeValue(const std::string& value) {
         }
     }
     return out;
+}
+
+// Whether EscapeValue would give the value back unchanged, so that it can
+// be written without a copy of its escaped form (a long message is written
+// back as the dialog opens).
+bool WrittenAsItIs(const std::string& value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        if (c >= 0x80) {
+            const std::size_t length = Utf8SequenceAt(value, i);
+            if (length == 0) return false;
+            i += length - 1;
+        } else if (c < 0x20 || c == 0x7F || c == '\\' || (c == ' ' && i == 0)) {
+            return false;  // a control character, a backslash or a leading blank
+        }
+    }
+    return true;
 }
 
 int HexDigit(char c) {
@@ -527,7 +543,9 @@ StoreWrite KeyFileStore::Set(const std::string& app, const std::string& section,
                          path.c_str(), damaged.c_str(), error.c_str());
         }
     }
-    const std::string escaped = EscapeValue(value);
+    std::string escapedCopy;
+    if (!WrittenAsItIs(value)) escapedCopy = EscapeValue(value);
+    const std::string& escaped = escapedCopy.empty() ? value : escapedCopy;
     if (read.state == FileState::Read && cache_->clean) {
         // A value the file already holds as it is needs no new file (the
         // dialog writes every value back as it opens: on a large file that
