@@ -269,18 +269,55 @@ std::string UnescapeValue(const std::string& raw) {
     return out;
 }
 
+// Comments, and the keys of other languages (Message[fr]), stay in the file
+// when it is written anew.
+constexpr auto kLoadFlags = static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS);
+
+bool LoadKeyFile(GKeyFile* file, const std::string& text) {
+    GError* error = nullptr;
+    if (g_key_file_load_from_data(file, text.data(), text.size(), kLoadFlags, &error)) return true;
+    g_error_free(error);
+    return false;
+}
+
+// The text without the lines the key file refuses on their own (a key or a
+// group whose name the format does not allow, such as "odd]key=1"), each
+// judged by GLib itself: one such line would hide every other line. The
+// keys of a refused group go with it, rather than joining the group before.
+std::string WithoutRefusedLines(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inRefusedGroup = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        const bool group = !line.empty() && line[0] == '[';
+        bool keep = line.empty() || line[0] == '#';
+        if (!keep && (group || !inRefusedGroup)) {
+            KeyFilePtr alone(g_key_file_new());
+            keep = LoadKeyFile(alone.get(), group ? line : "[g]\n" + line);
+            if (group) inRefusedGroup = !keep;
+        }
+        if (keep) {
+            out += line;
+            out += '\n';
+        }
+    }
+    return out;
+}
+
 // The key file of a text the settings file held; `clean` tells whether it
 // was read without a change.
 KeyFilePtr Parse(std::string raw, bool& clean) {
     KeyFilePtr file(g_key_file_new());
     std::string text = Sanitize(raw, clean);
     std::string().swap(raw);
-    GError* error = nullptr;
-    if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_KEEP_COMMENTS, &error)) {
-        clean = false;
-        g_error_free(error);
-        file.reset(g_key_file_new());
-    }
+    if (LoadKeyFile(file.get(), text)) return file;
+    clean = false;
+    file.reset(g_key_file_new());
+    if (!LoadKeyFile(file.get(), WithoutRefusedLines(text))) file.reset(g_key_file_new());
     return file;
 }
 

@@ -170,6 +170,35 @@ TEST_F(KeyFileStoreTest, ADamagedFileIsReadAsFarAsItCanBe) {
     }
 }
 
+// A hand-edited line that names a key or a group the key-file format does
+// not allow hides nothing else in the file, and is kept: in the file when it
+// is a key of another language, else in the copy of what could not be read.
+TEST_F(KeyFileStoreTest, AnOddKeyOrGroupNameHidesNothingAndIsKept) {
+    const char* const lines[] = {
+        "Message[fr]=Joyeux Halloween",
+        "Message[de_DE@euro]=Frohes Halloween",
+        "odd]key=1",
+        "odd[key=1",
+        "odd[a]b=1",
+        "[Other\x01group]",
+    };
+    for (const char* line : lines) {
+        const std::string text = std::string("[Settings]\nMouseSen=7\nShowMsg=0\n") + line + "\n";
+        Write(text);
+        fs::remove(File() + ".damaged");
+        KeyFileStore store(home_);
+        EXPECT_EQ(store.Get("Spookreel", "Settings", "MouseSen", "default"), "7") << line;
+        ASSERT_TRUE(store.Set("Spookreel", "Settings", "Sound", "1")) << line;
+        KeyFileStore reader(home_);
+        EXPECT_EQ(reader.Get("Spookreel", "Settings", "MouseSen", "default"), "7") << line;
+        EXPECT_EQ(reader.Get("Spookreel", "Settings", "ShowMsg", "default"), "0") << line;
+        EXPECT_EQ(reader.Get("Spookreel", "Settings", "Sound", "default"), "1") << line;
+        const bool inFile = ReadText(File()).find(std::string("\n") + line + "\n") != std::string::npos;
+        const bool keptApart = fs::exists(File() + ".damaged") && ReadText(File() + ".damaged") == text;
+        EXPECT_TRUE(inFile || keptApart) << line << " in:\n" << ReadText(File());
+    }
+}
+
 TEST_F(KeyFileStoreTest, AFileThatCouldNotBeReadIsKeptBeforeItIsRewritten) {
     const std::string damaged = Bytes("[Settings]\nMouseSen=7\n\x01garbage\xff\n");
     Write(damaged);
