@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -421,7 +422,15 @@ void GtkSetupView::MessageBox(const std::string& text, const std::string& title)
 
 // The module's one entry point (platform/linux/setup_module.h).
 extern "C" __attribute__((visibility("default"))) gw::SetupView* gw_create_setup_view() {
-    if (!gtk_init_check(nullptr, nullptr)) {
+    // The dialog draws with cairo alone. Without this, GDK would open GL to
+    // choose its visuals on a display where no GTK program has yet left its
+    // choice on the root window, and so load Mesa and LLVM: some 50 MB for
+    // a dialog that never draws with GL. A GDK_GL of the user's own stands.
+    const bool setHere = std::getenv("GDK_GL") == nullptr;
+    if (setHere) setenv("GDK_GL", "disable", 1);
+    const bool opened = gtk_init_check(nullptr, nullptr);
+    if (setHere) unsetenv("GDK_GL");  // read once by GTK's start; not for what the dialog runs
+    if (!opened) {
         throw std::runtime_error("The settings dialog needs a display, and none can be opened.");
     }
     return new gw::GtkSetupView();

@@ -115,6 +115,11 @@ within() {
 
 # --- The controls and what they store -------------------------------------
 open_dialog
+# The first GTK program on a display does not make the dialog load GL (Mesa
+# and LLVM, some 50 MB) only to choose its visuals: it draws with cairo.
+if grep -qE '/libLLVM[^/]*\.so|_dri\.so' "/proc/$app_pid/maps"; then
+  fail "the dialog maps GL's drivers: $(grep -oE '[^/]*(libLLVM[^/]*\.so|_dri\.so)' "/proc/$app_pid/maps" | sort -u | tr '\n' ' ')"
+fi
 # 620 x 460 pixels, centred on the 1024 x 768 screen.
 if [ "$WIDTH" != 620 ] || [ "$HEIGHT" != 460 ] || [ "$X" != 202 ] || [ "$Y" != 154 ]; then
   echo "FAIL: the dialog is ${WIDTH}x${HEIGHT} at $X,$Y; expected 620x460 at 202,154"
