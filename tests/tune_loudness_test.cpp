@@ -97,7 +97,16 @@ TEST(TuneLoudness, AllSevenAtOneLoudnessWithTheirPeaksUnderTheCeiling) {
         files.push_back(gw::ReadBytes(file));
         ASSERT_FALSE(files.back().empty()) << file;
     }
-    // One synthesizer for each tune, all at once.
+    // One synthesizer for each tune, all at once. FluidSynth sets up its
+    // shared tables (the default modulators among them) in the first
+    // synthesizer made, and one made meanwhile in another thread goes on
+    // without waiting for them: its notes then lack the velocity's effect on
+    // loudness (midi6 once measured 10 LU loud). So one is made first, here.
+    {
+        std::unique_ptr<fluid_settings_t, void (*)(fluid_settings_t*)> settings(new_fluid_settings(),
+                                                                                delete_fluid_settings);
+        delete_fluid_synth(new_fluid_synth(settings.get()));
+    }
     std::vector<Loudness> tunes(kTuneCount);
     std::vector<std::thread> renders;
     for (int i = 0; i < kTuneCount; ++i) {
