@@ -172,13 +172,17 @@ void FontMetrics(GtkWidget* widget, int* ascent, int* descent, int* charWidth) {
     pango_font_metrics_unref(metrics);
 }
 
+bool HoldsPreedit(TextBoxState* s, std::size_t chunk) {
+    return !s->preedit.empty() && s->text.ChunkAt(s->text.Caret()) == chunk;
+}
+
 // A chunk laid out on its own, the preedit inserted where the caret is.
 PangoLayout* ChunkLayout(GtkWidget* widget, std::size_t chunk) {
     TextBoxState* s = StateOf(widget);
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, nullptr);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     const std::string_view text = s->text.ChunkText(chunk);
-    if (!s->preedit.empty() && s->text.ChunkAt(s->text.Caret()) == chunk) {
+    if (HoldsPreedit(s, chunk)) {
         const std::size_t at = s->text.Caret() - s->text.ChunkStart(chunk);
         std::string shown(text.substr(0, at));
         shown += s->preedit;
@@ -194,10 +198,6 @@ PangoLayout* ChunkLayout(GtkWidget* widget, std::size_t chunk) {
         pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     }
     return layout;
-}
-
-bool HoldsPreedit(TextBoxState* s, std::size_t chunk) {
-    return !s->preedit.empty() && s->text.ChunkAt(s->text.Caret()) == chunk;
 }
 
 // A chunk's width in Pango units, laid out once and then kept (the

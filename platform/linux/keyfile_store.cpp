@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "components/whole_file.h"
@@ -180,56 +182,51 @@ std::size_t Utf8SequenceAt(const std::string& text, std::size_t at) {
     return g_utf8_validate(text.data() + at, static_cast<gssize>(length), nullptr) ? length : 0;
 }
 
-std::string EscapeValue(const std::string& value) {
+// The value in those escapes, or nothing when every byte of it is written
+// as it is: a long message is written back as the dialog opens, and no
+// copy of it is made then.
+std::optional<std::string> EscapeValue(const std::string& value) {
     static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size() + value.size() / 8);
-    bool leading = true;  // still in the value's leading blanks
+    std::optional<std::string> out;  // begun at the first byte that changes
+    bool leading = true;             // still in the value's leading blanks
     for (std::size_t i = 0; i < value.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(value[i]);
         if (c != ' ' && c != '\t') leading = false;
+        const char hex[] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        std::string_view escape;  // empty: the byte stays as it is
         if (c == ' ') {
-            out += leading ? "\\s" : " ";
+            if (leading) escape = "\\s";
         } else if (c == '\\') {
-            out += "\\\\";
+            escape = "\\\\";
         } else if (c == '\n') {
-            out += "\\n";
+            escape = "\\n";
         } else if (c == '\r') {
-            out += "\\r";
+            escape = "\\r";
         } else if (c == '\t') {
-            out += "\\t";
+            escape = "\\t";
         } else if (c >= 0x80) {
             const std::size_t length = Utf8SequenceAt(value, i);
             if (length > 0) {
-                out.append(value, i, length);
+                if (out) out->append(value, i, length);
                 i += length - 1;
-            } else {
-                out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+                continue;
             }
+            escape = {hex, sizeof hex};
         } else if (c < 0x20 || c == 0x7F) {
-            out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
-        } else {
-            out += static_cast<char>(c);
+            escape = {hex, sizeof hex};
         }
+        if (escape.empty()) {
+            if (out) *out += static_cast<char>(c);
+            continue;
+        }
+        if (!out) {
+            out.emplace();
+            out->reserve(value.size() + value.size() / 8);
+            out->assign(value, 0, i);
+        }
+        *out += escape;
     }
     return out;
-}
-
-// Whether EscapeValue would give the value back unchanged, so that it can
-// be written without a copy of its escaped form (a long message is written
-// back as the dialog opens).
-bool WrittenAsItIs(const std::string& value) {
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(value[i]);
-        if (c >= 0x80) {
-            const std::size_t length = Utf8SequenceAt(value, i);
-            if (length == 0) return false;
-            i += length - 1;
-        } else if (c < 0x20 || c == 0x7F || c == '\\' || (c == ' ' && i == 0)) {
-            return false;  // a control character, a backslash or a leading blank
-        }
-    }
-    return true;
 }
 
 int HexDigit(char c) {
@@ -580,9 +577,8 @@ StoreWrite KeyFileStore::Set(const std::string& app, const std::string& section,
                          path.c_str(), damaged.c_str(), error.c_str());
         }
     }
-    std::string escapedCopy;
-    if (!WrittenAsItIs(value)) escapedCopy = EscapeValue(value);
-    const std::string& escaped = escapedCopy.empty() ? value : escapedCopy;
+    const std::optional<std::string> escapedCopy = EscapeValue(value);
+    const std::string& escaped = escapedCopy ? *escapedCopy : value;
     if (read.state == FileState::Read && cache_->clean) {
         // A value the file already holds as it is needs no new file (the
         // dialog writes every value back as it opens: on a large file that

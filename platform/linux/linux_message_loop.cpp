@@ -59,20 +59,14 @@ bool NextEvent(Display* x, SDL_Event& event, int timeoutMs) {
         pump();
         if (TakeEvent(event)) return true;
     }
-    if (timeoutMs <= 0) {
-        pollfd connection{ConnectionNumber(x), POLLIN, 0};
-        if (poll(&connection, 1, 0) == 0) return false;
-        pump();
-        return TakeEvent(event);
-    }
     // Whatever was asked of the server on this connection goes out before
-    // the sleep (Xlib's flush also reads the connection, so it is made only
+    // a sleep (Xlib's flush also reads the connection, so it is made only
     // when there is something to send); events that came with a reply wait
     // in Xlib's queue and are not slept over.
-    if (x->bufptr != x->buffer) XFlush(x);
+    if (timeoutMs > 0 && x->bufptr != x->buffer) XFlush(x);
     if (XEventsQueued(x, QueuedAlready) == 0) {
         pollfd connection{ConnectionNumber(x), POLLIN, 0};
-        if (poll(&connection, 1, timeoutMs) == 0) return false;
+        if (poll(&connection, 1, std::max(timeoutMs, 0)) == 0) return false;
     }
     pump();
     return TakeEvent(event);
