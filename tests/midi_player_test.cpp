@@ -1,5 +1,6 @@
 // The Linux MIDI player: the MIDI file reader, playing into a WAV file (no
 // sound device needed), the faults a tune can have, and the silent mode.
+#include <fluidsynth.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/core/smf_fixture.h"
@@ -697,6 +699,54 @@ TEST_F(MidiPlayerTest, SoundDeviceOrSilence) {
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(Lines(err), c.lines) << err;
         ::unsetenv("SDL_AUDIODRIVER");
+    }
+}
+
+// ---- what the synthesizer reads ---------------------------------------------------------------
+
+// FluidSynth's own debug lines while it lives: with samples loaded on
+// demand, every instrument given to a channel is announced ("Selected
+// preset ...") as its samples are read.
+class FluidSelections {
+public:
+    FluidSelections() { previous_ = fluid_set_log_function(FLUID_DBG, &FluidSelections::Log, &count_); }
+    ~FluidSelections() { fluid_set_log_function(FLUID_DBG, previous_, nullptr); }
+    FluidSelections(const FluidSelections&) = delete;
+    FluidSelections& operator=(const FluidSelections&) = delete;
+    // Instruments selected since the last call.
+    int Take() { return std::exchange(count_, 0); }
+
+private:
+    static void Log(int, const char* message, void* count) {
+        if (message && std::strncmp(message, "Selected preset", 15) == 0) ++*static_cast<int*>(count);
+    }
+    fluid_log_function_t previous_ = nullptr;
+    int count_ = 0;
+};
+
+// The engine reads the instruments a tune selects, and no others: not the
+// power-on piano and drum kit that loading the soundfont and the reset
+// between tunes give every channel, which no tune hears (a tune that
+// relies on them has them selected for it).
+TEST(FluidEngineReads, OnlyTheInstrumentsOfTheTune) {
+    const std::string soundfont = FindSoundfont();
+    if (soundfont.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    std::string error;
+    // The engine keeps FluidSynth's messages from its first Create on: the
+    // counter goes in after that.
+    ASSERT_TRUE(FluidEngine::Create(soundfont, error)) << error;
+    FluidSelections selections;
+    auto engine = FluidEngine::Create(soundfont, error);
+    ASSERT_TRUE(engine) << error;
+    EXPECT_EQ(selections.Take(), 0) << "instruments read with the soundfont";
+
+    std::vector<float> block(256 * 2);
+    for (const Bytes& tune : {Chord(1.0, true, 40), Chord(1.0, false)}) {
+        ASSERT_TRUE(engine->Start(tune));
+        engine->RenderFloat(block.data(), 256);
+        EXPECT_GT(selections.Take(), 0) << "the tune's instrument is read";
+        engine->Stop();
+        EXPECT_EQ(selections.Take(), 0) << "instruments read by the reset after the tune";
     }
 }
 

@@ -20,6 +20,9 @@ constexpr double kLimiterReleaseSeconds = 0.25;
 // hold the instruments of the coming tune.
 constexpr int kMidiChannels = 16;
 constexpr int kHoldChannels = 16;
+// A bank offset past every bank a MIDI file can select (14 bits, and the
+// drum bank 128).
+constexpr int kBanksOutOfReach = 1 << 20;
 
 std::mutex g_fluidLogMutex;
 std::string g_fluidLastError;
@@ -81,14 +84,15 @@ std::unique_ptr<FluidEngine> FluidEngine::Create(const std::string& soundfont, s
         error = "the synthesizer cannot be started" + (why.empty() ? "" : " (" + why + ")");
         return nullptr;
     }
-    e->sfontId_ = fluid_synth_sfload(e->synth_, soundfont.c_str(), 1);
+    // Not given to the channels here: the reset below leaves them without
+    // an instrument, so the power-on ones would be read only to be let go.
+    e->sfontId_ = fluid_synth_sfload(e->synth_, soundfont.c_str(), 0);
     if (e->sfontId_ == FLUID_FAILED) {
         std::string why = TakeFluidError();
         error = "soundfont " + soundfont + " cannot be loaded" + (why.empty() ? "" : " (" + why + ")");
         return nullptr;
     }
-    // Loading gave every channel its power-on instrument; until a tune
-    // plays, no samples are needed at all.
+    // Until a tune plays, no samples are needed at all.
     e->Reset();
     return e;
 }
@@ -112,18 +116,22 @@ void FluidEngine::DropPlayer() {
 // order: the reset alone lets the voices ring out their release, and a
 // reset after the cut would bring that release back. Last, every channel
 // loses its instrument: with samples loaded on demand, an instrument on a
-// channel holds its samples in memory (the power-on piano and drum kit
-// alone are some 12 MB), and between tunes none is needed. The reset gives
-// every channel that power-on instrument, which reads its samples: the
-// tune's voices and instruments go first, so that the piano and the kit
-// never join the tune's samples in memory.
+// channel holds its samples in memory, and between tunes none is needed.
+// The reset would give every channel the power-on piano and drum kit, and
+// read their samples (some 18 MB) only for them to be let go: while it
+// runs the soundfont's banks lie out of reach (a bank offset no MIDI bank
+// reaches), so that it finds no instrument to give and reads nothing. The
+// state after it is the same: the channels end without an instrument
+// either way.
 void FluidEngine::Reset() {
     const auto letGo = [this] {
         fluid_synth_all_sounds_off(synth_, -1);
         for (int c = 0; c < kMidiChannels + kHoldChannels; ++c) fluid_synth_unset_program(synth_, c);
     };
     letGo();
+    fluid_synth_set_bank_offset(synth_, sfontId_, kBanksOutOfReach);
     fluid_synth_system_reset(synth_);
+    fluid_synth_set_bank_offset(synth_, sfontId_, 0);
     letGo();
     prepared_ = false;
 }
