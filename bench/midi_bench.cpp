@@ -306,12 +306,16 @@ void BM_Memory(benchmark::State& state, bool dynamicSamples) {
     state.counters["largest_tune_mb"] = largestTune;
 }
 // The peak of the process while the tunes play one after the other, as the
-// saver plays them (nothing given back in between): peak_mb is the peak
-// from the engine on, over_engine_mb what it adds to the engine, so that
-// what a change of tune holds at once shows beside largest_tune_mb.
+// saver plays them (nothing given back in between but what the engine
+// gives back itself): peak_mb is the peak from the engine on,
+// over_engine_mb what it adds to the engine, so that what a change of tune
+// holds at once shows beside largest_tune_mb; held_between_mb is the most
+// the process holds over the engine right after a tune is stopped, when no
+// tune needs any samples.
 void BM_MemoryPlaylist(benchmark::State& state) {
     double engineRss = 0;
     double peak = 0;
+    double heldBetween = 0;
     for (auto _ : state) {
         auto engine = MakeEngine(state);
         if (!engine) return;
@@ -320,14 +324,18 @@ void BM_MemoryPlaylist(benchmark::State& state) {
         std::vector<float> block(1024 * 2);
         for (const Bytes& tune : Tunes()) {
             engine->Stop();
+            heldBetween = std::max(heldBetween, RssMegabytes() - engineRss);
             engine->Start(tune);
             for (int b = 0; b < 30 * gw::kSampleRate / 1024; ++b) engine->RenderFloat(block.data(), 1024);
         }
+        engine->Stop();
+        heldBetween = std::max(heldBetween, RssMegabytes() - engineRss);
         peak = RssMegabytes("VmHWM:");
     }
     state.counters["rss_engine_mb"] = engineRss;
     state.counters["peak_mb"] = peak;
     state.counters["over_engine_mb"] = peak - engineRss;
+    state.counters["held_between_mb"] = heldBetween;
 }
 BENCHMARK_CAPTURE(BM_Memory, dynamic, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MemoryPlaylist)->Name("BM_Memory/playlist")->Unit(benchmark::kMillisecond)->Iterations(1);

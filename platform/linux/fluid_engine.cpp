@@ -3,6 +3,7 @@
 #include "platform/linux/fluid_engine.h"
 
 #include <fluidsynth.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +135,12 @@ void FluidEngine::Reset() {
     fluid_synth_set_bank_offset(synth_, sfontId_, 0);
     letGo();
     prepared_ = false;
+    // What was let go goes back to the system: the allocator keeps the
+    // freed samples that were too small to have pages of their own, and,
+    // after the soundfont's load, the parser's lists (some 2 MB), which
+    // the samples of the next tune, larger than those gaps, would not
+    // fill. About a millisecond.
+    malloc_trim(0);
 }
 
 void FluidEngine::Prepare(const SmfInfo& info) {
