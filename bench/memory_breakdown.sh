@@ -2,16 +2,20 @@
 # Where the running saver's memory goes, at 1024 x 768 under Xvfb: its peak
 # (VmHWM), the anonymous memory (heap, stacks), and the libraries it maps
 # (resident pages of every shared object, how many there are, the largest
-# ones). Three runs: music off; music off without pictures (an empty drive
+# ones). Four runs: music off; music off without pictures (an empty drive
 # C, so the difference is what the pictures hold); music on (the difference
 # to music off is the synthesizer, the soundfont's instruments and the
-# samples of the tunes heard).
+# samples of the tunes heard); and music on with midi6 alone, the tune
+# with the most samples (some 28 MB of them with FluidR3), whose peak is
+# the playlist's.
 #
 #   bench/memory_breakdown.sh build/gravewaltz [SECONDS] [MUSIC_SECONDS]
 #
 # MUSIC_SECONDS (SECONDS when not given) is how long the run with music
 # lasts: 85 s take it past the first change of tune (midi1 lasts 79 s),
 # where the engine lets one tune's instruments go and reads the next's.
+# The run with midi6 alone lasts SECONDS and 6 s more: the playlist skips
+# the five switched-off tunes before it at its own pace.
 set -euo pipefail
 GW=$1
 SECONDS_RUN=${2:-10}
@@ -49,6 +53,10 @@ measure() {
 
 # A first run writes the first-run values (music on).
 measure "music on" "$MUSIC_SECONDS"
+sed -i 's/^MIDI\([1-57]\)=1$/MIDI\1=0/' "$settings"
+[ "$(grep -c '^MIDI[1-7]=0$' "$settings")" = 6 ] || { echo "cannot leave midi6 alone" >&2; exit 1; }
+measure "music on, midi6 alone" $((SECONDS_RUN + 6))
+sed -i 's/^MIDI\([1-7]\)=0$/MIDI\1=1/' "$settings"
 sed -i 's/^Sound=.*/Sound=0/' "$settings"
 grep -q '^Sound=0$' "$settings" || { echo "cannot switch the music off" >&2; exit 1; }
 measure "music off" "$SECONDS_RUN"
