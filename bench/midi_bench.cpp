@@ -311,14 +311,19 @@ void BM_Memory(benchmark::State& state, bool dynamicSamples) {
 // over_engine_mb what it adds to the engine, so that what a change of tune
 // holds at once shows beside largest_tune_mb; held_between_mb is the most
 // the process holds over the engine right after a tune is stopped, when no
-// tune needs any samples.
+// tune needs any samples; load_peak_mb the peak while the engine is made,
+// over the process before it.
 void BM_MemoryPlaylist(benchmark::State& state) {
     double engineRss = 0;
+    double loadPeak = 0;
     double peak = 0;
     double heldBetween = 0;
     for (auto _ : state) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double before = RssMegabytes();
         auto engine = MakeEngine(state);
         if (!engine) return;
+        loadPeak = RssMegabytes("VmHWM:") - before;
         engineRss = RssMegabytes();
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak counts from here
         std::vector<float> block(1024 * 2);
@@ -336,6 +341,7 @@ void BM_MemoryPlaylist(benchmark::State& state) {
     state.counters["peak_mb"] = peak;
     state.counters["over_engine_mb"] = peak - engineRss;
     state.counters["held_between_mb"] = heldBetween;
+    state.counters["load_peak_mb"] = loadPeak;
 }
 BENCHMARK_CAPTURE(BM_Memory, dynamic, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MemoryPlaylist)->Name("BM_Memory/playlist")->Unit(benchmark::kMillisecond)->Iterations(1);
