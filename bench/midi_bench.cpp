@@ -169,7 +169,9 @@ BENCHMARK(BM_RenderIdle)->Unit(benchmark::kMillisecond)->Iterations(30);
 // is heard: the work's wall time plus the audio before the first sound; a
 // sound device adds up to one buffer (device_block_ms) to that. Each round
 // picks other instruments, so their samples are read from the soundfont
-// (from the page cache after the first runs).
+// (from the page cache after the first runs). stop_ms: the Stop before,
+// which ends the last round's tune and resets the synthesizer; the player
+// holds its rendering lock over it, so the sound device waits that long.
 void BM_PlayToFirstSound(benchmark::State& state) {
     auto engine = MakeEngine(state);
     if (!engine) return;
@@ -177,11 +179,14 @@ void BM_PlayToFirstSound(benchmark::State& state) {
     double total = 0;
     double worst = 0;
     double prepare = 0;
+    double stop = 0;
     int rounds = 0;
     for (auto _ : state) {
         Bytes tune = DenseTune(2, rounds * 11);
+        auto stopping = std::chrono::steady_clock::now();
         engine->Stop();
         auto checked = std::chrono::steady_clock::now();
+        stop += std::chrono::duration<double, std::milli>(checked - stopping).count();
         gw::SmfInfo info = gw::ReadSmfInfo(tune);
         engine->Prepare(info);
         auto start = std::chrono::steady_clock::now();
@@ -200,6 +205,7 @@ void BM_PlayToFirstSound(benchmark::State& state) {
         ++rounds;
     }
     state.counters["prepare_ms"] = prepare / rounds;
+    state.counters["stop_ms"] = stop / rounds;
     state.counters["first_sound_ms"] = total / rounds;
     state.counters["worst_ms"] = worst;
     state.counters["device_block_ms"] = 1000.0 * 1024 / gw::kSampleRate;
