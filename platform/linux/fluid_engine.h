@@ -53,7 +53,8 @@ public:
     // Prepares it first unless Prepare was called since the last Stop.
     bool Start(const std::vector<std::uint8_t>& smf) override;
     // Ends the file at once: the player is dropped and every voice cut, and
-    // the instruments' samples are let go.
+    // the instruments' samples are let go, their memory given back to the
+    // system.
     void Stop() override;
     // True from a Start until the tune has been heard to its end: its last
     // note has started and its sound has died away (no voice is left, or
