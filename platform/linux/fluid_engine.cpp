@@ -135,11 +135,11 @@ void FluidEngine::Reset() {
     fluid_synth_set_bank_offset(synth_, sfontId_, 0);
     letGo();
     prepared_ = false;
-    // What was let go goes back to the system: the allocator keeps the
-    // freed samples that were too small to have pages of their own, and,
-    // after the soundfont's load, the parser's lists (some 2 MB), which
-    // the samples of the next tune, larger than those gaps, would not
-    // fill. About a millisecond.
+    // What was let go goes back to the system: the allocator would keep
+    // the freed samples that had no pages of their own and, after the
+    // soundfont's load, the parser's lists (some 2 MB), so that the saver
+    // went on holding its largest tune's memory between tunes. About a
+    // millisecond; the next tune's samples take their pages afresh.
     malloc_trim(0);
 }
 
