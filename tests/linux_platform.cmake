@@ -6,6 +6,7 @@ if(TARGET gw_platform_linux)
       ${CMAKE_CURRENT_LIST_DIR}/linux/keyfile_store_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/linux/linux_platform_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/linux/jpeg_picture_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/linux/font_lookup_test.cpp
     LIBS gw_platform_linux gw_preview)
   gw_add_test(x11_window_gone_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux/x11_window_gone_test.cpp
     LIBS gw_x11_window_gone OWN_DISPLAY)
