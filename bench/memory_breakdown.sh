@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Where the running saver's memory goes, at 1024 x 768 under Xvfb: its peak
-# (VmHWM), the anonymous memory (heap, stacks), and the libraries it maps
-# (resident pages of every shared object, how many there are, the largest
-# ones). Four runs: music off; music off without pictures (an empty drive
-# C, so the difference is what the pictures hold); music on (the difference
-# to music off is the synthesizer, the soundfont's instruments and the
-# samples of the tunes heard); and music on with midi6 alone, the tune
-# with the most samples (some 28 MB of them with FluidR3), whose peak is
-# the playlist's.
+# (VmHWM) and when it was reached, the anonymous memory (heap, stacks), and
+# the libraries it maps at the end (resident pages of every shared object,
+# how many there are, the largest ones). Four runs: music off; music off
+# without pictures (an empty drive C, so the difference is what the
+# pictures hold); music on (the difference to music off is the
+# synthesizer, the soundfont's instruments and the samples of the tunes
+# heard); and music on with midi6 alone, the tune with the most samples
+# (some 28 MB of them with FluidR3), whose peak is the playlist's.
 #
 #   bench/memory_breakdown.sh build/gravewaltz [SECONDS] [MUSIC_SECONDS]
 #
@@ -35,9 +35,18 @@ measure() {
   local number; read -r number <"$tmp/fd"; rm -f "$tmp/fd"
   env "$@" DISPLAY=:$number XDG_RUNTIME_DIR=$tmp/run "$GW" /s >/dev/null 2>&1 &
   local gw=$!
-  sleep "$seconds"
-  local peak anon
+  # The peak is read every 0.1 s: when it was reached (within 0.1 MB of the
+  # last reading) tells what raised it, the start or what came after.
+  local start now peak=0 samples=""
+  start=$(date +%s.%N)
+  while now=$(date +%s.%N); awk -v a="$now" -v b="$start" -v s="$seconds" 'BEGIN { exit !(a - b < s) }'; do
+    peak=$(awk '/VmHWM/ {print $2}' "/proc/$gw/status" 2>/dev/null || echo "$peak")
+    samples+="$(awk -v a="$now" -v b="$start" 'BEGIN { printf "%.1f", a - b }') $peak"$'\n'
+    sleep 0.1
+  done
+  local anon reached
   peak=$(awk '/VmHWM/ {print $2}' "/proc/$gw/status")
+  reached=$(awk -v peak="$peak" '$2 >= peak - 102 { print $1; exit }' <<<"$samples")
   anon=$(awk '/^Anonymous:/ {print $2}' "/proc/$gw/smaps_rollup")
   # Resident kB per shared object, over all its mappings.
   awk '/^[0-9a-f]+-[0-9a-f]+ / { name = ($6 ~ /\.so/) ? $6 : "" }
@@ -45,10 +54,10 @@ measure() {
        END { for (n in rss) print rss[n], n }' "/proc/$gw/smaps" | sort -rn >"$tmp/libs"
   kill "$gw" "$xvfb" 2>/dev/null || true
   wait "$gw" "$xvfb" 2>/dev/null || true
-  awk -v label="$label" -v peak="$peak" -v anon="$anon" '
+  awk -v label="$label" -v peak="$peak" -v anon="$anon" -v reached="$reached" '
     { total += $1; count++; if (count <= 5) { split($2, p, "/"); top = top sprintf(" %s %.1f", p[length(p)], $1 / 1024) } }
-    END { printf "%-22s peak %5.1f MB  anonymous %5.1f MB  libraries %5.1f MB in %d (largest:%s)\n",
-                 label, peak / 1024, anon / 1024, total / 1024, count, top }' "$tmp/libs"
+    END { printf "%-22s peak %5.1f MB (at %s s)  anonymous %5.1f MB  libraries %5.1f MB in %d (largest:%s)\n",
+                 label, peak / 1024, reached, anon / 1024, total / 1024, count, top }' "$tmp/libs"
 }
 
 # A first run writes the first-run values (music on).
