@@ -19,11 +19,12 @@
 // there when a tune has been heard to its end. One mutex serializes the
 // player's thread and the rendering around every engine call. It does what
 // SDL_LockAudioDevice would do for the device, and the same lock serves the
-// WAV thread, which has no SDL device to lock. The one call made outside it
-// is FluidEngine::Prepare, which reads a tune's samples from the soundfont
-// before the tune starts: FluidSynth's own API lock covers it, rendering
-// goes on meanwhile, and no file player exists then that would wait for
-// that lock from the audio thread. The user-interface thread never takes
+// WAV thread, which has no SDL device to lock. The calls made outside it
+// are FluidEngine::UseSoundfont and Prepare, which load the tune's
+// soundfont (its own, soundfont_search.h, or the player's) and read the
+// tune's samples from it before the tune starts: FluidSynth's own API lock
+// covers them, rendering goes on meanwhile, and no file player exists then
+// that would wait for that lock from the audio thread. The user-interface thread never takes
 // that mutex: it reads only the engine's Playing, and the clock.
 
 #include "platform/linux/fluid_midi_player.h"
