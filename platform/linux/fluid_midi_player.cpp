@@ -24,8 +24,9 @@
 // soundfont (its own, soundfont_search.h, or the player's) and read the
 // tune's samples from it before the tune starts: FluidSynth's own API lock
 // covers them, rendering goes on meanwhile, and no file player exists then
-// that would wait for that lock from the audio thread. The user-interface thread never takes
-// that mutex: it reads only the engine's Playing, and the clock.
+// that would wait for that lock from the audio thread. The user-interface
+// thread never takes that mutex: it reads only the engine's Playing, and
+// the clock.
 
 #include "platform/linux/fluid_midi_player.h"
 
