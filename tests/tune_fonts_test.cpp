@@ -161,7 +161,8 @@ TEST(TuneFonts, EachTuneSoundsWithItsOwnFontSampleForSample) {
         std::size_t differ = 0;
         while (differ < got.size() && std::memcmp(&got[differ], &expected[differ], sizeof(float)) == 0) ++differ;
         EXPECT_EQ(differ, got.size()) << "the samples differ from frame " << differ / 2;
-        std::printf("  %s: %.1f s alike\n", tuneFile.filename().c_str(), double(got.size() / 2) / kSampleRate);
+        if (differ == got.size())
+            std::printf("  %s: %.1f s alike\n", tuneFile.filename().c_str(), double(got.size() / 2) / kSampleRate);
         ++compared;
     }
     if (compared == 0) GTEST_SKIP() << "the tunes and their fonts have not been built in " << GW_ASSET_DIR;
