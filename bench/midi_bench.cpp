@@ -69,14 +69,34 @@ Bytes DenseTune(double seconds, int firstProgram = 0) {
     return gw::test::Smf(0, 480, {gw::test::Join(t, gw::test::kEnd)});
 }
 
-std::vector<Bytes> Tunes() {
-    std::vector<Bytes> tunes;
+// A tune and where it lies (empty for the stand-in, which has no font of
+// its own).
+struct Tune {
+    std::string file;
+    Bytes bytes;
+};
+
+std::vector<Tune> Tunes() {
+    std::vector<Tune> tunes;
     for (int n = 1; n <= 7; ++n) {
-        Bytes tune = gw::ReadBytes(fs::path(GW_ASSET_DIR) / ("midi" + std::to_string(n) + ".mid"));
-        if (!tune.empty()) tunes.push_back(std::move(tune));
+        const fs::path file = fs::path(GW_ASSET_DIR) / ("midi" + std::to_string(n) + ".mid");
+        Bytes tune = gw::ReadBytes(file);
+        if (!tune.empty()) tunes.push_back({file.string(), std::move(tune)});
     }
-    if (tunes.empty()) tunes.push_back(DenseTune(60));
+    if (tunes.empty()) tunes.push_back({{}, DenseTune(60)});
     return tunes;
+}
+
+// Starts a tune as the player does: with its own soundfont when it has one
+// (soundfont_search.h), else with the engine's.
+void StartAsPlayer(gw::FluidEngine& engine, const Tune& tune) {
+    std::string error;
+    const std::string soundfont = gw::FindSoundfont();
+    const gw::SoundfontChoice choice = tune.file.empty() ? gw::SoundfontChoice{soundfont, {}}
+                                                         : gw::ChooseSoundfont(tune.file, tune.bytes, soundfont);
+    if (!engine.UseSoundfont(choice.soundfont, error)) engine.UseSoundfont(soundfont, error);
+    engine.Prepare(gw::ReadSmfInfo(tune.bytes));
+    engine.Start(tune.bytes);
 }
 
 double ThreadCpuSeconds() {
@@ -123,16 +143,16 @@ BENCHMARK(BM_SoundfontLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_RenderCpu(benchmark::State& state) {
     auto engine = MakeEngine(state);
     if (!engine) return;
-    std::vector<Bytes> tunes = Tunes();
+    std::vector<Tune> tunes = Tunes();
     std::size_t next = 0;
     std::vector<float> block(1024 * 2);
     double cpu = 0;
     double audio = 0;
-    engine->Start(tunes[next++ % tunes.size()]);
+    engine->Start(tunes[next++ % tunes.size()].bytes);
     for (auto _ : state) {
         double before = ThreadCpuSeconds();
         for (int b = 0; b < gw::kSampleRate / 1024; ++b) {
-            if (!engine->Playing()) engine->Start(tunes[next++ % tunes.size()]);
+            if (!engine->Playing()) engine->Start(tunes[next++ % tunes.size()].bytes);
             engine->RenderFloat(block.data(), 1024);
         }
         cpu += ThreadCpuSeconds() - before;
@@ -212,6 +232,66 @@ void BM_PlayToFirstSound(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayToFirstSound)->Unit(benchmark::kMillisecond)->Iterations(40);
 
+// The same for the real tunes, each with its own soundfont as the player
+// plays them (the stand-in where they have not been generated): choose_ms
+// is the check that the tune's font is its own (the digests of the tune,
+// of the soundfont's preset data and of the font), load_ms the loading of
+// that font in place of the one in use, prepare_ms the reading of the
+// samples, stop_ms the Stop before (with the last tune's font let go),
+// first_sound_ms as above.
+void BM_PlayToFirstSoundOwnFonts(benchmark::State& state) {
+    auto engine = MakeEngine(state);
+    if (!engine) return;
+    const std::vector<Tune> tunes = Tunes();
+    const std::string soundfont = gw::FindSoundfont();
+    std::vector<float> slice(64 * 2);
+    using Ms = std::chrono::duration<double, std::milli>;
+    double choose = 0, load = 0, prepare = 0, stop = 0, total = 0, worst = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        const Tune& tune = tunes[std::size_t(rounds) % tunes.size()];
+        auto t0 = std::chrono::steady_clock::now();
+        engine->Stop();
+        auto t1 = std::chrono::steady_clock::now();
+        const gw::SoundfontChoice choice = tune.file.empty() ? gw::SoundfontChoice{soundfont, {}}
+                                                             : gw::ChooseSoundfont(tune.file, tune.bytes, soundfont);
+        auto t2 = std::chrono::steady_clock::now();
+        std::string error;
+        if (!engine->UseSoundfont(choice.soundfont, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        auto t3 = std::chrono::steady_clock::now();
+        engine->Prepare(gw::ReadSmfInfo(tune.bytes));
+        auto t4 = std::chrono::steady_clock::now();
+        engine->Start(tune.bytes);
+        int frames = 0;
+        for (bool heard = false; !heard && frames < gw::kSampleRate;) {
+            engine->RenderFloat(slice.data(), 64);
+            frames += 64;
+            heard = std::any_of(slice.begin(), slice.end(), [](float v) { return std::fabs(v) > 1e-3f; });
+        }
+        const double ms = Ms(std::chrono::steady_clock::now() - t4).count() + 1000.0 * frames / gw::kSampleRate;
+        stop += Ms(t1 - t0).count();
+        choose += Ms(t2 - t1).count();
+        load += Ms(t3 - t2).count();
+        prepare += Ms(t4 - t3).count();
+        total += ms;
+        worst = std::max(worst, ms);
+        ++rounds;
+    }
+    state.counters["stop_ms"] = stop / rounds;
+    state.counters["choose_ms"] = choose / rounds;
+    state.counters["load_ms"] = load / rounds;
+    state.counters["prepare_ms"] = prepare / rounds;
+    state.counters["first_sound_ms"] = total / rounds;
+    state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_PlayToFirstSoundOwnFonts)
+    ->Name("BM_PlayToFirstSound/own_fonts")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(21);
+
 // The calls the saver makes on its user-interface thread, through the whole
 // player with a sound device (SDL's dummy driver, which pulls audio at the
 // real rate, unless SDL_AUDIODRIVER names another): Play of each tune in
@@ -279,7 +359,9 @@ void BM_PlayerCalls(benchmark::State& state) {
 BENCHMARK(BM_PlayerCalls)->Unit(benchmark::kMillisecond)->Iterations(28);
 
 // Resident memory of the process with the soundfont loaded and 30 s of
-// every tune played, with samples loaded on demand or all at once. Where it
+// every tune played, each with its own soundfont as the player plays it
+// where the build made one, with samples loaded on demand or all at once
+// (of the font the tune plays with). Where it
 // goes: rss_engine_mb is the engine before any tune (the synthesizer and
 // the soundfont's instruments, without samples when they load on demand),
 // largest_tune_mb the most that one tune's samples add to it. Between
@@ -296,11 +378,11 @@ void BM_Memory(benchmark::State& state, bool dynamicSamples) {
         malloc_trim(0);
         engineRss = RssMegabytes();
         std::vector<float> block(1024 * 2);
-        for (const Bytes& tune : Tunes()) {
+        for (const Tune& tune : Tunes()) {
             engine->Stop();
             malloc_trim(0);
             const double base = RssMegabytes();
-            engine->Start(tune);
+            StartAsPlayer(*engine, tune);
             for (int b = 0; b < 30 * gw::kSampleRate / 1024; ++b) engine->RenderFloat(block.data(), 1024);
             largestTune = std::max(largestTune, RssMegabytes() - base);
         }
@@ -333,10 +415,10 @@ void BM_MemoryPlaylist(benchmark::State& state) {
         engineRss = RssMegabytes();
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak counts from here
         std::vector<float> block(1024 * 2);
-        for (const Bytes& tune : Tunes()) {
+        for (const Tune& tune : Tunes()) {
             engine->Stop();
             heldBetween = std::max(heldBetween, RssMegabytes() - engineRss);
-            engine->Start(tune);
+            StartAsPlayer(*engine, tune);
             for (int b = 0; b < 30 * gw::kSampleRate / 1024; ++b) engine->RenderFloat(block.data(), 1024);
         }
         engine->Stop();

@@ -645,6 +645,33 @@ TEST_F(MidiPlayerTest, LoadsTheSoundfontOnTheFirstPlay) {
     EXPECT_NE(err.find("damaged.sf2 cannot be loaded"), std::string::npos) << err;
 }
 
+// A tune whose own soundfont beside it is damaged (its key no longer
+// matches it) plays with the player's soundfont, and the player says so in
+// one line, however often the tune comes round.
+TEST_F(MidiPlayerTest, ATuneWhoseOwnSoundfontIsDamagedPlaysWithThePlayersAndSaysSoOnce) {
+    if (!HaveSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    const Bytes chord = Chord(0.3);
+    std::string tune = Fixture("chord.mid", chord);
+    WriteBytes(dir_ / "chord.sf2", Bytes(64, 'x'));
+    std::string error;
+    const std::string key = TuneFontKeyText(chord, SoundfontIdentity(FindSoundfont(), error), "64 00");
+    WriteBytes(dir_ / "chord.sf2.key", Bytes(key.begin(), key.end()));
+    testing::internal::CaptureStderr();
+    auto player = CreateFluidMidiPlayer(paths_, WavOptions());
+    for (int round = 0; round < 2; ++round) {
+        player->Play(tune, 0, -1);
+        EXPECT_TRUE(player->IsPlaying());
+        EXPECT_LT(TimeUntilSilent(*player, 10s).count(), 5.0);
+    }
+    player.reset();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("chord.sf2 is damaged; the tune plays with " + FindSoundfont()), std::string::npos) << err;
+    Wav wav = ReadWav(wavPath_);
+    ASSERT_TRUE(wav.valid);
+    EXPECT_GT(wav.Peak(0, wav.Seconds()), 3000) << "the chord is heard";
+}
+
 // The synthesizer comes from the music module, looked for only where the
 // program's modules lie: without it (here, beside the tests) the player
 // says so in one line at the first Play and goes on silently on the clock.

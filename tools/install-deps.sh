@@ -12,6 +12,8 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev libxrandr-dev libxcb-shm0-dev libxcb-render0-dev fonts-liberation
   # music
   libfluidsynth-dev fluid-soundfont-gm
+  # each tune's own soundfont, made at build time (tools/fontsubset)
+  libinstpatch-dev
   # the tunes' loudness test: an EBU R128 meter
   libebur128-dev
   # settings store and dialog

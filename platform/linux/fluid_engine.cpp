@@ -85,17 +85,40 @@ std::unique_ptr<FluidEngine> FluidEngine::Create(const std::string& soundfont, s
         error = "the synthesizer cannot be started" + (why.empty() ? "" : " (" + why + ")");
         return nullptr;
     }
-    // Not given to the channels here: the reset below leaves them without
-    // an instrument, so the power-on ones would be read only to be let go.
-    e->sfontId_ = fluid_synth_sfload(e->synth_, soundfont.c_str(), 0);
-    if (e->sfontId_ == FLUID_FAILED) {
-        std::string why = TakeFluidError();
-        error = "soundfont " + soundfont + " cannot be loaded" + (why.empty() ? "" : " (" + why + ")");
-        return nullptr;
-    }
+    e->ownSoundfont_ = soundfont;
+    if (!e->Load(soundfont, error)) return nullptr;
     // Until a tune plays, no samples are needed at all.
     e->Reset();
     return e;
+}
+
+bool FluidEngine::Load(const std::string& soundfont, std::string& error) {
+    // Not given to the channels here: they have no instrument, and a
+    // tune's are chosen by its Prepare.
+    sfontId_ = fluid_synth_sfload(synth_, soundfont.c_str(), 0);
+    if (sfontId_ == FLUID_FAILED) {
+        std::string why = TakeFluidError();
+        error = "soundfont " + soundfont + " cannot be loaded" + (why.empty() ? "" : " (" + why + ")");
+        return false;
+    }
+    loaded_ = soundfont;
+    return true;
+}
+
+// The channels hold no instrument of it (Reset): its instruments and
+// samples go at once.
+void FluidEngine::Unload() {
+    if (sfontId_ == FLUID_FAILED) return;
+    fluid_synth_sfunload(synth_, sfontId_, 0);
+    sfontId_ = FLUID_FAILED;
+    loaded_.clear();
+    malloc_trim(0);
+}
+
+bool FluidEngine::UseSoundfont(const std::string& soundfont, std::string& error) {
+    if (sfontId_ != FLUID_FAILED && soundfont == loaded_) return true;
+    Unload();
+    return Load(soundfont, error);
 }
 
 FluidEngine::~FluidEngine() {
@@ -130,9 +153,9 @@ void FluidEngine::Reset() {
         for (int c = 0; c < kMidiChannels + kHoldChannels; ++c) fluid_synth_unset_program(synth_, c);
     };
     letGo();
-    fluid_synth_set_bank_offset(synth_, sfontId_, kBanksOutOfReach);
+    if (sfontId_ != FLUID_FAILED) fluid_synth_set_bank_offset(synth_, sfontId_, kBanksOutOfReach);
     fluid_synth_system_reset(synth_);
-    fluid_synth_set_bank_offset(synth_, sfontId_, 0);
+    if (sfontId_ != FLUID_FAILED) fluid_synth_set_bank_offset(synth_, sfontId_, 0);
     letGo();
     prepared_ = false;
     // What was let go goes back to the system: the allocator would keep
@@ -164,6 +187,10 @@ void FluidEngine::Prepare(const SmfInfo& info) {
 bool FluidEngine::Start(const std::vector<std::uint8_t>& smf) {
     DropPlayer();
     if (dirty_) Reset();
+    if (sfontId_ == FLUID_FAILED) {
+        std::string error;
+        if (!Load(ownSoundfont_, error)) return false;
+    }
     if (!prepared_) Prepare(ReadSmfInfo(smf));
     dirty_ = true;
     player_ = new_fluid_player(synth_);
@@ -178,10 +205,13 @@ bool FluidEngine::Start(const std::vector<std::uint8_t>& smf) {
 }
 
 void FluidEngine::Stop() {
-    if (!dirty_ && !prepared_) return;
-    DropPlayer();
-    Reset();
-    dirty_ = false;
+    if (dirty_ || prepared_) {
+        DropPlayer();
+        Reset();
+        dirty_ = false;
+    }
+    // A tune's own soundfont serves that tune alone.
+    if (loaded_ != ownSoundfont_) Unload();
 }
 
 bool FluidEngine::EventsDone() {

@@ -29,12 +29,14 @@ namespace gw {
 constexpr double kFluidGain = 0.27;
 
 // Synthesizer, soundfont and file player. Not thread-safe: the owner
-// serializes every call, rendering included, except Prepare and Playing
-// (see there).
+// serializes every call, rendering included, except UseSoundfont, Prepare
+// and Playing (see there).
 class FluidEngine final : public SynthEngine {
 public:
-    // Loads the soundfont (samples on demand). Null with `error` set when
-    // the synthesizer cannot be made or the soundfont cannot be loaded.
+    // Loads the soundfont (samples on demand): the engine's own, which plays
+    // every tune that is given no other (UseSoundfont). Null with `error`
+    // set when the synthesizer cannot be made or the soundfont cannot be
+    // loaded.
     // `dynamicSamples` false reads every sample at once (for comparison).
     static std::unique_ptr<FluidEngine> Create(const std::string& soundfont, std::string& error,
                                                bool dynamicSamples = true);
@@ -42,6 +44,16 @@ public:
     FluidEngine(const FluidEngine&) = delete;
     FluidEngine& operator=(const FluidEngine&) = delete;
 
+    // The soundfont the next tune plays with: a tune's own (made from the
+    // engine's own, soundfont_search.h), or the engine's own. Loaded in
+    // place of the one in use unless it is that one; a tune's own is let go
+    // by the Stop after its tune, so that its instruments are held only
+    // while it plays. Only after Stop and before the Prepare of the tune,
+    // and like Prepare it may run while another thread renders. False with
+    // `error` set when the soundfont cannot be loaded: the engine then has
+    // none until the next call (the player asks for its own then), and a
+    // Start without one loads the engine's own.
+    bool UseSoundfont(const std::string& soundfont, std::string& error) override;
     // Reads the samples of the instruments a tune uses into memory, so that
     // its program changes find them there instead of reading them from the
     // soundfont in the rendering thread, and notes where its last note
@@ -89,6 +101,8 @@ private:
     FluidEngine() = default;
     void DropPlayer();
     void Reset();
+    bool Load(const std::string& soundfont, std::string& error);
+    void Unload();
     float Limit(float* out, int frames);
     void Follow(float peak, int frames);
     bool NoteHeld();
@@ -96,7 +110,9 @@ private:
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* player_ = nullptr;
-    int sfontId_ = -1;
+    int sfontId_ = -1;         // FLUID_FAILED: none loaded
+    std::string ownSoundfont_;  // the one of Create
+    std::string loaded_;        // the one loaded
     bool dirty_ = false;     // a tune was started since the last reset
     bool prepared_ = false;  // Prepare ran since the last reset
     std::atomic<bool> playing_{false};

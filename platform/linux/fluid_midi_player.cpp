@@ -19,12 +19,14 @@
 // there when a tune has been heard to its end. One mutex serializes the
 // player's thread and the rendering around every engine call. It does what
 // SDL_LockAudioDevice would do for the device, and the same lock serves the
-// WAV thread, which has no SDL device to lock. The one call made outside it
-// is FluidEngine::Prepare, which reads a tune's samples from the soundfont
-// before the tune starts: FluidSynth's own API lock covers it, rendering
-// goes on meanwhile, and no file player exists then that would wait for
-// that lock from the audio thread. The user-interface thread never takes
-// that mutex: it reads only the engine's Playing, and the clock.
+// WAV thread, which has no SDL device to lock. The calls made outside it
+// are FluidEngine::UseSoundfont and Prepare, which load the tune's
+// soundfont (its own, soundfont_search.h, or the player's) and read the
+// tune's samples from it before the tune starts: FluidSynth's own API lock
+// covers them, rendering goes on meanwhile, and no file player exists then
+// that would wait for that lock from the audio thread. The user-interface
+// thread never takes that mutex: it reads only the engine's Playing, and
+// the clock.
 
 #include "platform/linux/fluid_midi_player.h"
 
@@ -201,8 +203,10 @@ private:
             tailEnds_ = now + length;
             return true;
         }
-        // Silence left the engine idle: reading the samples here, outside
-        // the lock, keeps the disk off the audio thread.
+        // Silence left the engine idle: reading the soundfont and the
+        // samples here, outside the lock, keeps the disk off the audio
+        // thread.
+        if (!UseSoundfont(file, bytes, error)) return Refuse(file, "cannot be played: " + error);
         engine_->Prepare(info);
         bool started;
         {
@@ -236,6 +240,18 @@ private:
         std::lock_guard lock(mutex_);
         engine_ = std::move(engine);
         live_.store(engine_.get(), std::memory_order_release);
+    }
+
+    // The tune's own soundfont when it really is this tune's, else the
+    // player's (soundfont_search.h); a damaged one is told of once.
+    bool UseSoundfont(const std::string& file, const std::vector<std::uint8_t>& bytes, std::string& why) {
+        const SoundfontChoice choice = ChooseSoundfont(file, bytes, soundfont_);
+        if (!choice.complaint.empty() && reported_.insert(choice.complaint).second) Complain(choice.complaint);
+        if (engine_->UseSoundfont(choice.soundfont, why)) return true;
+        if (choice.soundfont == soundfont_) return false;
+        const std::string line = "the tune's own " + why + "; the tune plays with " + soundfont_;
+        if (reported_.insert(line).second) Complain(line);
+        return engine_->UseSoundfont(soundfont_, why);
     }
 
     // One line per faulty file, the first time it is met: the playlist

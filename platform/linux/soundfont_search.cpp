@@ -2,15 +2,25 @@
 
 #include "platform/linux/soundfont_search.h"
 
+#include <glib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <sstream>
+
+#include "components/whole_file.h"
 
 namespace gw {
+
+namespace {
+constexpr const char* kKeyHeader = "gravewaltz tune font 1";
+}  // namespace
 
 std::string FindSoundfont() {
     if (const char* env = std::getenv("GRAVEWALTZ_SOUNDFONT"); env && *env) return env;
@@ -40,6 +50,144 @@ bool CheckSoundfont(const std::string& soundfont, std::string& error) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+FilePtr OpenRead(const std::string& file) { return FilePtr(std::fopen(file.c_str(), "rb"), std::fclose); }
+
+std::uint32_t Le32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// Feeds `length` bytes of the file from where it stands; false when it ends first.
+bool HashBytes(std::FILE* file, std::uint64_t length, GChecksum* sum) {
+    std::vector<unsigned char> buffer(std::size_t(1) << 16);
+    while (length > 0) {
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(length, buffer.size()));
+        if (std::fread(buffer.data(), 1, want, file) != want) return false;
+        g_checksum_update(sum, buffer.data(), gssize(want));
+        length -= want;
+    }
+    return true;
+}
+
+std::string Identity(std::uint64_t size, GChecksum* sum) {
+    return std::to_string(size) + " " + g_checksum_get_string(sum);
+}
+
+using Checksum = std::unique_ptr<GChecksum, void (*)(GChecksum*)>;
+
+Checksum NewSha256() { return Checksum(g_checksum_new(G_CHECKSUM_SHA256), g_checksum_free); }
+
+std::uint64_t FileSize(const std::string& file, std::string& error) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) error = file + " cannot be read (" + ec.message() + ")";
+    return ec ? 0 : std::uint64_t(size);
+}
+
+}  // namespace
+
+std::string TuneFontPath(const std::string& tuneFile) {
+    return std::filesystem::path(tuneFile).replace_extension(".sf2").string();
+}
+
+std::string TuneFontKeyPath(const std::string& tuneFile) { return TuneFontPath(tuneFile) + ".key"; }
+
+std::string Sha256Hex(const std::vector<std::uint8_t>& bytes) {
+    Checksum sum = NewSha256();
+    g_checksum_update(sum.get(), bytes.data(), gssize(bytes.size()));
+    return g_checksum_get_string(sum.get());
+}
+
+// The top of a SoundFont 2 file is a RIFF form of three lists, INFO, sdta
+// (the samples) and pdta; the walk reads their twelve-byte headers only and
+// steps over the samples.
+std::string SoundfontIdentity(const std::string& soundfont, std::string& error) {
+    const std::uint64_t size = FileSize(soundfont, error);
+    if (!error.empty()) return {};
+    FilePtr file = OpenRead(soundfont);
+    unsigned char header[12];
+    if (!file || std::fread(header, 1, 12, file.get()) != 12 || std::memcmp(header, "RIFF", 4) != 0 ||
+        std::memcmp(header + 8, "sfbk", 4) != 0) {
+        error = "soundfont " + soundfont + " is not a SoundFont 2 file";
+        return {};
+    }
+    for (std::uint64_t at = 12; at + 12 <= size;) {
+        if (std::fseek(file.get(), long(at), SEEK_SET) != 0 || std::fread(header, 1, 12, file.get()) != 12) break;
+        const std::uint64_t chunk = Le32(header + 4);
+        if (std::memcmp(header, "LIST", 4) == 0 && std::memcmp(header + 8, "pdta", 4) == 0 && chunk >= 4) {
+            Checksum sum = NewSha256();
+            if (!HashBytes(file.get(), chunk - 4, sum.get())) break;
+            return Identity(size, sum.get());
+        }
+        at += 8 + chunk + (chunk & 1);
+    }
+    error = "soundfont " + soundfont + " holds no preset data";
+    return {};
+}
+
+std::string FileIdentity(const std::string& file, std::string& error) {
+    const std::uint64_t size = FileSize(file, error);
+    if (!error.empty()) return {};
+    FilePtr in = OpenRead(file);
+    Checksum sum = NewSha256();
+    if (!in || !HashBytes(in.get(), size, sum.get())) {
+        error = file + " cannot be read";
+        return {};
+    }
+    return Identity(size, sum.get());
+}
+
+std::string TuneFontKeyText(const std::vector<std::uint8_t>& tune, const std::string& sourceIdentity,
+                            const std::string& fontIdentity) {
+    return std::string(kKeyHeader) + "\ntune " + Sha256Hex(tune) + "\nsource " + sourceIdentity + "\nfont " +
+           fontIdentity + "\n";
+}
+
+SoundfontChoice ChooseSoundfont(const std::string& tuneFile, const std::vector<std::uint8_t>& tune,
+                                const std::string& fullSoundfont) {
+    SoundfontChoice full{fullSoundfont, {}};
+    const std::string font = TuneFontPath(tuneFile);
+    const std::string keyFile = TuneFontKeyPath(tuneFile);
+    std::error_code ec;
+    const bool hasFont = std::filesystem::exists(font, ec);
+    const bool hasKey = std::filesystem::exists(keyFile, ec);
+    if (!hasFont && !hasKey) return full;
+    auto damaged = [&](const std::string& why) {
+        full.complaint = "the tune's own soundfont " + font + " " + why + "; the tune plays with " + fullSoundfont;
+        return full;
+    };
+    if (!hasKey) return damaged("has no key file " + keyFile);
+    if (!hasFont) return damaged("is missing beside its key file");
+    // The key: its four lines, nothing more.
+    std::string key;
+    if (!ReadWholeFile(keyFile, key, 4096)) return damaged("has a key file that cannot be read");
+    std::string tuneSum, source, fontIdentity;
+    {
+        std::istringstream lines(key);
+        std::string header, line;
+        std::getline(lines, header);
+        std::getline(lines, line);
+        if (line.rfind("tune ", 0) == 0) tuneSum = line.substr(5);
+        std::getline(lines, line);
+        if (line.rfind("source ", 0) == 0) source = line.substr(7);
+        std::getline(lines, line);
+        if (line.rfind("font ", 0) == 0) fontIdentity = line.substr(5);
+        if (header != kKeyHeader || tuneSum.empty() || source.empty() || fontIdentity.empty() ||
+            std::getline(lines, line))
+            return damaged("has a damaged key file");
+    }
+    // A tune put in this one's place, or another soundfont: the font is
+    // not theirs, and nothing is wrong.
+    if (tuneSum != Sha256Hex(tune)) return full;
+    std::string error;
+    if (source != SoundfontIdentity(fullSoundfont, error)) return full;
+    if (fontIdentity != FileIdentity(font, error)) return damaged(error.empty() ? "is damaged" : "cannot be read");
+    return {font, {}};
 }
 
 }  // namespace gw

@@ -20,6 +20,7 @@ namespace gw {
 class SynthEngine {
 public:
     virtual ~SynthEngine() = default;
+    virtual bool UseSoundfont(const std::string& soundfont, std::string& error) = 0;
     virtual void Prepare(const SmfInfo& info) = 0;
     virtual bool Start(const std::vector<std::uint8_t>& smf) = 0;
     virtual void Stop() = 0;
