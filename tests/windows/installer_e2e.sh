@@ -94,12 +94,21 @@ window_within() {
 }
 screen_mean() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
 
+# The pack the installer takes from the built drive C: its pictures and
+# tunes (the Linux player's own files beside them stay out).
+pack_files() { (cd "$pack" && ls -A | grep -E '\.(bmp|mid)$' | LC_ALL=C sort); }
+
 # The files a good installation holds: the pack, the uninstaller, the saver
 # and nothing else (no staging folder, no leftover of an older saver).
 installed_as_built() {
   local good=0
   [ -d "$assets" ] || { echo "  no folder C:\\Corvantis\\Gravewaltz"; return 1; }
-  diff -rq -x "$uninstaller" "$pack" "$assets" >&2 || { echo "  the installed pack differs from the built one"; good=1; }
+  local name
+  [ "$(cd "$assets" && ls -A | grep -vx "$uninstaller" | LC_ALL=C sort)" = "$(pack_files)" ] ||
+    { echo "  the installed pack holds other files than the built one"; good=1; }
+  for name in $(pack_files); do
+    cmp -s "$pack/$name" "$assets/$name" || { echo "  $name differs from the built one"; good=1; }
+  done
   [ -f "$assets/$uninstaller" ] || { echo "  no uninstaller in C:\\Corvantis\\Gravewaltz"; good=1; }
   local others
   others=$(cd "$drive_c/Corvantis" && ls -A | grep -vx Gravewaltz)
@@ -130,7 +139,8 @@ entry_complete() {
   done
   # EstimatedSize in KiB: the pack and the saver, about what they take.
   local size=$(( $(reg_value "$uninstall_key" EstimatedSize) ))
-  local built=$(( ($(du -sb "$pack" | cut -f1) + $(stat -c %s "$scr")) / 1024 ))
+  local built
+  built=$({ pack_files | sed "s|^|$pack/|"; echo "$scr"; } | xargs -d '\n' stat -c %s | awk '{ n += $1 } END { print int(n / 1024) }')
   [ $size -ge $((built * 9 / 10)) ] && [ $size -le $((built * 11 / 10)) ] ||
     { echo "  EstimatedSize is $size KiB, the files take $built KiB"; good=1; }
   return $good
