@@ -247,11 +247,11 @@ private:
     bool UseSoundfont(const std::string& file, const std::vector<std::uint8_t>& bytes, std::string& why) {
         const SoundfontChoice choice = ChooseSoundfont(file, bytes, soundfont_);
         if (!choice.complaint.empty() && reported_.insert(choice.complaint).second) Complain(choice.complaint);
-        if (engine_->UseSoundfont(choice.soundfont, why)) return true;
+        if (engine_->UseSoundfont(choice, why)) return true;
         if (choice.soundfont == soundfont_) return false;
         const std::string line = "the tune's own " + why + "; the tune plays with " + soundfont_;
         if (reported_.insert(line).second) Complain(line);
-        return engine_->UseSoundfont(soundfont_, why);
+        return engine_->UseSoundfont({soundfont_, {}, {}}, why);
     }
 
     // One line per faulty file, the first time it is met: the playlist
