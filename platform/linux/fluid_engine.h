@@ -50,11 +50,12 @@ public:
     // read from there where `font.samples` says, fluid_tune_font.h), or the
     // engine's own (`font.samples` empty). Loaded in place of the one in
     // use unless it is that one; a tune's own is let go by the Stop after
-    // its tune, so that its instruments are held only while it plays. Only after Stop and before the Prepare of the tune,
-    // and like Prepare it may run while another thread renders. False with
-    // `error` set when the soundfont cannot be loaded: the engine then has
-    // none until the next call (the player asks for its own then), and a
-    // Start without one loads the engine's own.
+    // its tune, so that its instruments are held only while it plays. Only
+    // after Stop and before the Prepare of the tune, and like Prepare it may
+    // run while another thread renders. False with `error` set when the
+    // soundfont cannot be loaded: the engine then has none until the next
+    // call (the player asks for its own then), and a Start without one
+    // loads the engine's own.
     bool UseSoundfont(const SoundfontChoice& font, std::string& error) override;
     // Reads the samples of the instruments a tune uses into memory, so that
     // its program changes find them there instead of reading them from the
@@ -112,15 +113,16 @@ private:
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* player_ = nullptr;
-    int sfontId_ = -1;         // FLUID_FAILED: none loaded
+    int sfontId_ = -1;  // FLUID_FAILED: none loaded
     std::string ownSoundfont_;  // the one of Create
-    std::string loaded_;        // the one loaded
-    std::shared_ptr<const TuneFontSamples> samples_;  // where a tune's own font loaded reads its samples
-    bool dirty_ = false;     // a tune was started since the last reset
+    std::string loaded_;  // the one loaded
+    bool dirty_ = false;  // a tune was started since the last reset
     bool prepared_ = false;  // Prepare ran since the last reset
     std::atomic<bool> playing_{false};
     std::int64_t tailFrames_ = 0;  // rendered since the last event
     std::uint64_t lastNoteTick_ = 0;  // of the file prepared
+    // Where the tune's own font loaded reads its samples.
+    std::shared_ptr<const TuneFontSamples> samples_;
     std::vector<fluid_voice_t*> voices_;
     std::vector<float> floats_;
     float limiterGain_ = 1.0f;
