@@ -250,9 +250,12 @@ bool KeptSamples(IpatchSF2* sf2, const std::string& soundfont, std::vector<Kept>
         IpatchSampleData* data = ipatch_sf2_sample_get_data(IPATCH_SF2_SAMPLE(item));
         IpatchSampleStore* store = data ? ipatch_sample_data_get_native_sample(data) : nullptr;
         const int format = store ? ipatch_sample_store_get_format(store) : 0;
-        if (store && IPATCH_IS_SAMPLE_STORE_FILE(store) && IPATCH_SAMPLE_STORE_FILE(store)->file &&
-            soundfont == ipatch_file_get_name(IPATCH_SAMPLE_STORE_FILE(store)->file) &&
-            IPATCH_SAMPLE_FORMAT_GET_WIDTH(format) == IPATCH_SAMPLE_16BIT &&
+        char* name = store && IPATCH_IS_SAMPLE_STORE_FILE(store) && IPATCH_SAMPLE_STORE_FILE(store)->file
+                         ? ipatch_file_get_name(IPATCH_SAMPLE_STORE_FILE(store)->file)
+                         : nullptr;
+        const bool inSoundfont = name && soundfont == name;
+        g_free(name);
+        if (inSoundfont && IPATCH_SAMPLE_FORMAT_GET_WIDTH(format) == IPATCH_SAMPLE_16BIT &&
             IPATCH_SAMPLE_FORMAT_GET_CHANNELS(format) == IPATCH_SAMPLE_MONO) {
             kept.push_back({IPATCH_SF2_SAMPLE(item), IPATCH_SAMPLE_STORE_FILE(store)->location,
                             std::uint64_t(ipatch_sample_store_get_size(store)) * 2});
