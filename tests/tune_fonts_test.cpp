@@ -318,23 +318,39 @@ TEST(TuneFonts, EachTuneSoundsWithItsOwnFontSampleForSample) {
 }
 
 // A tune's font that FluidSynth refuses leaves the engine without one; the
-// next tune then plays with the engine's own, as if nothing had happened.
+// next tune then plays with the engine's own, as if nothing had happened:
+// a font that is no soundfont, a tune's own whose soundfont became too
+// short for its map after the choice, and one read without its map.
 TEST(TuneFonts, AFontThatCannotBeLoadedLeavesTheEnginesOwn) {
     const std::string soundfont = FindSoundfont();
     if (soundfont.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
     const fs::path tuneFile = fs::path(GW_ASSET_DIR) / "midi3.mid";
     if (!fs::exists(tuneFile)) GTEST_SKIP() << "the tunes have not been built";
+    const Bytes tune = ReadBytes(tuneFile);
+    const SoundfontChoice own = ChooseSoundfont(tuneFile.string(), tune, soundfont);
+    ASSERT_NE(own.soundfont, soundfont) << own.complaint;
     TempFolder folder("gw_tune_fonts");
     WriteBytes(folder.path() / "bad.sf2", Soundfont("smpl", "phdr"));
+    const fs::path shortSoundfont = folder.path() / "short.sf2";
+    WriteBytes(shortSoundfont, Soundfont("smpl", "phdr"));
+    SoundfontChoice cutShort = own;
+    cutShort.samples.soundfont = shortSoundfont.string();
+    SoundfontChoice withoutMap = own;
+    withoutMap.samples = {};
     std::string error;
     auto full = FluidEngine::Create(soundfont, error);
     ASSERT_TRUE(full) << error;
-    auto engine = FluidEngine::Create(soundfont, error);
-    ASSERT_TRUE(engine) << error;
-    EXPECT_FALSE(engine->UseSoundfont({(folder.path() / "bad.sf2").string(), {}, {}}, error));
-    EXPECT_NE(error.find("bad.sf2"), std::string::npos) << error;
-    const Bytes tune = ReadBytes(tuneFile);
-    EXPECT_EQ(Render(*engine, tune, 1), Render(*full, tune, 1));
+    const std::vector<float> expected = Render(*full, tune, 1);
+    for (const SoundfontChoice& font :
+         {SoundfontChoice{(folder.path() / "bad.sf2").string(), {}, {}}, cutShort, withoutMap}) {
+        SCOPED_TRACE(font.soundfont + " with samples from " + font.samples.soundfont);
+        auto engine = FluidEngine::Create(soundfont, error);
+        ASSERT_TRUE(engine) << error;
+        error.clear();
+        EXPECT_FALSE(engine->UseSoundfont(font, error));
+        EXPECT_NE(error.find(fs::path(font.soundfont).filename().string()), std::string::npos) << error;
+        EXPECT_EQ(Render(*engine, tune, 1), expected);
+    }
 }
 
 }  // namespace
