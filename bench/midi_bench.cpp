@@ -92,9 +92,9 @@ std::vector<Tune> Tunes() {
 void StartAsPlayer(gw::FluidEngine& engine, const Tune& tune) {
     std::string error;
     const std::string soundfont = gw::FindSoundfont();
-    const gw::SoundfontChoice choice = tune.file.empty() ? gw::SoundfontChoice{soundfont, {}}
+    const gw::SoundfontChoice choice = tune.file.empty() ? gw::SoundfontChoice{soundfont, {}, {}}
                                                          : gw::ChooseSoundfont(tune.file, tune.bytes, soundfont);
-    if (!engine.UseSoundfont(choice.soundfont, error)) engine.UseSoundfont(soundfont, error);
+    if (!engine.UseSoundfont(choice, error)) engine.UseSoundfont({soundfont, {}, {}}, error);
     engine.Prepare(gw::ReadSmfInfo(tune.bytes));
     engine.Start(tune.bytes);
 }
@@ -235,7 +235,8 @@ BENCHMARK(BM_PlayToFirstSound)->Unit(benchmark::kMillisecond)->Iterations(40);
 // The same for the real tunes, each with its own soundfont as the player
 // plays them (the stand-in where they have not been generated): choose_ms
 // is the check that the tune's font is its own (the digests of the tune,
-// of the soundfont's preset data and of the font), load_ms the loading of
+// of the soundfont's preset data, of the font and its map, and of the
+// soundfont's samples the font reads), load_ms the loading of
 // that font in place of the one in use, prepare_ms the reading of the
 // samples, stop_ms the Stop before (with the last tune's font let go),
 // first_sound_ms as above.
@@ -253,11 +254,11 @@ void BM_PlayToFirstSoundOwnFonts(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         engine->Stop();
         auto t1 = std::chrono::steady_clock::now();
-        const gw::SoundfontChoice choice = tune.file.empty() ? gw::SoundfontChoice{soundfont, {}}
+        const gw::SoundfontChoice choice = tune.file.empty() ? gw::SoundfontChoice{soundfont, {}, {}}
                                                              : gw::ChooseSoundfont(tune.file, tune.bytes, soundfont);
         auto t2 = std::chrono::steady_clock::now();
         std::string error;
-        if (!engine->UseSoundfont(choice.soundfont, error)) {
+        if (!engine->UseSoundfont(choice, error)) {
             state.SkipWithError(error.c_str());
             return;
         }

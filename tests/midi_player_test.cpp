@@ -653,8 +653,11 @@ TEST_F(MidiPlayerTest, ATuneWhoseOwnSoundfontIsDamagedPlaysWithThePlayersAndSays
     const Bytes chord = Chord(0.3);
     std::string tune = Fixture("chord.mid", chord);
     WriteBytes(dir_ / "chord.sf2", Bytes(64, 'x'));
+    const std::string map = "gravewaltz tune font map 1\nchunk 0 0\n";
+    WriteBytes(dir_ / "chord.sf2.map", Bytes(map.begin(), map.end()));
     std::string error;
-    const std::string key = TuneFontKeyText(chord, SoundfontIdentity(FindSoundfont(), error), "64 00");
+    const std::string key = TuneFontKeyText(chord, SoundfontIdentity(FindSoundfont(), error), "00", "64 00",
+                                            FileIdentity((dir_ / "chord.sf2.map").string(), error));
     WriteBytes(dir_ / "chord.sf2.key", Bytes(key.begin(), key.end()));
     testing::internal::CaptureStderr();
     auto player = CreateFluidMidiPlayer(paths_, WavOptions());

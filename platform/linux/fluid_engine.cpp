@@ -9,6 +9,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/linux/fluid_tune_font.h"
+
 namespace gw {
 
 namespace {
@@ -85,6 +87,9 @@ std::unique_ptr<FluidEngine> FluidEngine::Create(const std::string& soundfont, s
         error = "the synthesizer cannot be started" + (why.empty() ? "" : " (" + why + ")");
         return nullptr;
     }
+    // Every soundfont is read through the engine's loader: a tune's own
+    // takes its samples from the engine's own soundfont.
+    AddTuneFontLoader(e->settings_, e->synth_);
     e->ownSoundfont_ = soundfont;
     if (!e->Load(soundfont, error)) return nullptr;
     // Until a tune plays, no samples are needed at all.
@@ -112,13 +117,17 @@ void FluidEngine::Unload() {
     fluid_synth_sfunload(synth_, sfontId_, 0);
     sfontId_ = FLUID_FAILED;
     loaded_.clear();
+    samples_.reset();
     malloc_trim(0);
 }
 
-bool FluidEngine::UseSoundfont(const std::string& soundfont, std::string& error) {
-    if (sfontId_ != FLUID_FAILED && soundfont == loaded_) return true;
+bool FluidEngine::UseSoundfont(const SoundfontChoice& font, std::string& error) {
+    if (sfontId_ != FLUID_FAILED && font.soundfont == loaded_) return true;
     Unload();
-    return Load(soundfont, error);
+    if (!font.samples.soundfont.empty()) samples_ = RegisterTuneFont(font.soundfont, font.samples);
+    if (Load(font.soundfont, error)) return true;
+    samples_.reset();
+    return false;
 }
 
 FluidEngine::~FluidEngine() {

@@ -12,6 +12,7 @@
 
 #include "components/smf_info.h"
 #include "platform/linux/audio_format.h"
+#include "platform/linux/soundfont_search.h"
 #include "platform/linux/synth_engine.h"
 
 typedef struct _fluid_hashtable_t fluid_settings_t;
@@ -45,15 +46,17 @@ public:
     FluidEngine& operator=(const FluidEngine&) = delete;
 
     // The soundfont the next tune plays with: a tune's own (made from the
-    // engine's own, soundfont_search.h), or the engine's own. Loaded in
-    // place of the one in use unless it is that one; a tune's own is let go
-    // by the Stop after its tune, so that its instruments are held only
-    // while it plays. Only after Stop and before the Prepare of the tune,
-    // and like Prepare it may run while another thread renders. False with
-    // `error` set when the soundfont cannot be loaded: the engine then has
-    // none until the next call (the player asks for its own then), and a
-    // Start without one loads the engine's own.
-    bool UseSoundfont(const std::string& soundfont, std::string& error) override;
+    // engine's own, soundfont_search.h, which holds its samples: they are
+    // read from there where `font.samples` says, fluid_tune_font.h), or the
+    // engine's own (`font.samples` empty). Loaded in place of the one in
+    // use unless it is that one; a tune's own is let go by the Stop after
+    // its tune, so that its instruments are held only while it plays. Only
+    // after Stop and before the Prepare of the tune, and like Prepare it may
+    // run while another thread renders. False with `error` set when the
+    // soundfont cannot be loaded: the engine then has none until the next
+    // call (the player asks for its own then), and a Start without one
+    // loads the engine's own.
+    bool UseSoundfont(const SoundfontChoice& font, std::string& error) override;
     // Reads the samples of the instruments a tune uses into memory, so that
     // its program changes find them there instead of reading them from the
     // soundfont in the rendering thread, and notes where its last note
@@ -110,14 +113,16 @@ private:
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* player_ = nullptr;
-    int sfontId_ = -1;         // FLUID_FAILED: none loaded
+    int sfontId_ = -1;  // FLUID_FAILED: none loaded
     std::string ownSoundfont_;  // the one of Create
-    std::string loaded_;        // the one loaded
-    bool dirty_ = false;     // a tune was started since the last reset
+    std::string loaded_;  // the one loaded
+    bool dirty_ = false;  // a tune was started since the last reset
     bool prepared_ = false;  // Prepare ran since the last reset
     std::atomic<bool> playing_{false};
     std::int64_t tailFrames_ = 0;  // rendered since the last event
     std::uint64_t lastNoteTick_ = 0;  // of the file prepared
+    // Where the tune's own font loaded reads its samples.
+    std::shared_ptr<const TuneFontSamples> samples_;
     std::vector<fluid_voice_t*> voices_;
     std::vector<float> floats_;
     float limiterGain_ = 1.0f;

@@ -22,11 +22,11 @@
 // WAV thread, which has no SDL device to lock. The calls made outside it
 // are FluidEngine::UseSoundfont and Prepare, which load the tune's
 // soundfont (its own, soundfont_search.h, or the player's) and read the
-// tune's samples from it before the tune starts: FluidSynth's own API lock
-// covers them, rendering goes on meanwhile, and no file player exists then
-// that would wait for that lock from the audio thread. The user-interface
-// thread never takes that mutex: it reads only the engine's Playing, and
-// the clock.
+// tune's samples (from the player's soundfont either way) before the tune
+// starts: FluidSynth's own API lock covers them, rendering goes on
+// meanwhile, and no file player exists then that would wait for that lock
+// from the audio thread. The user-interface thread never takes that mutex:
+// it reads only the engine's Playing, and the clock.
 
 #include "platform/linux/fluid_midi_player.h"
 
@@ -247,11 +247,11 @@ private:
     bool UseSoundfont(const std::string& file, const std::vector<std::uint8_t>& bytes, std::string& why) {
         const SoundfontChoice choice = ChooseSoundfont(file, bytes, soundfont_);
         if (!choice.complaint.empty() && reported_.insert(choice.complaint).second) Complain(choice.complaint);
-        if (engine_->UseSoundfont(choice.soundfont, why)) return true;
+        if (engine_->UseSoundfont(choice, why)) return true;
         if (choice.soundfont == soundfont_) return false;
         const std::string line = "the tune's own " + why + "; the tune plays with " + soundfont_;
         if (reported_.insert(line).second) Complain(line);
-        return engine_->UseSoundfont(soundfont_, why);
+        return engine_->UseSoundfont({soundfont_, {}, {}}, why);
     }
 
     // One line per faulty file, the first time it is met: the playlist

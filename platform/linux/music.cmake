@@ -16,7 +16,8 @@ target_link_libraries(gw_platform_linux PUBLIC gw_soundfont_search)
 # The synthesizer, for the module and for the tests and benchmarks that
 # make one without the module. Its MIDI file reader comes from the
 # position-independent components library.
-gw_library(gw_fluid_engine platform/linux ${CMAKE_CURRENT_SOURCE_DIR}/fluid_engine.cpp)
+gw_library(gw_fluid_engine platform/linux ${CMAKE_CURRENT_SOURCE_DIR}/fluid_engine.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/fluid_tune_font.cpp)
 set_target_properties(gw_fluid_engine PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(gw_fluid_engine PUBLIC gw_components PkgConfig::GW_FLUID)
 gw_module(gw_music_module gravewaltz-music ${CMAKE_CURRENT_SOURCE_DIR}/music_module.cpp)

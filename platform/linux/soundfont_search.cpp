@@ -19,7 +19,11 @@
 namespace gw {
 
 namespace {
-constexpr const char* kKeyHeader = "gravewaltz tune font 1";
+constexpr const char* kKeyHeader = "gravewaltz tune font 2";
+constexpr const char* kMapHeader = "gravewaltz tune font map 1";
+// Far more than any font has samples (FluidR3 has some 1,500), and a
+// bound on what a map file may make the player read.
+constexpr std::size_t kMaxMapBytes = 1 << 20;
 }  // namespace
 
 std::string FindSoundfont() {
@@ -97,6 +101,8 @@ std::string TuneFontPath(const std::string& tuneFile) {
 
 std::string TuneFontKeyPath(const std::string& tuneFile) { return TuneFontPath(tuneFile) + ".key"; }
 
+std::string TuneFontMapPath(const std::string& tuneFile) { return TuneFontPath(tuneFile) + ".map"; }
+
 std::string Sha256Hex(const std::vector<std::uint8_t>& bytes) {
     Checksum sum = NewSha256();
     g_checksum_update(sum.get(), bytes.data(), gssize(bytes.size()));
@@ -142,52 +148,148 @@ std::string FileIdentity(const std::string& file, std::string& error) {
     return Identity(size, sum.get());
 }
 
+namespace {
+
+// A decimal number and nothing else.
+bool ParseNumber(const std::string& text, std::uint64_t& value) {
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = std::stoull(text);
+    return true;
+}
+
+// The words of a line, split at single spaces.
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    for (std::size_t space; (space = line.find(' ', at)) != std::string::npos; at = space + 1)
+        words.push_back(line.substr(at, space - at));
+    words.push_back(line.substr(at));
+    return words;
+}
+
+}  // namespace
+
+std::string TuneFontMapText(const TuneFontSamples& samples) {
+    std::string text = std::string(kMapHeader) + "\nchunk " + std::to_string(samples.chunkAt) + " " +
+                       std::to_string(samples.chunkBytes) + "\n";
+    for (const TuneFontSamples::Range& r : samples.ranges)
+        text += std::to_string(r.at) + " " + std::to_string(r.bytes) + " " + std::to_string(r.from) + "\n";
+    return text;
+}
+
+bool ReadTuneFontMap(const std::string& text, TuneFontSamples& samples) {
+    std::istringstream lines(text);
+    std::string line;
+    if (!std::getline(lines, line) || line != kMapHeader || !std::getline(lines, line)) return false;
+    std::vector<std::string> words = Words(line);
+    if (words.size() != 3 || words[0] != "chunk" || !ParseNumber(words[1], samples.chunkAt) ||
+        !ParseNumber(words[2], samples.chunkBytes))
+        return false;
+    samples.ranges.clear();
+    std::uint64_t end = 0;  // of the ranges so far
+    while (std::getline(lines, line)) {
+        words = Words(line);
+        TuneFontSamples::Range r;
+        if (words.size() != 3 || !ParseNumber(words[0], r.at) || !ParseNumber(words[1], r.bytes) ||
+            !ParseNumber(words[2], r.from) || r.bytes == 0 || r.at < end || r.bytes > samples.chunkBytes ||
+            r.at > samples.chunkBytes - r.bytes)
+            return false;
+        end = r.at + r.bytes;
+        samples.ranges.push_back(r);
+    }
+    // Every line ends with its newline.
+    return !text.empty() && text.back() == '\n';
+}
+
+std::string SampleBytesDigest(const TuneFontSamples& samples, std::string& error) {
+    const std::uint64_t size = FileSize(samples.soundfont, error);
+    if (!error.empty()) return {};
+    FilePtr file = OpenRead(samples.soundfont);
+    Checksum sum = NewSha256();
+    for (const TuneFontSamples::Range& r : samples.ranges) {
+        if (r.from > size || r.bytes > size - r.from) {
+            error = "reads outside the soundfont " + samples.soundfont;
+            return {};
+        }
+        if (!file || fseeko(file.get(), off_t(r.from), SEEK_SET) != 0 || !HashBytes(file.get(), r.bytes, sum.get())) {
+            error = "cannot read the soundfont " + samples.soundfont;
+            return {};
+        }
+    }
+    return g_checksum_get_string(sum.get());
+}
+
 std::string TuneFontKeyText(const std::vector<std::uint8_t>& tune, const std::string& sourceIdentity,
-                            const std::string& fontIdentity) {
-    return std::string(kKeyHeader) + "\ntune " + Sha256Hex(tune) + "\nsource " + sourceIdentity + "\nfont " +
-           fontIdentity + "\n";
+                            const std::string& samplesDigest, const std::string& fontIdentity,
+                            const std::string& mapIdentity) {
+    return std::string(kKeyHeader) + "\ntune " + Sha256Hex(tune) + "\nsource " + sourceIdentity + "\nsamples " +
+           samplesDigest + "\nfont " + fontIdentity + "\nmap " + mapIdentity + "\n";
 }
 
 SoundfontChoice ChooseSoundfont(const std::string& tuneFile, const std::vector<std::uint8_t>& tune,
                                 const std::string& fullSoundfont) {
-    SoundfontChoice full{fullSoundfont, {}};
+    SoundfontChoice full{fullSoundfont, {}, {}};
     const std::string font = TuneFontPath(tuneFile);
     const std::string keyFile = TuneFontKeyPath(tuneFile);
+    const std::string mapFile = TuneFontMapPath(tuneFile);
     std::error_code ec;
     const bool hasFont = std::filesystem::exists(font, ec);
     const bool hasKey = std::filesystem::exists(keyFile, ec);
-    if (!hasFont && !hasKey) return full;
+    const bool hasMap = std::filesystem::exists(mapFile, ec);
+    if (!hasFont && !hasKey && !hasMap) return full;
     auto damaged = [&](const std::string& why) {
         full.complaint = "the tune's own soundfont " + font + " " + why + "; the tune plays with " + fullSoundfont;
         return full;
     };
     if (!hasKey) return damaged("has no key file " + keyFile);
     if (!hasFont) return damaged("is missing beside its key file");
-    // The key: its four lines, nothing more.
+    if (!hasMap) return damaged("has no map file " + mapFile);
+    // The key: its six lines, nothing more.
     std::string key;
     if (!ReadWholeFile(keyFile, key, 4096)) return damaged("has a key file that cannot be read");
-    std::string tuneSum, source, fontIdentity;
+    std::string fields[5];
     {
+        static const char* const kNames[5] = {"tune ", "source ", "samples ", "font ", "map "};
         std::istringstream lines(key);
         std::string header, line;
         std::getline(lines, header);
-        std::getline(lines, line);
-        if (line.rfind("tune ", 0) == 0) tuneSum = line.substr(5);
-        std::getline(lines, line);
-        if (line.rfind("source ", 0) == 0) source = line.substr(7);
-        std::getline(lines, line);
-        if (line.rfind("font ", 0) == 0) fontIdentity = line.substr(5);
-        if (header != kKeyHeader || tuneSum.empty() || source.empty() || fontIdentity.empty() ||
-            std::getline(lines, line))
-            return damaged("has a damaged key file");
+        bool whole = header == kKeyHeader;
+        for (int i = 0; i < 5; ++i) {
+            std::getline(lines, line);
+            if (line.rfind(kNames[i], 0) == 0) fields[i] = line.substr(std::strlen(kNames[i]));
+            whole = whole && !fields[i].empty();
+        }
+        if (!whole || std::getline(lines, line)) return damaged("has a damaged key file");
     }
+    const auto& [tuneSum, source, samplesDigest, fontIdentity, mapIdentity] = fields;
     // A tune put in this one's place, or another soundfont: the font is
     // not theirs, and nothing is wrong.
     if (tuneSum != Sha256Hex(tune)) return full;
     std::string error;
     if (source != SoundfontIdentity(fullSoundfont, error)) return full;
     if (fontIdentity != FileIdentity(font, error)) return damaged(error.empty() ? "is damaged" : "cannot be read");
-    return {font, {}};
+    error.clear();
+    if (mapIdentity != FileIdentity(mapFile, error))
+        return damaged(error.empty() ? "has a damaged map file" : "has a map file that cannot be read");
+    SoundfontChoice own{font, {}, {}};
+    own.samples.soundfont = fullSoundfont;
+    std::string map;
+    const std::uint64_t fontSize = std::stoull(fontIdentity);
+    if (!ReadWholeFile(mapFile, map, kMaxMapBytes) || !ReadTuneFontMap(map, own.samples) ||
+        own.samples.chunkAt > fontSize)
+        return damaged("has a damaged map file");
+    // The soundfont is the one the map was made for (its size is in the
+    // identity): a range outside it is the map's fault.
+    const std::uint64_t soundfontSize = std::stoull(source);
+    for (const TuneFontSamples::Range& r : own.samples.ranges) {
+        if (r.from > soundfontSize || r.bytes > soundfontSize - r.from)
+            return damaged("has a map that reads outside " + fullSoundfont);
+    }
+    // The samples the font reads: another soundfont with the same presets
+    // is not its own, and nothing is wrong either.
+    error.clear();
+    if (SampleBytesDigest(own.samples, error) != samplesDigest) return full;
+    return own;
 }
 
 }  // namespace gw

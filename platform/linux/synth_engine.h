@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "components/smf_info.h"
+#include "platform/linux/soundfont_search.h"
 
 namespace gw {
 
@@ -20,7 +21,7 @@ namespace gw {
 class SynthEngine {
 public:
     virtual ~SynthEngine() = default;
-    virtual bool UseSoundfont(const std::string& soundfont, std::string& error) = 0;
+    virtual bool UseSoundfont(const SoundfontChoice& font, std::string& error) = 0;
     virtual void Prepare(const SmfInfo& info) = 0;
     virtual bool Start(const std::vector<std::uint8_t>& smf) = 0;
     virtual void Stop() = 0;

@@ -59,6 +59,18 @@ for file in usr/bin/gravewaltz \
   gw_check "the package holds /$file" test -s "$root/$file"
 done
 gw_check "and no shared library folder of its own" test ! -e "$root/usr/lib/gravewaltz"
+# Each tune's own soundfont comes with its map and key, and holds no
+# samples: the player reads them from the system's soundfont (one tune's
+# samples are megabytes).
+assets=$root/usr/share/gravewaltz/drive_c/Corvantis/Gravewaltz
+for n in 1 2 3 4 5 6 7; do
+  font=$assets/midi$n.sf2
+  if [ -e "$BUILD/drive_c/Corvantis/Gravewaltz/midi$n.sf2" ]; then
+    gw_check "the package holds midi$n.sf2 with its map and key, and no samples ($(stat -c %s "$font" 2>/dev/null) bytes)" \
+      test -s "$font.map" -a -s "$font.key" -a "$(stat -c %s "$font" 2>/dev/null || echo 0)" -gt 0 -a "$(stat -c %s "$font" 2>/dev/null || echo 999999)" -lt 65536
+  fi
+done
+gw_check "its copyright file names the General MIDI soundfont's" grep -qF 'Frank Wen' "$root/usr/share/doc/gravewaltz/copyright"
 # Every size of the icon theme, each a PNG picture of its size.
 for size in 16 22 24 32 48 64 128 256; do
   icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/gravewaltz.png
@@ -116,6 +128,7 @@ gw_check "and maps no GTK, Pango nor SDL_image" gw_maps_lean "$saver"
 import -window root "$GW_TMP/scene.png"
 gw_check "and draws the scene" test "$(gw_mean 0 0 1024 768 "$GW_TMP/scene.png")" -ge 20
 gw_check "with every picture found" test -z "$(grep 'cannot load picture' "$GW_TMP/saver.log")"
+gw_check "and no tune's own soundfont found damaged" test -z "$(grep "tune's own" "$GW_TMP/saver.log")"
 xdotool key Escape
 gw_check "and ends on a key" gw_wait_end "$saver" 5
 cp "$GW_TMP/scene.png" "$OUT/unpacked-scene.png"

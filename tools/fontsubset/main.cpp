@@ -4,8 +4,9 @@
 //
 //   gw_fontsubset --soundfont FILE.sf2 --out DIR TUNE.mid...
 //
-// For each tune TUNE.mid it writes DIR/TUNE.sf2 and its key file
-// DIR/TUNE.sf2.key (soundfont_search.h). What a tune's notes reach is
+// For each tune TUNE.mid it writes DIR/TUNE.sf2, its map file
+// DIR/TUNE.sf2.map and its key file DIR/TUNE.sf2.key (soundfont_search.h).
+// What a tune's notes reach is
 // asked of FluidSynth itself: the tune is sequenced by FluidSynth's file
 // player from the channel state the player's engine gives a tune
 // (fluid_engine.cpp: no instrument on any channel, the power-on one on the
@@ -20,11 +21,21 @@
 // changed (generators, modulators, global zones, samples, the order of the
 // zones), so FluidSynth makes the same voices from it for every note of
 // the tune.
+//
+// The font written holds no sample data: libinstpatch writes the whole
+// font, and tells where each kept sample lies in it and in the General
+// MIDI soundfont (the stores of its sample data); the body of the font's
+// sample chunk is then cut out, and the map says where each sample's bytes
+// lie in the soundfont. Before anything is written the tool checks that
+// the font read through the map (the soundfont's bytes for the samples,
+// zeros between them) is, byte for byte, the font libinstpatch wrote.
 #include <fluidsynth.h>
 #include <libinstpatch/libinstpatch.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -223,7 +234,45 @@ void Prune(IpatchSF2* sf2, const Reach& reach) {
     Unref(all);
 }
 
-bool Save(IpatchSF2* sf2, const std::string& path, std::string& error) {
+// A kept sample: where its bytes lie in the General MIDI soundfont.
+struct Kept {
+    IpatchSF2Sample* sample = nullptr;
+    std::uint64_t from = 0;
+    std::uint64_t bytes = 0;
+};
+
+// The samples left in the font, each 16-bit mono and read from the
+// soundfont's own file.
+bool KeptSamples(IpatchSF2* sf2, const std::string& soundfont, std::vector<Kept>& kept, std::string& error) {
+    std::vector<IpatchItem*> samples = Children(IPATCH_CONTAINER(sf2), IPATCH_TYPE_SF2_SAMPLE);
+    bool ok = true;
+    for (IpatchItem* item : samples) {
+        IpatchSampleData* data = ipatch_sf2_sample_get_data(IPATCH_SF2_SAMPLE(item));
+        IpatchSampleStore* store = data ? ipatch_sample_data_get_native_sample(data) : nullptr;
+        const int format = store ? ipatch_sample_store_get_format(store) : 0;
+        char* name = store && IPATCH_IS_SAMPLE_STORE_FILE(store) && IPATCH_SAMPLE_STORE_FILE(store)->file
+                         ? ipatch_file_get_name(IPATCH_SAMPLE_STORE_FILE(store)->file)
+                         : nullptr;
+        const bool inSoundfont = name && soundfont == name;
+        g_free(name);
+        if (inSoundfont && IPATCH_SAMPLE_FORMAT_GET_WIDTH(format) == IPATCH_SAMPLE_16BIT &&
+            IPATCH_SAMPLE_FORMAT_GET_CHANNELS(format) == IPATCH_SAMPLE_MONO) {
+            kept.push_back({IPATCH_SF2_SAMPLE(item), IPATCH_SAMPLE_STORE_FILE(store)->location,
+                            std::uint64_t(ipatch_sample_store_get_size(store)) * 2});
+        } else {
+            error = "a sample is not 16-bit mono data of the soundfont's own file";
+            ok = false;
+        }
+        if (store) g_object_unref(store);
+        if (data) g_object_unref(data);
+    }
+    Unref(samples);
+    return ok;
+}
+
+// Writes the whole font, and tells for each kept sample where it lies in it.
+bool Save(IpatchSF2* sf2, const std::string& path, std::vector<Kept>& kept, std::vector<std::uint64_t>& at,
+          std::string& error) {
     GError* err = nullptr;
     IpatchSF2File* file = ipatch_sf2_file_new();
     IpatchFileHandle* handle = ipatch_file_open(IPATCH_FILE(file), path.c_str(), "w", &err);
@@ -231,12 +280,99 @@ bool Save(IpatchSF2* sf2, const std::string& path, std::string& error) {
     if (ok) {
         IpatchSF2Writer* writer = ipatch_sf2_writer_new(handle, sf2);
         ok = ipatch_sf2_writer_save(writer, &err);
+        // Each sample's data gets a store in the new file, where it was written.
+        if (ok) ipatch_sf2_writer_create_stores(writer);
+        for (const Kept& k : kept) {
+            if (!ok) break;
+            IpatchSampleData* data = ipatch_sf2_sample_get_data(k.sample);
+            IpatchList* stores = ipatch_sample_data_get_samples(data);
+            std::uint64_t location = UINT64_MAX;
+            for (GList* p = stores->items; p; p = p->next) {
+                if (IPATCH_IS_SAMPLE_STORE_FILE(p->data) &&
+                    IPATCH_SAMPLE_STORE_FILE(p->data)->file == IPATCH_FILE(file))
+                    location = IPATCH_SAMPLE_STORE_FILE(p->data)->location;
+            }
+            g_object_unref(stores);
+            g_object_unref(data);
+            at.push_back(location);
+            if (location == UINT64_MAX) {
+                error = "libinstpatch tells not where a sample was written";
+                ok = false;
+            }
+        }
         g_object_unref(writer);  // closes the file
     }
     g_object_unref(file);
-    if (!ok) error = err ? err->message : "cannot be written";
+    if (!ok && error.empty()) error = err ? err->message : "cannot be written";
     g_clear_error(&err);
     return ok;
+}
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
+}
+
+// The body of the "smpl" chunk in the "sdta" list of a SoundFont 2 file, by
+// its RIFF framing: where it starts and its size. False when there is
+// none, or 24-bit sample data ("sm24") goes with it.
+bool SampleChunk(const std::vector<std::uint8_t>& font, std::uint64_t& at, std::uint64_t& bytes) {
+    auto is = [&](std::size_t p, const char* id) { return std::memcmp(font.data() + p, id, 4) == 0; };
+    if (font.size() < 12 || !is(0, "RIFF") || !is(8, "sfbk")) return false;
+    bool found = false;
+    for (std::size_t p = 12; p + 12 <= font.size();) {
+        const std::size_t size = Le32(font, p + 4);
+        if (is(p, "LIST") && is(p + 8, "sdta")) {
+            const std::size_t end = std::min(font.size(), p + 8 + size);
+            for (std::size_t q = p + 12; q + 8 <= end;) {
+                const std::size_t sub = Le32(font, q + 4);
+                if (is(q, "sm24")) return false;
+                if (is(q, "smpl") && q + 8 + sub <= end) {
+                    at = q + 8;
+                    bytes = sub;
+                    found = true;
+                }
+                q += 8 + sub + (sub & 1);
+            }
+        }
+        p += 8 + size + (size & 1);
+    }
+    return found;
+}
+
+// The map of a font written whole, checked against the soundfont: the font
+// read through it must be the very bytes written.
+bool MapSamples(const std::vector<std::uint8_t>& font, const std::vector<std::uint8_t>& soundfont,
+                const std::vector<Kept>& kept, const std::vector<std::uint64_t>& at, gw::TuneFontSamples& map,
+                std::string& error) {
+    if (!SampleChunk(font, map.chunkAt, map.chunkBytes)) {
+        error = "holds no 16-bit sample chunk";
+        return false;
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (at[i] < map.chunkAt || at[i] + kept[i].bytes > map.chunkAt + map.chunkBytes ||
+            kept[i].from + kept[i].bytes > soundfont.size()) {
+            error = "has a sample outside its sample chunk";
+            return false;
+        }
+        if (kept[i].bytes > 0) map.ranges.push_back({at[i] - map.chunkAt, kept[i].bytes, kept[i].from});
+    }
+    std::sort(map.ranges.begin(), map.ranges.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+    std::vector<std::uint8_t> body(map.chunkBytes, 0);
+    std::uint64_t end = 0;
+    for (const auto& r : map.ranges) {
+        if (r.at < end) {
+            error = "has samples that overlap";
+            return false;
+        }
+        end = r.at + r.bytes;
+        std::memcpy(body.data() + r.at, soundfont.data() + r.from, r.bytes);
+    }
+    if (std::memcmp(body.data(), font.data() + map.chunkAt, body.size()) != 0) {
+        error = "would not read its samples from the soundfont as they were written";
+        return false;
+    }
+    return true;
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
@@ -278,6 +414,10 @@ int main(int argc, char** argv) {
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (!synth || fluid_synth_sfload(synth, soundfont.c_str(), 0) == FLUID_FAILED)
         return Fail("soundfont " + soundfont + " cannot be loaded");
+    // The soundfont's bytes, for the check of each font's map.
+    std::vector<std::uint8_t> full;
+    if (!gw::ReadWholeFile(soundfont, full, std::size_t(1) << 32))
+        return Fail("soundfont " + soundfont + " cannot be read");
     ipatch_init();
     // libinstpatch warns of every odd stereo link it reads in FluidR3 (the
     // samples keep them as they are): not a fault of the tunes' fonts.
@@ -295,16 +435,32 @@ int main(int argc, char** argv) {
         const std::string stem = (fs::path(out) / fs::path(tunePath).filename()).string();
         const std::string font = gw::TuneFontPath(stem);
         const std::string key = gw::TuneFontKeyPath(stem);
+        const std::string mapFile = gw::TuneFontMapPath(stem);
         // The key goes last: a font without its key is never taken for one.
         std::remove(key.c_str());
-        const bool saved = Save(sf2, font + ".part", error);
+        std::vector<Kept> kept;
+        std::vector<std::uint64_t> at;
+        const bool saved = KeptSamples(sf2, soundfont, kept, error) && Save(sf2, font + ".part", kept, at, error);
         g_object_unref(sf2);
         if (!saved) return Fail(font + ": " + error);
-        std::error_code ec;
-        fs::rename(font + ".part", font, ec);
-        const std::string identity = gw::FileIdentity(font, error);
-        if (ec || identity.empty()) return Fail(font + " cannot be written");
-        if (!WriteText(key, gw::TuneFontKeyText(tune, source, identity))) return Fail(key + " cannot be written");
+        std::vector<std::uint8_t> whole;
+        if (!gw::ReadWholeFile(font + ".part", whole, std::size_t(1) << 32)) return Fail(font + " cannot be read back");
+        std::remove((font + ".part").c_str());
+        gw::TuneFontSamples map;
+        if (!MapSamples(whole, full, kept, at, map, error)) return Fail(font + " " + error);
+        // The font less the body of its sample chunk.
+        std::string headers(whole.begin(), whole.begin() + std::ptrdiff_t(map.chunkAt));
+        headers.append(whole.begin() + std::ptrdiff_t(map.chunkAt + map.chunkBytes), whole.end());
+        map.soundfont = soundfont;
+        const std::string samplesDigest = gw::SampleBytesDigest(map, error);
+        if (samplesDigest.empty()) return Fail(error);
+        if (!WriteText(font, headers) || !WriteText(mapFile, gw::TuneFontMapText(map)))
+            return Fail(font + " cannot be written");
+        const std::string fontIdentity = gw::FileIdentity(font, error);
+        const std::string mapIdentity = gw::FileIdentity(mapFile, error);
+        if (fontIdentity.empty() || mapIdentity.empty()) return Fail(font + " cannot be written");
+        if (!WriteText(key, gw::TuneFontKeyText(tune, source, samplesDigest, fontIdentity, mapIdentity)))
+            return Fail(key + " cannot be written");
     }
     ipatch_close();
     delete_fluid_synth(synth);

@@ -38,18 +38,20 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/art/hicolor/ DESTINATION ${CMAKE_INSTALL_D
 # the category Screensaver), and runs them with $XSCREENSAVER_WINDOW set.
 install(FILES "${gw_dist}/gravewaltz-screensaver.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers
   RENAME gravewaltz.desktop)
-# The copyright file in Debian's format: its header, then the project's
-# license indented, an empty line written as " .".
-file(READ "${gw_dist}/copyright" gw_copyright)
-string(CONFIGURE "${gw_copyright}" gw_copyright @ONLY)
+# The copyright file in Debian's format, the project's license in it
+# indented, an empty line written as " .".
 file(STRINGS "${CMAKE_SOURCE_DIR}/LICENSE" gw_license_lines)
+set(GW_LICENSE_TEXT "")
 foreach(line IN LISTS gw_license_lines)
   if(line STREQUAL "")
-    string(APPEND gw_copyright " .\n")
+    string(APPEND GW_LICENSE_TEXT " .\n")
   else()
-    string(APPEND gw_copyright " ${line}\n")
+    string(APPEND GW_LICENSE_TEXT " ${line}\n")
   endif()
 endforeach()
+string(REGEX REPLACE "\n$" "" GW_LICENSE_TEXT "${GW_LICENSE_TEXT}")
+file(READ "${gw_dist}/copyright" gw_copyright)
+string(CONFIGURE "${gw_copyright}" gw_copyright @ONLY)
 file(WRITE "${gw_dist_out}/copyright" "${gw_copyright}")
 install(FILES "${gw_dist_out}/copyright" "${gw_dist_out}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gravewaltz)
 
