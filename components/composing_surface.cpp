@@ -52,6 +52,7 @@ void ComposingSurface::CloseSession() {
     reportedPaths_.clear();
     opaquePictures_.clear();
     shapes_.clear();
+    differences_.clear();
     loaded_.clear();
     current_.clear();
     previous_.clear();
@@ -241,7 +242,10 @@ std::vector<Box> ComposingSurface::Damage() const {
     // (a longest common subsequence of the two lists); every draw left
     // unpaired, old or new, damages its box. A pixel outside all those
     // boxes is covered by the same draws in the same order in both frames,
-    // so it is unchanged. Equal runs at both ends are paired first.
+    // so it is unchanged. Equal runs at both ends are paired first. Where
+    // both frames leave as many draws unpaired between the same two paired
+    // ones, they are taken one for one: a pixel that each old draw and the
+    // new draw in its place leave alike is unchanged too.
     std::size_t front = 0;
     const std::size_t shorter = std::min(current_.size(), previous_.size());
     while (front < shorter && previous_[front] == current_[front]) ++front;
@@ -254,6 +258,8 @@ std::vector<Box> ComposingSurface::Damage() const {
     const auto old = [&](std::size_t i) -> const DrawItem& { return previous_[front + i]; };
     const auto now = [&](std::size_t j) -> const DrawItem& { return current_[front + j]; };
     std::vector<Box> boxes;
+    std::vector<const DrawItem*> olds;
+    std::vector<const DrawItem*> nows;
     // Beyond this many differing draws pairing them is not worth its time.
     constexpr std::size_t kMaxPaired = 256;
     if (n > 0 && m > 0 && n <= kMaxPaired && m <= kMaxPaired) {
@@ -271,20 +277,90 @@ std::vector<Box> ComposingSurface::Damage() const {
         std::size_t j = 0;
         while (i < n && j < m) {
             if (old(i) == now(j)) {
+                AddUnpairedDamage(olds, nows, boxes);
                 ++i, ++j;
             } else if (paired[(i + 1) * stride + j] >= paired[i * stride + j + 1]) {
-                AddDamage(old(i++), boxes);
+                olds.push_back(&old(i++));
             } else {
-                AddDamage(now(j++), boxes);
+                nows.push_back(&now(j++));
             }
         }
-        for (; i < n; ++i) AddDamage(old(i), boxes);
-        for (; j < m; ++j) AddDamage(now(j), boxes);
+        for (; i < n; ++i) olds.push_back(&old(i));
+        for (; j < m; ++j) nows.push_back(&now(j));
     } else {
-        for (std::size_t i = 0; i < n; ++i) AddDamage(old(i), boxes);
-        for (std::size_t j = 0; j < m; ++j) AddDamage(now(j), boxes);
+        for (std::size_t i = 0; i < n; ++i) olds.push_back(&old(i));
+        for (std::size_t j = 0; j < m; ++j) nows.push_back(&now(j));
     }
-    return MergeDamage(std::move(boxes), screen_);
+    AddUnpairedDamage(olds, nows, boxes);
+    return MergeDamage(std::move(boxes), screen_, renderer_->BoxCost());
+}
+
+void ComposingSurface::AddUnpairedDamage(std::vector<const DrawItem*>& olds, std::vector<const DrawItem*>& nows,
+                                         std::vector<Box>& boxes) const {
+    if (olds.size() == nows.size()) {
+        for (std::size_t k = 0; k < olds.size(); ++k) AddPairDamage(*olds[k], *nows[k], boxes);
+    } else {
+        for (const DrawItem* item : olds) AddDamage(*item, boxes);
+        for (const DrawItem* item : nows) AddDamage(*item, boxes);
+    }
+    olds.clear();
+    nows.clear();
+}
+
+std::size_t ComposingSurface::DifferenceHash::operator()(const DifferenceKey& k) const {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (const std::int32_t v : {k.before, k.beforeScale, k.after, k.afterScale, k.dx, k.dy}) {
+        h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001b3u;
+    }
+    return static_cast<std::size_t>(h);
+}
+
+void ComposingSurface::AddPairDamage(const DrawItem& old, const DrawItem& now, std::vector<Box>& boxes) const {
+    const std::int64_t dx = std::int64_t{now.x} - old.x;
+    const std::int64_t dy = std::int64_t{now.y} - old.y;
+    // A picture that changes its scale meets each scale once in a long
+    // while (a title that grows and shrinks), and telling the difference
+    // costs more than it saves; its shapes stand.
+    const bool pictures = old.kind == DrawItem::Kind::Picture && now.kind == DrawItem::Kind::Picture &&
+                          old.scale == now.scale;
+    if (!pictures || dx < kMinCoord || dx > kMaxCoord || dy < kMinCoord || dy > kMaxCoord) {
+        AddDamage(old, boxes);
+        AddDamage(now, boxes);
+        return;
+    }
+    const std::int64_t cost = renderer_->BoxCost();
+    if (cost != differencesCost_) {
+        differences_.clear();
+        differencesCost_ = cost;
+    }
+    const DifferenceKey key{
+        old.picture, old.scale, now.picture, now.scale, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)};
+    auto it = differences_.find(key);
+    if (it == differences_.end()) {
+        // A sprite meets the same few pairs again and again (its steps and
+        // frames); a scene that keeps meeting new ones asks again.
+        constexpr std::size_t kMaxDifferences = 2048;
+        if (differences_.size() >= kMaxDifferences) differences_.clear();
+        Difference difference;
+        std::vector<RowSpan> spans;
+        difference.known = renderer_->DrawDifference(old.picture, old.scale, now.picture, now.scale, key.dx, key.dy,
+                                                     spans);
+        if (difference.known) difference.boxes = SpanDamage(spans, cost);
+        it = differences_.emplace(key, std::move(difference)).first;
+    }
+    if (!it->second.known) {
+        AddDamage(old, boxes);
+        AddDamage(now, boxes);
+        return;
+    }
+    for (const Box& b : it->second.boxes) {
+        const Box placed{
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{b.x} + old.x, kMinCoord, kMaxCoord)),
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{b.y} + old.y, kMinCoord, kMaxCoord)), b.w,
+            b.h};
+        const Box seen = Intersect(placed, screen_);
+        if (!seen.Empty()) boxes.push_back(seen);
+    }
 }
 
 void ComposingSurface::AddDamage(const DrawItem& item, std::vector<Box>& boxes) const {
@@ -331,7 +407,7 @@ void ComposingSurface::AddDamage(const DrawItem& item, std::vector<Box>& boxes) 
             item.bounds);
         if (piece.Empty()) continue;
         if (!open.Empty() && open.Bottom() == piece.y &&
-            Union(open, piece).Area() <= open.Area() + piece.Area() + kDamageBoxCost) {
+            Union(open, piece).Area() <= open.Area() + piece.Area() + renderer_->BoxCost()) {
             open = Union(open, piece);
         } else {
             if (!open.Empty()) boxes.push_back(open);

@@ -108,12 +108,41 @@ private:
     };
     Shape& ShapeOf(PictureId picture, std::int32_t scale) const;
 
+    // Where a picture drawn in place of another changes the frame, as boxes
+    // about the old draw's place (the renderer's DrawDifference, banded);
+    // known is false where the renderer cannot tell.
+    struct Difference {
+        bool known = false;
+        std::vector<Box> boxes;
+    };
+    struct DifferenceKey {
+        PictureId before = kNoPicture;
+        std::int32_t beforeScale = 0;
+        PictureId after = kNoPicture;
+        std::int32_t afterScale = 0;
+        std::int32_t dx = 0;
+        std::int32_t dy = 0;
+        friend bool operator==(const DifferenceKey&, const DifferenceKey&) = default;
+    };
+    struct DifferenceHash {
+        std::size_t operator()(const DifferenceKey& k) const;
+    };
+
     void Record(DrawItem item);
     // Adds the damage of a draw: its box, or for a picture whose rows the
     // renderer knows, one box for each band of kDamageBand rows, as wide as
     // the painted pixels in those rows, with neighbours joined where that
     // costs nothing.
     void AddDamage(const DrawItem& item, std::vector<Box>& boxes) const;
+    // Adds the damage of `now` drawn at the place of the list where the
+    // last frame drew `old`: only where the two differ when both are
+    // pictures whose difference the renderer tells, else both their shapes.
+    void AddPairDamage(const DrawItem& old, const DrawItem& now, std::vector<Box>& boxes) const;
+    // Adds the damage of the draws left unpaired between two draws that both
+    // frames share: one by one where both frames have as many there, else
+    // each its own shape.
+    void AddUnpairedDamage(std::vector<const DrawItem*>& olds, std::vector<const DrawItem*>& nows,
+                           std::vector<Box>& boxes) const;
     std::vector<Box> Damage() const;
     void Replay(const DrawItem& item);
 
@@ -138,6 +167,9 @@ private:
         std::unordered_map<std::int32_t, Shape> scaled;
     };
     mutable std::vector<PictureShapes> shapes_;
+    // The differences of the pairs of draws met so far (a bounded number).
+    mutable std::unordered_map<DifferenceKey, Difference, DifferenceHash> differences_;
+    mutable std::int64_t differencesCost_ = 0;  // the box cost they were banded with
     // The picture of each file already loaded, by file and transparency.
     std::map<std::pair<std::string, bool>, PictureId> loaded_;
 

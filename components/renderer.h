@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "components/damage.h"
 #include "components/font_request.h"
 #include "components/geometry.h"
 #include "components/sprite_book.h"
@@ -68,6 +69,27 @@ public:
                              std::vector<std::pair<std::int32_t, std::int32_t>>& /*rows*/) {
         return false;
     }
+
+    // Where a picture drawn in place of another, at the same place of a
+    // frame's list of draws, can change the back buffer: the pixels where
+    // one of the two paints and the other does not, or both paint and their
+    // colours differ (pictures have no partial transparency, so nothing
+    // else differs, whatever lies under them). `before` is drawn at 0, 0
+    // with `beforeScale`, `after` at dx, dy with `afterScale`; `spans` gets
+    // the differing pixels in those coordinates, row by row from the top
+    // and each row from the left, without overlaps. False when the back end
+    // cannot tell, or the two draws lie too far apart for it to be worth
+    // telling: each draw's own shape then stands.
+    virtual bool DrawDifference(PictureId /*before*/, std::int32_t /*beforeScale*/, PictureId /*after*/,
+                                std::int32_t /*afterScale*/, std::int32_t /*dx*/, std::int32_t /*dy*/,
+                                std::vector<RowSpan>& /*spans*/) {
+        return false;
+    }
+
+    // What recomposing and presenting one more box costs beyond its pixels,
+    // in pixels of the back buffer: damaged boxes are joined where that
+    // costs less.
+    virtual std::int64_t BoxCost() const { return kDamageBoxCost; }
 
     // Called before a frame is composed. False when the back buffer lost
     // what was composed into it (it was made anew, say for a new window

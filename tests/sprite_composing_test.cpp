@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <string>
@@ -524,6 +525,62 @@ TEST(MergeDamage, ManyScatteredBoxesAreCutDownToAFewThatCoverThemAll) {
     std::int64_t area = 0;
     for (const Box& o : out) area += o.Area();
     EXPECT_LE(area, count * 30 * 30 + 16 * 70 * 30);
+}
+
+// Past the cap the pair that wastes least is joined, one pair at a time,
+// the first such pair on ties: the same boxes as joining by looking at every
+// pair again after each join, at every box cost.
+TEST(MergeDamage, PastTheCapJoinsThePairThatWastesLeastEachTime) {
+    const Box screen{0, 0, 3840, 2160};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::int32_t>((seed >> 8) % below);
+    };
+    int capped = 0;  // rounds in which the cap joined boxes
+    for (const std::int64_t cost : {std::int64_t{0}, std::int64_t{64}, kDamageBoxCost}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<Box> in;
+            const int count = 60 + next(120);
+            // Some on a grid (equal wastes), most anywhere.
+            for (int i = 0; i < count; ++i) {
+                in.push_back(i % 4 == 0 ? Box{(i % 20) * 150, (i / 20) * 150, 20, 20}
+                                        : Box{next(3800), next(2100), 1 + next(40), 1 + next(40)});
+            }
+            // Joined with no cap first, then pair by pair, all pairs seen again each time.
+            std::vector<Box> want = in;
+            bool changed = true;
+            while (changed) {
+                changed = false;
+                for (std::size_t i = 0; i < want.size(); ++i) {
+                    for (std::size_t j = i + 1; j < want.size(); ++j) {
+                        if (Union(want[i], want[j]).Area() - want[i].Area() - want[j].Area() - cost <= 0) {
+                            want[i] = Union(want[i], want[j]);
+                            want.erase(want.begin() + static_cast<std::ptrdiff_t>(j));
+                            changed = true;
+                            j = i;
+                        }
+                    }
+                }
+            }
+            capped += want.size() > kMaxDamageBoxes ? 1 : 0;
+            while (want.size() > kMaxDamageBoxes) {
+                std::size_t bi = 0;
+                std::size_t bj = 1;
+                std::int64_t least = std::numeric_limits<std::int64_t>::max();
+                for (std::size_t i = 0; i < want.size(); ++i) {
+                    for (std::size_t j = i + 1; j < want.size(); ++j) {
+                        const std::int64_t w = Union(want[i], want[j]).Area() - want[i].Area() - want[j].Area() - cost;
+                        if (w < least) least = w, bi = i, bj = j;
+                    }
+                }
+                want[bi] = Union(want[bi], want[bj]);
+                want.erase(want.begin() + static_cast<std::ptrdiff_t>(bj));
+            }
+            EXPECT_EQ(MergeDamage(in, screen, cost), want) << "cost " << cost << ", round " << round;
+        }
+    }
+    EXPECT_GT(capped, 30);
 }
 
 struct SanitizeCase {

@@ -1,5 +1,5 @@
 # The sprite surface: bookkeeping, damage tracking and the SDL compositing.
-foreach(name sprite_book_test sprite_composing_test)
+foreach(name sprite_book_test sprite_composing_test sprite_difference_test)
   gw_add_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp LIBS gw_components LABELS sprite_surface)
 endforeach()
 if(TARGET gw_platform_linux)

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -345,6 +346,92 @@ bool SdlRenderer::PaintedRows(PictureId picture, std::int32_t scale,
                               std::vector<std::pair<std::int32_t, std::int32_t>>& rows) {
     const SdlPicture* p = FindPicture(picture);
     return p != nullptr && PaintedRowsOf(*p, scale, rows);
+}
+
+namespace {
+
+// The differing pixels of four strips of the same size, as spans of rows
+// from `at`: a pixel differs where the first two differ or the last two do.
+template <typename Pixel>
+void DifferingSpans(SDL_Surface* const (&strips)[4], std::int32_t rows, std::int32_t atX, std::int32_t atY,
+                    std::vector<RowSpan>& spans) {
+    const std::int32_t w = strips[0]->w;
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const Pixel* row[4];
+        for (int k = 0; k < 4; ++k) {
+            row[k] = reinterpret_cast<const Pixel*>(static_cast<const std::uint8_t*>(strips[k]->pixels) +
+                                                    static_cast<std::ptrdiff_t>(r) * strips[k]->pitch);
+        }
+        std::int32_t x = 0;
+        while (x < w) {
+            while (x < w && row[0][x] == row[1][x] && row[2][x] == row[3][x]) ++x;
+            if (x == w) break;
+            const std::int32_t first = x;
+            while (x < w && (row[0][x] != row[1][x] || row[2][x] != row[3][x])) ++x;
+            spans.push_back(RowSpan{atY + r, atX + first, atX + x});
+        }
+    }
+}
+
+}  // namespace
+
+bool SdlRenderer::DrawDifference(PictureId before, std::int32_t beforeScale, PictureId after, std::int32_t afterScale,
+                                 std::int32_t dx, std::int32_t dy, std::vector<RowSpan>& spans) {
+    spans.clear();
+    const SdlPicture* from = FindPicture(before);
+    const SdlPicture* to = FindPicture(after);
+    if (from == nullptr || to == nullptr || format_ == 0) return false;
+    const Box was = PaintedBoxOf(*from, beforeScale);
+    Box is = PaintedBoxOf(*to, afterScale);
+    const std::int64_t isX = std::int64_t{is.x} + dx;
+    const std::int64_t isY = std::int64_t{is.y} + dy;
+    if (isX != static_cast<std::int32_t>(isX) || isY != static_cast<std::int32_t>(isY)) return false;
+    is.x = static_cast<std::int32_t>(isX);
+    is.y = static_cast<std::int32_t>(isY);
+    const Box all = Union(was, is);
+    if (all.Empty()) return true;
+    // Far apart, the two draws differ wherever either paints: their shapes
+    // say as much.
+    constexpr std::int64_t kFar = std::int64_t{1} << 28;
+    const auto near = [kFar](std::int64_t v) { return v > -kFar && v < kFar; };
+    // A draw larger than a screen is not worth the time either.
+    constexpr std::int64_t kMaxPixels = std::int64_t{1} << 21;
+    if (all.Area() > 2 * (was.Area() + is.Area()) || all.Area() > kMaxPixels || !near(all.x) || !near(all.y) ||
+        !near(all.Right()) || !near(all.Bottom()) || !near(std::int64_t{dx} - all.x) ||
+        !near(std::int64_t{dy} - all.y)) {
+        return false;
+    }
+    // Each draw goes onto two clears of different colours, strip by strip:
+    // a pixel is the same in both draws where both clears show it alike
+    // (both see-through, or both painted the same colour). The strips are
+    // small and let go at once.
+    constexpr std::int64_t kStripPixels = 4096;
+    const auto stripRows = static_cast<std::int32_t>(std::clamp<std::int64_t>(kStripPixels / all.w, 1, all.h));
+    SDL_Surface* strips[4] = {};
+    bool made = true;
+    for (SDL_Surface*& strip : strips) {
+        strip = SDL_CreateRGBSurfaceWithFormat(0, all.w, stripRows, SDL_BITSPERPIXEL(format_), format_);
+        made = made && strip != nullptr;
+    }
+    if (made) {
+        const Uint32 clears[4] = {SDL_MapRGB(strips[0]->format, 0, 0, 0), SDL_MapRGB(strips[0]->format, 0, 0, 0),
+                                  SDL_MapRGB(strips[0]->format, 255, 255, 255),
+                                  SDL_MapRGB(strips[0]->format, 255, 255, 255)};
+        for (std::int64_t top = all.y; top < all.Bottom(); top += stripRows) {
+            const auto rows = static_cast<std::int32_t>(std::min<std::int64_t>(stripRows, all.Bottom() - top));
+            const auto y = static_cast<std::int32_t>(top);
+            for (int k = 0; k < 4; ++k) {
+                SDL_FillRect(strips[k], nullptr, clears[k]);
+                if (k % 2 == 0) DrawSdlPicture(*from, strips[k], -all.x, -y, beforeScale);
+                else DrawSdlPicture(*to, strips[k], dx - all.x, dy - y, afterScale);
+            }
+            if (SDL_BYTESPERPIXEL(format_) == 4) DifferingSpans<std::uint32_t>(strips, rows, all.x, y, spans);
+            else DifferingSpans<std::uint16_t>(strips, rows, all.x, y, spans);
+        }
+    }
+    for (SDL_Surface* strip : strips) SDL_FreeSurface(strip);
+    if (!made) spans.clear();
+    return made;
 }
 
 void SdlRenderer::DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) {

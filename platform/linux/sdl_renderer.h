@@ -74,6 +74,8 @@ public:
     Box PaintedBox(PictureId picture, std::int32_t scale) override;
     bool PaintedRows(PictureId picture, std::int32_t scale,
                      std::vector<std::pair<std::int32_t, std::int32_t>>& rows) override;
+    bool DrawDifference(PictureId before, std::int32_t beforeScale, PictureId after, std::int32_t afterScale,
+                        std::int32_t dx, std::int32_t dy, std::vector<RowSpan>& spans) override;
     void SetClip(const Box& clip) override;
     void FillRect(const Box& box, std::uint32_t colour) override;
     void DrawPicture(PictureId picture, std::int32_t x, std::int32_t y, std::int32_t scale) override;
