@@ -328,11 +328,6 @@ void ComposingSurface::AddPairDamage(const DrawItem& old, const DrawItem& now, s
         AddDamage(now, boxes);
         return;
     }
-    const std::int64_t cost = renderer_->BoxCost();
-    if (cost != differencesCost_) {
-        differences_.clear();
-        differencesCost_ = cost;
-    }
     const DifferenceKey key{
         old.picture, old.scale, now.picture, now.scale, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)};
     auto it = differences_.find(key);
@@ -345,7 +340,7 @@ void ComposingSurface::AddPairDamage(const DrawItem& old, const DrawItem& now, s
         std::vector<RowSpan> spans;
         difference.known = renderer_->DrawDifference(old.picture, old.scale, now.picture, now.scale, key.dx, key.dy,
                                                      spans);
-        if (difference.known) difference.boxes = SpanDamage(spans, cost);
+        if (difference.known) difference.boxes = SpanDamage(spans, renderer_->BoxCost());
         it = differences_.emplace(key, std::move(difference)).first;
     }
     if (!it->second.known) {

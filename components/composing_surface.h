@@ -169,7 +169,6 @@ private:
     mutable std::vector<PictureShapes> shapes_;
     // The differences of the pairs of draws met so far (a bounded number).
     mutable std::unordered_map<DifferenceKey, Difference, DifferenceHash> differences_;
-    mutable std::int64_t differencesCost_ = 0;  // the box cost they were banded with
     // The picture of each file already loaded, by file and transparency.
     std::map<std::pair<std::string, bool>, PictureId> loaded_;
 

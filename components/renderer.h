@@ -88,7 +88,7 @@ public:
 
     // What recomposing and presenting one more box costs beyond its pixels,
     // in pixels of the back buffer: damaged boxes are joined where that
-    // costs less.
+    // costs less. The same for the renderer's whole life.
     virtual std::int64_t BoxCost() const { return kDamageBoxCost; }
 
     // Called before a frame is composed. False when the back buffer lost
